@@ -1,0 +1,40 @@
+#pragma once
+// A small fixed pool of worker threads for blocking work (sign-in, network reads, file loads).
+// Jobs run in submission order on whichever worker is free. The shared pool lives until the process
+// ends; its destructor waits for the jobs already running and drops the ones not yet started.
+// Most code goes through engine::RunOnWorker (task.h) rather than submitting here directly.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class WorkerPool {
+public:
+    explicit WorkerPool(std::size_t threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Any thread. A job that throws is logged; the worker goes on.
+    void Submit(std::function<void()> job);
+    std::size_t Size() const { return _threads.size(); }
+
+    // The process-wide pool: 4 to 8 workers (at least 4 since a few jobs may block for seconds at a time).
+    static WorkerPool& Shared();
+
+private:
+    void Work(const std::stop_token& stop);
+
+    std::mutex _mutex;
+    std::condition_variable_any _wake;
+    std::deque<std::function<void()>> _jobs;  // guarded by _mutex
+    std::vector<std::jthread> _threads;       // last member: joined before the queue goes
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// Where the game's folders are: player data, preferences and the shipped assets.
+//
+//   DataDir()    $XDG_DATA_HOME/pockettrio, else ~/.local/share/pockettrio
+//   ConfigDir()  $XDG_CONFIG_HOME/pockettrio, else ~/.config/pockettrio
+//   with --data-dir DIR (SetDataDirOverride) both are DIR, so a test or a second profile never
+//   touches the player's own files.
+//
+//   AssetsDir()  --assets DIR (SetAssetsDirOverride), else $POCKETTRIO_ASSETS, else the first folder
+//   named "assets" holding settings.json found beside the executable or in a folder above it (which
+//   covers installs next to the binary and build trees under build/<preset>/...).
+//
+// Relative XDG variables are ignored, as the XDG rules ask. Data and config folders are created on
+// first use; a folder that cannot be created is logged and its path still returned, so the write
+// that needs it reports the failure. Main thread only.
+
+#include <filesystem>
+#include <optional>
+
+namespace engine {
+
+class Paths {
+public:
+    Paths() = delete;
+
+    static std::filesystem::path DataDir();
+    static std::filesystem::path ConfigDir();
+    static std::filesystem::path AssetsDir();
+
+    // std::nullopt goes back to the default folders.
+    static void SetDataDirOverride(const std::optional<std::filesystem::path>& dir);
+    static void SetAssetsDirOverride(const std::optional<std::filesystem::path>& dir);
+
+    // The folder of the running program.
+    static std::filesystem::path ExecutableDir();
+};
+
+}  // namespace engine

@@ -66,6 +66,7 @@ private:
     friend class Node;
     friend class App;
     friend class ComponentLists;
+    friend class Lifecycle;
 
     enum Hooks : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
 
@@ -76,6 +77,7 @@ private:
     bool _started = false;
     bool _live = false;         // last state announced (OnEnable seen, OnDisable not yet)
     bool _destroying = false;   // Destroy requested; set by the destroy machinery
+    bool _owesDisable = false;  // was live when its destroy was requested: OnDisable runs at the flush
     // Positions in the frame loop's lists, -1 when not on them; kept by ComponentLists.
     std::int32_t _listIndex[4] = {-1, -1, -1, -1};
 };

@@ -47,7 +47,7 @@ public:
     // Moves this node under `parent` (nullptr: to the root of its scene). Keeps the world pose when
     // asked, as reparenting in a UI or a pool usually wants.
     void SetParent(Node* parent, bool keepWorldPose = true);
-    // A direct child by name, or a path of names separated by '/'. nullptr when none.
+    // A direct child by name, or a path of names separated by '/'. nullptr when none (or empty).
     Node* Find(std::string_view path) const;
     Node& Root();
     std::size_t SiblingIndex() const;
@@ -113,7 +113,10 @@ private:
     friend class App;
     friend class Lifecycle;
 
+    friend void KeepAcrossLoads(Node& node);
+
     Component& Attach(std::unique_ptr<Component> component, std::uint8_t hooks);
+    void SetSceneInTree(Scene& scene);
     std::unique_ptr<Node> Detach();
 
     std::string _name;

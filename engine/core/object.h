@@ -30,6 +30,7 @@ protected:
     void MarkGone();
 
 private:
+    friend class Lifecycle;
     std::uint32_t _slot;
     std::uint32_t _generation;
 };

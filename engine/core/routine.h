@@ -40,7 +40,7 @@ struct WaitState {
     WaitKind kind = WaitKind::None;
     double deadline = 0;                 // GameSeconds / RealSeconds: the clock value to reach
     std::uint64_t setAt = 0;             // frame or fixed-step count when the wait began
-    std::function<bool()> condition;     // Until
+    std::function<bool()> condition{};   // Until
 };
 
 template <typename T>

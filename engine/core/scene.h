@@ -35,10 +35,22 @@ private:
     friend class Node;
     friend class App;
     friend class Lifecycle;
+    friend void KeepAcrossLoads(Node& node);
 
     std::string _name;
     int _buildIndex;
     std::vector<std::unique_ptr<Node>> _roots;
+};
+
+// While one lives, components added anywhere wait to wake (Awake, OnEnable) until the outermost
+// scope ends, so a scene or template builder can wire references between its objects first.
+// Scene loads open one around their builder; template instantiation should too.
+class BuildScope {
+public:
+    BuildScope();
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

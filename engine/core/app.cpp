@@ -1,0 +1,311 @@
+#include "engine/core/app.h"
+
+#include "engine/core/app_internal.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <charconv>
+#include <stdexcept>
+#include <thread>
+
+namespace engine {
+namespace {
+
+App* g_current = nullptr;
+
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+// More fixed steps than this in one frame means the machine cannot keep up: drop the backlog
+// rather than spiral (a stall is also capped by Time::kMaxDeltaTime).
+constexpr int kMaxFixedStepsPerFrame = 17;
+
+std::uint64_t ParseCount(std::string_view flag, std::string_view value) {
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc{} || end != value.data() + value.size()) {
+        throw std::invalid_argument(fmt::format("{} needs a whole number, got '{}'", flag, value));
+    }
+    return n;
+}
+
+void SubsystemFailure(std::string_view phase, const std::exception& e) {
+    log::Error("[Engine] Subsystem failed in {}: {}", phase, e.what());
+}
+
+template <typename F>
+void ForEachSubsystem(std::vector<std::unique_ptr<Subsystem>>& subsystems, std::string_view phase, F&& f) {
+    for (std::size_t i = 0; i < subsystems.size(); ++i) {
+        try {
+            f(*subsystems[i]);
+        } catch (const std::exception& e) {
+            SubsystemFailure(phase, e);
+        }
+    }
+}
+
+}  // namespace
+
+AppOptions ParseArgs(int argc, const char* const* argv) {
+    AppOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string_view {
+            if (i + 1 >= argc) {
+                throw std::invalid_argument(fmt::format("{} needs a value", arg));
+            }
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--frames") {
+            o.frames = ParseCount(arg, value());
+        } else if (arg == "--seed") {
+            o.seed = ParseCount(arg, value());
+        } else if (arg == "--data-dir") {
+            o.dataDir = std::filesystem::path(value());
+        } else if (arg == "--assets") {
+            o.assetsDir = std::filesystem::path(value());
+        } else if (arg == "--screenshot") {
+            o.screenshot = std::filesystem::path(value());
+        } else if (arg == "--scene") {
+            o.scene = value();
+        } else if (arg == "--offline") {
+            o.offline = true;
+        } else if (arg == "--set") {
+            const std::string_view kv = value();
+            if (kv.find('=') == std::string_view::npos) {
+                throw std::invalid_argument(fmt::format("--set needs key=value, got '{}'", kv));
+            }
+            o.settings.emplace_back(kv);
+        } else {
+            o.rest.emplace_back(arg);
+        }
+    }
+    return o;
+}
+
+App::App(AppOptions options) : _options(std::move(options)), _impl(std::make_unique<Impl>()) {
+    if (g_current) {
+        throw std::logic_error("Only one App may exist at a time: destroy the previous one first");
+    }
+    g_current = this;
+    _impl->active = std::make_unique<Scene>("Untitled", -1);
+    _impl->kept = std::make_unique<Scene>("KeptAcrossLoads", -1);
+    MainThread::BindToCurrentThread();
+    MainThread::Reset();
+    if (_options.seed) {
+        Random::Seed(*_options.seed);
+    }
+}
+
+App::~App() {
+    ForEachSubsystem(_subsystems, "Shutdown", [&](Subsystem& s) { s.Shutdown(*this); });
+    _impl->routines.DestroyAll();
+    for (Scene* scene : {_impl->active.get(), _impl->kept.get()}) {
+        while (!scene->_roots.empty()) {
+            std::unique_ptr<Node> root = std::move(scene->_roots.back());
+            scene->_roots.pop_back();
+            Lifecycle::DestroyNow(std::move(root));
+        }
+    }
+    _impl->routines.DestroyAll();
+    ForEachSubsystem(_subsystems, "Shutdown", [&](Subsystem& s) { s.Shutdown(*this); });
+    _subsystems.clear();
+    MainThread::Reset();
+    g_current = nullptr;
+}
+
+App& App::Current() {
+    if (!g_current) {
+        throw std::logic_error("No App exists: create an engine::App before using nodes, scenes or time");
+    }
+    return *g_current;
+}
+
+App* App::TryCurrent() { return g_current; }
+
+void App::Frame() {
+    using Clock = std::chrono::steady_clock;
+    static thread_local Clock::time_point last = Clock::now();
+    const Clock::time_point frameStart = Clock::now();
+
+    TimeState& t = _impl->time;
+    double realDt = kHeadlessFrame;
+    if (!_options.headless) {
+        realDt = t.frameCount == 0 ? kHeadlessFrame : std::chrono::duration<double>(frameStart - last).count();
+        realDt = std::min(realDt, Time::kMaxDeltaTime);
+    }
+    last = frameStart;
+    t.unscaledDeltaTime = static_cast<float>(realDt);
+    t.realTime += realDt;
+    const double dt = realDt * t.timeScale;
+    t.deltaTime = static_cast<float>(dt);
+    t.gameTime += dt;
+
+    // 1. Input and window events, so this frame's logic sees this frame's taps.
+    ForEachSubsystem(_subsystems, "PollEvents", [&](Subsystem& s) { s.PollEvents(*this); });
+
+    // 2. Fixed steps: components first, then physics, so triggers see the poses they set.
+    Lifecycle::RunStarts(*_impl);
+    t.fixedAccumulator += dt;
+    int steps = 0;
+    while (t.fixedAccumulator + 1e-9 >= Time::kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+        t.fixedAccumulator -= Time::kFixedDeltaTime;
+        ++steps;
+        ++t.fixedStepCount;
+        t.inFixedStep = true;
+        _impl->lists.ForEach(ComponentLists::kFixed, [](Component& c) {
+            GuardedCall(c, "FixedUpdate", [&] { c.FixedUpdate(); });
+        });
+        ForEachSubsystem(_subsystems, "FixedStep", [&](Subsystem& s) { s.FixedStep(*this, static_cast<float>(Time::kFixedDeltaTime)); });
+        _impl->routines.Resume(RoutineScheduler::Phase::Fixed, t);
+        t.inFixedStep = false;
+    }
+    if (steps == kMaxFixedStepsPerFrame) {
+        t.fixedAccumulator = 0;
+    }
+
+    // 3. Updates, then the work that waited on this frame: task continuations, then routines (so a
+    // routine awaiting a task sees it done in the frame it completed).
+    Lifecycle::RunStarts(*_impl);
+    _impl->lists.ForEach(ComponentLists::kUpdate, [](Component& c) { GuardedCall(c, "Update", [&] { c.Update(); }); });
+    MainThread::RunPending(t.realTime);
+    _impl->routines.Resume(RoutineScheduler::Phase::Frame, t);
+
+    // 4. Late updates: cameras follow what moved.
+    _impl->lists.ForEach(ComponentLists::kLate, [](Component& c) { GuardedCall(c, "LateUpdate", [&] { c.LateUpdate(); }); });
+    ForEachSubsystem(_subsystems, "PreRender", [&](Subsystem& s) { s.PreRender(*this); });
+
+    // 5. Rendering.
+    ForEachSubsystem(_subsystems, "Render", [&](Subsystem& s) { s.Render(*this); });
+
+    // 6. Routines waiting for the end of the frame see it drawn.
+    _impl->routines.Resume(RoutineScheduler::Phase::End, t);
+
+    // 7. Deletion last: anything this frame did may still have expected the objects to be there.
+    Lifecycle::FlushDestroys(*_impl);
+    ProcessPendingLoad();
+    if (_afterFrame) {
+        _afterFrame();
+    }
+    ++t.frameCount;
+
+    if (!_options.headless && t.targetFrameRate > 0) {
+        const auto budget = std::chrono::duration<double>(1.0 / t.targetFrameRate);
+        std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(budget));
+    }
+}
+
+void App::ProcessPendingLoad() {
+    if (!_impl->pendingLoad) {
+        return;
+    }
+    const SceneEntry entry = _impl->registry.at(*_impl->pendingLoad);
+    _impl->pendingLoad.reset();
+
+    Scene& old = *_impl->active;
+    while (!old._roots.empty()) {
+        std::unique_ptr<Node> root = std::move(old._roots.back());
+        old._roots.pop_back();
+        Lifecycle::DestroyNow(std::move(root));
+    }
+    _impl->active = std::make_unique<Scene>(entry.name, entry.buildIndex);
+    {
+        const BuildScope scope;
+        try {
+            entry.build(*_impl->active);
+        } catch (const std::exception& e) {
+            log::Error("[Engine] Building scene '{}' failed: {}", entry.name, e.what());
+        }
+    }
+    try {
+        _impl->sceneLoaded.Raise(entry.name, entry.buildIndex);
+    } catch (const std::exception& e) {
+        log::Error("[Engine] A scene-loaded handler failed: {}", e.what());
+    }
+    // Objects that found a twin on waking (single instances) go before the first frame.
+    Lifecycle::FlushDestroys(*_impl);
+}
+
+int App::Run() {
+    while (!_quit) {
+        Frame();
+        if (_options.frames != 0 && _impl->time.frameCount >= _options.frames) {
+            break;
+        }
+    }
+    try {
+        _onQuit.Raise();
+    } catch (const std::exception& e) {
+        log::Error("[Engine] A quit handler failed: {}", e.what());
+    }
+    if (_afterFrame) {
+        _afterFrame();
+    }
+    return _exitCode;
+}
+
+void App::RunFrames(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Frame();
+    }
+}
+
+bool App::RunUntil(const std::function<bool()>& done, std::uint64_t maxFrames) {
+    for (std::uint64_t i = 0; i < maxFrames; ++i) {
+        Frame();
+        if (done()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void App::Quit(int exitCode) {
+    _quit = true;
+    _exitCode = exitCode;
+}
+
+void App::LoadFirstScene() {
+    if (!_options.scene.empty()) {
+        Scenes::Load(_options.scene);
+    } else {
+        for (const SceneEntry& e : _impl->registry) {
+            if (e.buildIndex == 0) {
+                Scenes::Load(0);
+                break;
+            }
+        }
+    }
+    ProcessPendingLoad();
+}
+
+void App::SetApplicationPaused(bool paused) {
+    if (_paused == paused) {
+        return;
+    }
+    _paused = paused;
+    for (Scene* scene : {_impl->active.get(), _impl->kept.get()}) {
+        for (std::size_t r = 0; r < scene->RootCount(); ++r) {
+            scene->Root(r).ForEachInTree([paused](Node& n) {
+                for (std::size_t i = 0; i < n.ComponentCount(); ++i) {
+                    Component& c = n.ComponentAt(i);
+                    if (c.IsActiveAndEnabled()) {
+                        GuardedCall(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+                    }
+                }
+            });
+        }
+    }
+    try {
+        _onPause.Raise(paused);
+    } catch (const std::exception& e) {
+        log::Error("[Engine] A pause handler failed: {}", e.what());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,196 @@
+#include "engine/core/routine.h"
+
+#include "engine/core/app_internal.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+// Waits on clocks count as due this small amount early, so 60 frames of 1/60 s reach one second.
+constexpr double kClockSlack = 1e-9;
+
+TimeState& Clock() { return App::Current().Internals().time; }
+}  // namespace
+
+void detail::SetWait(Routine::Handle h, WaitState state) { h.promise().wait = std::move(state); }
+
+bool detail::WaitAwaiter::await_ready() const {
+    if (state.kind == WaitKind::Until) {
+        return state.condition();
+    }
+    return false;
+}
+
+void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
+    WaitState s = state;
+    const TimeState& t = Clock();
+    s.setAt = s.kind == WaitKind::FixedStep ? t.fixedStepCount : t.frameCount;
+    if (s.kind == WaitKind::GameSeconds) {
+        s.deadline += t.gameTime;
+    } else if (s.kind == WaitKind::RealSeconds) {
+        s.deadline += t.realTime;
+    }
+    SetWait(h, std::move(s));
+}
+
+namespace Wait {
+detail::WaitAwaiter NextFrame() { return {WaitState{.kind = WaitKind::NextFrame}}; }
+detail::WaitAwaiter EndOfFrame() { return {WaitState{.kind = WaitKind::EndOfFrame}}; }
+detail::WaitAwaiter FixedStep() { return {WaitState{.kind = WaitKind::FixedStep}}; }
+detail::WaitAwaiter Seconds(double seconds) { return {WaitState{.kind = WaitKind::GameSeconds, .deadline = seconds}}; }
+detail::WaitAwaiter RealSeconds(double seconds) { return {WaitState{.kind = WaitKind::RealSeconds, .deadline = seconds}}; }
+detail::WaitAwaiter Until(std::function<bool()> condition) {
+    return {WaitState{.kind = WaitKind::Until, .condition = std::move(condition)}};
+}
+detail::WaitAwaiter While(std::function<bool()> condition) {
+    return Until([c = std::move(condition)] { return !c(); });
+}
+}  // namespace Wait
+
+// --- scheduler ---------------------------------------------------------------------------------
+
+RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
+    auto entry = std::make_unique<Entry>();
+    entry->id = ++_nextId;
+    entry->owner = &owner;
+    entry->stack.push_back(routine.Release());
+    Entry& e = *entry;
+    _entries.push_back(std::move(entry));
+    ++_passes;  // Step may start routines: keep entries in place
+    Step(e);
+    --_passes;
+    const RoutineId id{e.id};
+    if (_passes == 0) {
+        Sweep();
+    }
+    return id;
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+    for (auto& e : _entries) {
+        if (e->id == id.value && !e->stopped) {
+            e->stopped = true;
+            if (!e->running) {
+                Finish(*e);
+            }
+        }
+    }
+}
+
+void RoutineScheduler::StopAll(const Component& owner) {
+    for (auto& e : _entries) {
+        if (e->owner == &owner && !e->stopped) {
+            e->stopped = true;
+            if (!e->running) {
+                Finish(*e);
+            }
+        }
+    }
+}
+
+bool RoutineScheduler::Due(const Entry& e, Phase phase, const TimeState& t) {
+    const WaitState& w = e.stack.back().promise().wait;
+    switch (w.kind) {
+        case WaitKind::FixedStep: return phase == Phase::Fixed && t.fixedStepCount > w.setAt;
+        case WaitKind::EndOfFrame: return phase == Phase::End;
+        case WaitKind::NextFrame:
+        case WaitKind::None: return phase == Phase::Frame && t.frameCount > w.setAt;
+        case WaitKind::GameSeconds: return phase == Phase::Frame && t.gameTime + kClockSlack >= w.deadline;
+        case WaitKind::RealSeconds: return phase == Phase::Frame && t.realTime + kClockSlack >= w.deadline;
+        case WaitKind::Until: return phase == Phase::Frame && w.condition();
+    }
+    return false;
+}
+
+void RoutineScheduler::Resume(Phase phase, const TimeState& time) {
+    ++_passes;
+    const std::size_t count = _entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& e = *_entries[i];
+        if (e.stopped || e.running || e.stack.empty()) {
+            continue;
+        }
+        bool due = false;
+        try {
+            due = Due(e, phase, time);
+        } catch (const std::exception& ex) {
+            LogCallbackFailure(*e.owner, "a routine's wait condition", ex.what());
+            e.stopped = true;
+            Finish(e);
+            continue;
+        }
+        if (due) {
+            Step(e);
+        }
+    }
+    --_passes;
+    if (_passes == 0) {
+        Sweep();
+    }
+}
+
+void RoutineScheduler::Step(Entry& e) {
+    e.running = true;
+    while (!e.stack.empty() && !e.stopped) {
+        const Routine::Handle h = e.stack.back();
+        h.promise().wait = {};
+        h.resume();
+        if (h.done()) {
+            if (e.stack.size() == 1) {
+                if (h.promise().error) {
+                    try {
+                        std::rethrow_exception(h.promise().error);
+                    } catch (const std::exception& ex) {
+                        LogCallbackFailure(*e.owner, "a routine", ex.what());
+                    } catch (...) {
+                        LogCallbackFailure(*e.owner, "a routine", "unknown exception");
+                    }
+                }
+                e.stopped = true;
+                break;
+            }
+            // A nested routine ended: its parent goes on at once (and sees its error).
+            e.stack.pop_back();
+            continue;
+        }
+        if (const Routine::Handle child = h.promise().child) {
+            h.promise().child = {};
+            e.stack.push_back(child);
+            continue;
+        }
+        break;  // waiting
+    }
+    e.running = false;
+    if (e.stopped) {
+        Finish(e);
+    }
+}
+
+void RoutineScheduler::Finish(Entry& e) {
+    if (!e.stack.empty()) {
+        // The root owns its nested routines through their awaiters.
+        const Routine::Handle root = e.stack.front();
+        e.stack.clear();
+        root.destroy();
+    }
+}
+
+void RoutineScheduler::Sweep() {
+    std::erase_if(_entries, [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; });
+}
+
+void RoutineScheduler::DestroyAll() {
+    for (auto& e : _entries) {
+        e->stopped = true;
+        Finish(*e);
+    }
+    _entries.clear();
+}
+
+std::size_t RoutineScheduler::Count() const {
+    return static_cast<std::size_t>(std::count_if(_entries.begin(), _entries.end(), [](const auto& e) { return !e->stopped; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// pockettrio: the game. Reads the engine's flags (see engine/core/app.h), builds the app, loads the
+// start-up scene and runs the frame loop until the window closes or --frames runs out.
+
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+#include "game/scenes/register_scenes.h"
+
+#include <algorithm>
+#include <exception>
+
+int main(int argc, char** argv) {
+    engine::AppOptions options;
+    try {
+        options = engine::ParseArgs(argc, argv);
+    } catch (const std::exception& e) {
+        engine::log::Error("pockettrio: {}", e.what());
+        return 2;
+    }
+    try {
+        engine::App app(std::move(options));
+        scenes::RegisterScenes();
+        app.LoadFirstScene();
+        return app.Run();
+    } catch (const std::exception& e) {
+        engine::log::Error("pockettrio: {}", e.what());
+        return 1;
+    }
+}

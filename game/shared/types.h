@@ -9,7 +9,7 @@ enum class EMiniGame : std::uint8_t { None = 0, StackJump = 1, Run = 2, FutureTw
 
 enum class ECharacterRarity : std::int32_t { None = 0, Common = 1, Rare = 2, Legendary = 3 };
 
-enum class EEggRarity : std::int32_t { None = 0, Bronze = 1, Silver = 2, Gold = 3 };
+enum class EEggRarity : std::uint8_t { None = 0, Bronze = 1, Silver = 2, Gold = 3 };
 
 enum class EEggState : std::uint8_t { None = 0, BuyEgg = 1, InProgress = 2, Ready = 3, LockedSlotSoft = 4 };
 

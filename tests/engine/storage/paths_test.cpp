@@ -1,44 +1,16 @@
 #include "engine/storage/paths.h"
 
+#include "engine/storage/env_guard.h"
 #include "engine/storage/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 
 namespace {
 
 using engine::Paths;
-
-// Sets environment variables for one test and puts the old values back afterwards.
-class EnvGuard {
-public:
-    void Set(const char* name, const std::optional<std::string>& value) {
-        if (!_saved.contains(name)) {
-            const char* old = std::getenv(name);
-            _saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        Apply(name, value);
-    }
-    ~EnvGuard() {
-        for (const auto& [name, value] : _saved) {
-            Apply(name.c_str(), value);
-        }
-    }
-
-private:
-    static void Apply(const char* name, const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    std::map<std::string, std::optional<std::string>> _saved;
-};
 
 class PathsTest : public ::testing::Test {
 protected:
@@ -49,7 +21,7 @@ protected:
     }
     engine::testing::TempDir home;
     engine::testing::TempDir xdg;
-    EnvGuard env;
+    engine::testing::EnvGuard env;
 };
 
 TEST_F(PathsTest, XdgFoldersFollowTheEnvironmentAndAreCreated) {

@@ -1,0 +1,88 @@
+#include "engine/storage/resources.h"
+
+#include "engine/storage/atomic_file.h"
+#include "engine/storage/paths.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+std::map<std::string, TemplateFn, std::less<>>& Templates() {
+    static std::map<std::string, TemplateFn, std::less<>> templates;  // filled by RegisterTemplate
+    return templates;
+}
+
+// Why `relative` cannot name an asset, or empty when it can.
+std::string PathProblem(std::string_view relative) {
+    if (relative.empty()) {
+        return "empty resource path";
+    }
+    if (relative.find('\0') != std::string_view::npos) {
+        return "resource path holds a NUL byte";
+    }
+    const std::filesystem::path path(relative);
+    if (path.is_absolute()) {
+        return fmt::format("resource path '{}' is absolute", relative);
+    }
+    for (const auto& part : path) {
+        if (part == "..") {
+            return fmt::format("resource path '{}' leaves the assets folder", relative);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path Resources::AssetPath(std::string_view relative) {
+    if (const std::string problem = PathProblem(relative); !problem.empty()) {
+        throw std::invalid_argument(problem);
+    }
+    return Paths::AssetsDir() / relative;
+}
+
+JsonAsset Resources::LoadJson(std::string_view path) {
+    if (const std::string problem = PathProblem(path); !problem.empty()) {
+        return {.status = JsonAsset::Status::Error, .value = {}, .error = problem};
+    }
+    const std::filesystem::path file = Paths::AssetsDir() / (std::string(path) + ".json");
+    try {
+        const std::optional<std::string> text = ReadFile(file);
+        if (!text) {
+            return {};
+        }
+        return {.status = JsonAsset::Status::Found, .value = nlohmann::ordered_json::parse(*text), .error = {}};
+    } catch (const std::exception& error) {
+        return {.status = JsonAsset::Status::Error, .value = {}, .error = fmt::format("'{}': {}", file.string(), error.what())};
+    }
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view pathWithExtension) {
+    return ReadFile(AssetPath(pathWithExtension));
+}
+
+void Resources::RegisterTemplate(std::string_view path, TemplateFn build) {
+    if (path.empty() || !build) {
+        throw std::invalid_argument("RegisterTemplate needs a path and a function that builds the template");
+    }
+    Templates().insert_or_assign(std::string(path), std::move(build));
+}
+
+TemplateFn Resources::FindTemplate(std::string_view path) {
+    const auto& templates = Templates();
+    const auto found = templates.find(path);
+    return found == templates.end() ? TemplateFn{} : found->second;
+}
+
+void Resources::UnregisterTemplate(std::string_view path) {
+    auto& templates = Templates();
+    if (const auto found = templates.find(path); found != templates.end()) {
+        templates.erase(found);
+    }
+}
+
+}  // namespace engine

@@ -140,6 +140,8 @@ void App::Frame() {
         realDt = std::min(realDt, Time::kMaxDeltaTime);
     }
     last = frameStart;
+    // Counted at the start, so work queued between frames (or before the first) is due in the next.
+    ++t.frameCount;
     t.unscaledDeltaTime = static_cast<float>(realDt);
     t.realTime += realDt;
     const double dt = realDt * t.timeScale;
@@ -192,7 +194,6 @@ void App::Frame() {
     if (_afterFrame) {
         _afterFrame();
     }
-    ++t.frameCount;
 
     if (!_options.headless && t.targetFrameRate > 0) {
         const auto budget = std::chrono::duration<double>(1.0 / t.targetFrameRate);

@@ -21,6 +21,7 @@ public:
     static double RealTime();
     static float TimeScale();
     static void SetTimeScale(float scale);
+    // Frames begun so far: 1 during the first frame, 0 before it.
     static std::uint64_t FrameCount();
     // 0 or less: no cap. Only windowed apps sleep to reach it.
     static void SetTargetFrameRate(int fps);

@@ -1,0 +1,151 @@
+#include "engine/input/input_system.h"
+
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+
+#include <SDL.h>
+
+#include <optional>
+
+namespace engine {
+
+namespace {
+std::optional<Key> MapKey(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_w: return Key::W;
+    case SDLK_a: return Key::A;
+    case SDLK_s: return Key::S;
+    case SDLK_d: return Key::D;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_AC_BACK: return Key::Escape;  // a phone's back button
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    default: return std::nullopt;
+    }
+}
+}  // namespace
+
+InputSystem::InputSystem(bool readSdlEvents) : _readSdl(readSdlEvents) {
+    if (_readSdl) {
+        // Touches arrive as finger events; SDL's mouse copies of them would double every tap.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+            log::Error("[Input] SDL events unavailable: {}", SDL_GetError());
+            _readSdl = false;
+        }
+    }
+}
+
+InputSystem::~InputSystem() {
+    if (_readSdl) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+}
+
+void InputSystem::InjectKeyPress(Key key) {
+    InjectKey(key, true);
+    _releaseNext.push_back(key);
+}
+
+void InputSystem::PollEvents(App& app) {
+    _state.BeginFrame();
+    // Presses injected last frame are released now, unless a new down for the key is queued.
+    std::vector<Key> release;
+    release.swap(_releaseNext);
+    std::vector<Queued> queued;
+    queued.swap(_queued);
+    for (const Queued& q : queued) {
+        if (q.isKey) {
+            _state.ApplyKey(q.key, q.down);
+            if (q.down) {
+                std::erase(release, q.key);
+            }
+        } else {
+            _state.Apply(q.pointer);
+        }
+    }
+    for (Key key : release) {
+        _state.ApplyKey(key, false);
+    }
+    if (_readSdl) {
+        ReadSdl(app);
+    }
+}
+
+void InputSystem::SetPaused(App& app, bool paused) {
+    if (paused == _paused) {
+        return;
+    }
+    _paused = paused;
+    app.SetApplicationPaused(paused);
+}
+
+void InputSystem::ReadSdl(App& app) {
+    const glm::vec2 screen = _state.ScreenPixels();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            app.Quit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: app.Quit(); break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_FOCUS_LOST: SetPaused(app, true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED: SetPaused(app, false); break;
+            default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: SetPaused(app, true); break;
+        case SDL_APP_DIDENTERFOREGROUND: SetPaused(app, false); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat == 0) {
+                if (const auto key = MapKey(e.key.keysym.sym)) {
+                    _state.ApplyKey(*key, e.type == SDL_KEYDOWN);
+                }
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                _state.Apply({.phase = e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
+                              .pointerId = 0,
+                              .pixels = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                _state.Apply({.phase = PointerPhase::Move,
+                              .pointerId = 0,
+                              .pixels = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}});
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            _state.ApplyWheel(e.wheel.preciseY);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger ids are SDL's; ours are small and start at 1 (0 is the mouse).
+            const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
+            const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::Down
+                                       : e.type == SDL_FINGERUP ? PointerPhase::Up
+                                                                : PointerPhase::Move;
+            _state.Apply({.phase = phase, .pointerId = id, .pixels = {e.tfinger.x * screen.x, e.tfinger.y * screen.y}});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace engine

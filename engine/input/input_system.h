@@ -1,0 +1,47 @@
+#pragma once
+// The input subsystem: at the start of each frame it applies injected events (bots, tests) and,
+// with a window, SDL's events. Window events go to the App: closing quits, minimising or losing
+// focus pauses, restoring resumes.
+
+#include "engine/core/subsystem.h"
+#include "engine/input/input_state.h"
+
+#include <vector>
+
+namespace engine {
+
+class InputSystem final : public Subsystem {
+public:
+    // `readSdlEvents` is false when headless: only injected events arrive then.
+    explicit InputSystem(bool readSdlEvents);
+    ~InputSystem() override;
+
+    void PollEvents(App& app) override;
+
+    InputState& State() { return _state; }
+    const InputState& State() const { return _state; }
+
+    // Queued for the next frame's input phase, like a device event.
+    void Inject(const PointerEvent& event) { _queued.push_back({.pointer = event}); }
+    void InjectKey(Key key, bool down) { _queued.push_back({.isKey = true, .key = key, .down = down}); }
+    // Down in the next frame, up in the one after.
+    void InjectKeyPress(Key key);
+
+private:
+    struct Queued {
+        bool isKey = false;
+        PointerEvent pointer{};
+        Key key = Key::W;
+        bool down = false;
+    };
+    void ReadSdl(App& app);
+    void SetPaused(App& app, bool paused);
+
+    InputState _state;
+    std::vector<Queued> _queued;      // applied at the next PollEvents
+    std::vector<Key> _releaseNext;    // key presses to release one frame after their down
+    bool _readSdl;
+    bool _paused = false;             // last pause state sent to the App
+};
+
+}  // namespace engine

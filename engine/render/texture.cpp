@@ -1,0 +1,70 @@
+#include "engine/render/texture.h"
+
+#include "engine/render/color.h"
+
+#include <stb/stb_image.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace engine {
+
+std::uint32_t PackColor(const Color& c) {
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+}
+
+TextureBase::TextureBase(int width, int height) : _width(width), _height(height) {
+    if (width <= 0 || height <= 0) {
+        throw std::invalid_argument(fmt::format("Texture size {}x{} must be positive", width, height));
+    }
+}
+
+TextureBase::~TextureBase() {
+    if (gpuName != 0) {
+        GpuGarbage::Get().textures.push_back(gpuName);
+    }
+}
+
+Texture::Texture(int width, int height)
+    : TextureBase(width, height), _pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u),
+      _dirtyLast(height) {}
+
+std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        throw std::runtime_error(fmt::format("Cannot read image {}: {}", path.string(), stbi_failure_reason()));
+    }
+    auto texture = std::make_shared<Texture>(w, h);
+    std::memcpy(texture->Pixels(), data, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    stbi_image_free(data);
+    return texture;
+}
+
+void Texture::Touch(int firstRow, int lastRow) {
+    _dirtyFirst = std::min(_dirtyFirst, std::max(0, firstRow));
+    _dirtyLast = std::max(_dirtyLast, std::min(_height, lastRow));
+    ++_version;
+}
+
+RenderTexture::~RenderTexture() {
+    if (gpuFramebuffer != 0) {
+        GpuGarbage::Get().framebuffers.push_back(gpuFramebuffer);
+    }
+    if (gpuDepth != 0) {
+        GpuGarbage::Get().renderbuffers.push_back(gpuDepth);
+    }
+}
+
+GpuGarbage& GpuGarbage::Get() {
+    static GpuGarbage garbage;
+    return garbage;
+}
+
+}  // namespace engine

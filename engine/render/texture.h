@@ -1,0 +1,78 @@
+#pragma once
+// Textures the renderer draws from. A Texture holds RGBA8 pixels on the CPU (rows top first) that
+// the GL renderer uploads when their version changes; a RenderTexture is a picture a camera draws
+// into and the UI shows. Both are shared objects: the renderer keeps only a GPU name for each.
+// Main thread only.
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class TextureBase {
+public:
+    TextureBase(int width, int height);
+    virtual ~TextureBase();
+    TextureBase(const TextureBase&) = delete;
+    TextureBase& operator=(const TextureBase&) = delete;
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    glm::vec2 Size() const { return {static_cast<float>(_width), static_cast<float>(_height)}; }
+    // Rows of a render texture run bottom first, so whoever samples it flips V.
+    virtual bool FlippedV() const { return false; }
+
+    // GPU side, kept by the GL renderer; 0 until it first draws the texture.
+    std::uint32_t gpuName = 0;
+    std::uint64_t gpuVersion = 0;
+
+protected:
+    int _width;
+    int _height;
+};
+
+class Texture final : public TextureBase {
+public:
+    Texture(int width, int height);
+    // Reads a PNG (or any format stb_image knows). Throws std::runtime_error naming the file.
+    static std::shared_ptr<Texture> Load(const std::filesystem::path& path);
+
+    std::uint32_t* Pixels() { return _pixels.data(); }
+    const std::uint32_t* Pixels() const { return _pixels.data(); }
+    // Marks rows [first, last) as changed; the renderer uploads only those.
+    void Touch(int firstRow, int lastRow);
+    std::uint64_t Version() const { return _version; }
+    int DirtyFirst() const { return _dirtyFirst; }
+    int DirtyLast() const { return _dirtyLast; }
+    void ClearDirty() { _dirtyFirst = _height; _dirtyLast = 0; }
+    bool smooth = true;
+
+private:
+    std::vector<std::uint32_t> _pixels;  // RGBA8, R in the lowest byte
+    std::uint64_t _version = 1;
+    int _dirtyFirst = 0;
+    int _dirtyLast;
+};
+
+class RenderTexture final : public TextureBase {
+public:
+    RenderTexture(int width, int height) : TextureBase(width, height) {}
+    ~RenderTexture() override;
+    bool FlippedV() const override { return true; }
+    std::uint32_t gpuFramebuffer = 0;   // kept by the GL renderer
+    std::uint32_t gpuDepth = 0;
+};
+
+// GPU names of textures that went away, for the GL renderer to delete on the main thread.
+struct GpuGarbage {
+    std::vector<std::uint32_t> textures;
+    std::vector<std::uint32_t> framebuffers;
+    std::vector<std::uint32_t> renderbuffers;
+    static GpuGarbage& Get();
+};
+
+}  // namespace engine

@@ -2,23 +2,13 @@
 
 #include "game/saves/aes256_cbc_encrypter.h"
 
-#if __has_include("engine/storage/settings.h")
 #include "engine/storage/settings.h"
-#define PT_HAVE_SETTINGS 1
-#else
-#include <cstdlib>
-#endif
 
 namespace Utils::DataProvider::Local {
 
 std::string SavePassPhrase() {
-#ifdef PT_HAVE_SETTINGS
+    // The default matches the files of earlier builds; deployments set POCKETTRIO_SAVE_KEY.
     return engine::Settings::GetString("saveKey", "KEY");
-#else
-    // TODO(issue 4): drop once the settings store is in the tree.
-    const char* fromEnv = std::getenv("POCKETTRIO_SAVE_KEY");
-    return fromEnv != nullptr ? std::string(fromEnv) : std::string("KEY");
-#endif
 }
 
 EncryptedDataWriter::EncryptedDataWriter()

@@ -52,6 +52,7 @@ void WorkerPool::Work(const std::stop_token& stop) {
             }
             job = std::move(_jobs.front());
             _jobs.pop_front();
+            ++_running;
         }
         try {
             job();
@@ -60,7 +61,18 @@ void WorkerPool::Work(const std::stop_token& stop) {
         } catch (...) {
             log::Error("[WorkerPool] Job threw a non-standard exception");
         }
+        job = nullptr;  // its captures go before the job counts as finished
+        {
+            const std::scoped_lock lock(_mutex);
+            --_running;
+        }
+        _idle.notify_all();
     }
+}
+
+void WorkerPool::WaitIdle() {
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [this] { return _jobs.empty() && _running == 0; });
 }
 
 WorkerPool& WorkerPool::Shared() {

@@ -24,6 +24,9 @@ public:
     // Any thread. A job that throws is logged; the worker goes on.
     void Submit(std::function<void()> job);
     std::size_t Size() const { return _threads.size(); }
+    // Blocks until no job is queued or running. Tests use it to make worker completions land
+    // between two frames; a job that waits on the caller would deadlock it.
+    void WaitIdle();
 
     // The process-wide pool: 4 to 8 workers (at least 4 since a few jobs may block for seconds at a time).
     static WorkerPool& Shared();
@@ -33,7 +36,9 @@ private:
 
     std::mutex _mutex;
     std::condition_variable_any _wake;
+    std::condition_variable _idle;
     std::deque<std::function<void()>> _jobs;  // guarded by _mutex
+    std::size_t _running = 0;                 // guarded by _mutex
     std::vector<std::jthread> _threads;       // last member: joined before the queue goes
 };
 

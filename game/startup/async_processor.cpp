@@ -1,0 +1,28 @@
+#include "game/startup/async_processor.h"
+
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
+
+engine::Ref<AsyncProcessor> AsyncProcessor::_instance;
+
+void AsyncProcessor::Awake() { engine::ClaimSingleInstance(*this, _instance); }
+
+AsyncProcessor& AsyncProcessor::Instance() {
+    if (!_instance) {
+        engine::Scenes::Active().CreateNode("AsyncProcessor").AddComponent<AsyncProcessor>();
+    }
+    return *_instance;
+}
+
+void AsyncProcessor::Invoke(std::function<void()> action, float delayInSeconds) {
+    AsyncProcessor& self = Instance();
+    self.StartRoutine(self.Delayed(std::move(action), delayInSeconds));
+}
+
+engine::Routine AsyncProcessor::Delayed(std::function<void()> action, float delayInSeconds) {
+    co_await engine::Wait::Seconds(delayInSeconds);
+    if (action) {
+        action();
+    }
+}

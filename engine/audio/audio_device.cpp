@@ -1,0 +1,92 @@
+#include "engine/audio/audio_device.h"
+
+#include "engine/core/log.h"
+
+namespace engine::audio {
+
+std::shared_ptr<DeviceContext> DeviceContext::Open() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        return nullptr;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
+        if (context) {
+            alcDestroyContext(context);
+        }
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return std::shared_ptr<DeviceContext>(new DeviceContext(device, context));
+}
+
+DeviceContext::~DeviceContext() {
+    if (alcGetCurrentContext() == _context) {
+        alcMakeContextCurrent(nullptr);
+    }
+    alcDestroyContext(_context);
+    alcCloseDevice(_device);
+}
+
+std::vector<AudioSource*>& Sources() {
+    static std::vector<AudioSource*> sources;
+    return sources;
+}
+
+}  // namespace engine::audio
+
+namespace engine {
+
+AudioClip::DeviceBuffers::~DeviceBuffers() {
+    if (context) {
+        const ALuint ids[2] = {native, mono};
+        for (const ALuint id : ids) {
+            if (id) {
+                alDeleteBuffers(1, &id);
+            }
+        }
+    }
+}
+
+ALuint AudioClip::DeviceBuffers::For(const AudioClip& clip, bool spatial,
+                                     const std::shared_ptr<audio::DeviceContext>& ctx) {
+    if (context != ctx) {
+        // Made for an earlier device (a previous app in the same process): those ids are gone.
+        native = mono = 0;
+        context = ctx;
+    }
+    const std::vector<std::int16_t>& s = clip.Samples();
+    const auto upload = [&](ALenum format, const std::int16_t* data, std::size_t count) {
+        ALuint id = 0;
+        alGenBuffers(1, &id);
+        alBufferData(id, format, data, static_cast<ALsizei>(count * sizeof(std::int16_t)), clip.SampleRate());
+        return id;
+    };
+    if (clip.Channels() == 1 || !spatial) {
+        if (!native) {
+            native = upload(clip.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, s.data(), s.size());
+        }
+        return native;
+    }
+    if (!mono) {
+        std::vector<std::int16_t> mix(clip.FrameCount());
+        for (std::size_t i = 0; i < mix.size(); ++i) {
+            mix[i] = static_cast<std::int16_t>((static_cast<int>(s[2 * i]) + s[2 * i + 1]) / 2);
+        }
+        mono = upload(AL_FORMAT_MONO16, mix.data(), mix.size());
+    }
+    return mono;
+}
+
+AudioSource::Voice::Voice(std::shared_ptr<audio::DeviceContext> ctx) : context(std::move(ctx)) {
+    alGenSources(1, &source);
+}
+
+AudioSource::Voice::~Voice() {
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteSources(1, &source);
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+// The OpenAL side of the audio folder: one device and context, clip buffers and source voices.
+// Internal to engine/audio.
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <memory>
+#include <vector>
+
+namespace engine::audio {
+
+// An open device with its current context. Shared by the system, every voice and every clip buffer,
+// so that the device closes only after the last of them is gone.
+class DeviceContext {
+public:
+    // nullptr when no device opens.
+    static std::shared_ptr<DeviceContext> Open();
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+private:
+    DeviceContext(ALCdevice* device, ALCcontext* context) : _device(device), _context(context) {}
+    ALCdevice* _device;
+    ALCcontext* _context;
+};
+
+// Every live source, for the system's per-frame refresh.
+std::vector<AudioSource*>& Sources();
+
+// Our world is left-handed (+Z forward); OpenAL's is right-handed (-Z forward).
+inline void ToAl(const float in[3], float out[3]) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = -in[2];
+}
+
+}  // namespace engine::audio
+
+namespace engine {
+
+struct AudioClip::DeviceBuffers {
+    std::shared_ptr<audio::DeviceContext> context;  // the context the buffers below belong to
+    ALuint native = 0;                              // as decoded
+    ALuint mono = 0;                                // a mono mix for 3D use of a stereo clip
+    ~DeviceBuffers();
+    // The buffer to play for `spatial` use on `ctx`; uploads on first use.
+    ALuint For(const AudioClip& clip, bool spatial, const std::shared_ptr<audio::DeviceContext>& ctx);
+};
+
+struct AudioSource::Voice {
+    std::shared_ptr<audio::DeviceContext> context;
+    ALuint source = 0;
+    ALuint bound = 0;  // the buffer attached now
+    explicit Voice(std::shared_ptr<audio::DeviceContext> ctx);
+    ~Voice();
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+};
+
+}  // namespace engine

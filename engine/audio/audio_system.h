@@ -1,0 +1,72 @@
+#pragma once
+// Sound on OpenAL Soft: clips by path, sources on nodes, one listener.
+//
+//   auto& audio = app.AddSubsystem(std::make_unique<engine::AudioSystem>(options.headless));
+//   engine::ClipPtr click = audio.LoadClip("Audio/SFX/ButtonPress");     // .ogg or .wav under assets/
+//   auto& source = node.AddComponent<engine::AudioSource>();
+//   source.SetClip(click); source.Play();
+//
+// Backends: a sound device when one opens; otherwise, and always when `silent` is asked for (headless
+// runs, tests, CI), the silent backend. When no device opens the game runs muted and says so once in
+// the log.
+//
+// Timing: sources play in real time, never in game time: a time scale of 0 freezes fades made by game
+// code, not the playing sound. The silent backend follows the App's unscaled clock (RealTime), which
+// headless apps advance by exactly 1/60 s per frame, so a source there is playing for its clip's
+// length and then stops, deterministically. Main thread only.
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/subsystem.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine {
+
+class AudioSystem final : public Subsystem {
+public:
+    explicit AudioSystem(bool silent);
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    static AudioSystem* Current();
+
+    // True when sound reaches a device (false on the silent backend, also after a failed open).
+    bool HasDevice() const;
+
+    // Where relative clip paths are looked up; defaults to --assets, else the first "assets" folder
+    // found from the working directory or the program's folder upwards.
+    void SetAssetsDir(std::filesystem::path dir) { _assetsDir = std::move(dir); }
+    const std::filesystem::path& AssetsDir() const { return _assetsDir; }
+
+    // An absolute path, or one relative to the assets folder, with or without its extension (".ogg"
+    // then ".wav" are tried). nullopt when no such file exists.
+    std::optional<std::filesystem::path> ResolveClip(std::string_view path) const;
+    // Loads and caches by resolved path. A missing or unreadable file logs an error and gives nullptr.
+    ClipPtr LoadClip(std::string_view path);
+
+    // Master volume on top of every source, 0..1.
+    float MasterVolume() const { return _masterVolume; }
+    void SetMasterVolume(float volume);
+
+    void PreRender(App& app) override;
+    void Shutdown(App& app) override;
+
+    // The backend behind the sources; internal to engine/audio.
+    struct Backend;
+    Backend& GetBackend() { return *_backend; }
+
+private:
+    std::unique_ptr<Backend> _backend;
+    std::filesystem::path _assetsDir;
+    std::unordered_map<std::string, ClipPtr> _clips;
+    float _masterVolume = 1.0f;
+};
+
+}  // namespace engine

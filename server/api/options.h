@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/jobs/period_job.h"
+
+namespace pt::server {
+
+// Everything an operator sets on the command line; see ParseOptions for the flags.
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8787;
+    std::string dbPath = "pockettrio.db";
+    std::string adminKey;  // empty: the admin endpoints refuse every request
+    std::size_t threads = 128;
+    std::size_t maxBodyBytes = 256 * 1024;
+    std::int64_t tokenTtlSeconds = 3600;
+    std::vector<std::string> indexedChildren = {"ScoreCount"};
+    jobs::PeriodSchedule period;
+    std::string portFile;  // written with the bound port once listening
+    bool logRequests = false;
+};
+
+// Parses argv (and PT_ADMIN_KEY from the environment). Returns the options, or none with
+// `error` set to a message for the operator; `help` is set for --help.
+std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string& error, bool& help);
+
+const char* UsageText();
+
+}  // namespace pt::server

@@ -1,0 +1,367 @@
+#include "server/api/server.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include <charconv>
+#include <chrono>
+
+#include "common/time.h"
+#include "server/analytics/analytics_service.h"
+#include "server/api/error.h"
+#include "server/auth/auth_service.h"
+#include "server/auth/secret.h"
+#include "server/config/config_service.h"
+#include "server/games/games_service.h"
+#include "server/push/push_service.h"
+#include "server/tree/rules.h"
+#include "server/tree/tree_store.h"
+
+namespace pt::server {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kJson = "application/json";
+constexpr std::size_t kMaxJsonNesting = 64;
+constexpr std::size_t kMaxQueryLimit = 1000;
+constexpr std::int64_t kMaxPollWaitSeconds = 30;
+constexpr std::size_t kMaxBoardIdBytes = 64;
+constexpr std::size_t kMaxPlayerIds = 100;
+
+std::string Bearer(const httplib::Request& req) {
+    const std::string header = req.get_header_value("Authorization");
+    constexpr std::string_view kPrefix = "Bearer ";
+    if (header.size() <= kPrefix.size() || header.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+    return header.substr(kPrefix.size());
+}
+
+json Body(const httplib::Request& req) {
+    std::string error;
+    auto value = tree::ParseJsonBody(req.body, kMaxJsonNesting, error);
+    if (!value) throw BadRequest(error);
+    return std::move(*value);
+}
+
+std::string StringField(const json& body, const char* name) {
+    const auto it = body.is_object() ? body.find(name) : body.end();
+    if (!body.is_object() || it == body.end() || !it->is_string()) {
+        throw BadRequest(std::string(name) + ": must be a string");
+    }
+    return it->get<std::string>();
+}
+
+std::optional<std::int64_t> IntParam(const httplib::Request& req, const char* name, std::int64_t min, std::int64_t max) {
+    if (!req.has_param(name)) return std::nullopt;
+    const std::string text = req.get_param_value(name);
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < min || n > max) {
+        throw BadRequest(std::string(name) + ": must be a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max));
+    }
+    return n;
+}
+
+void CheckBoardId(const std::string& id) {
+    if (id.empty() || id.size() > kMaxBoardIdBytes) throw BadRequest("leaderboard id: must be 1 to 64 bytes");
+    for (const char c : id) {
+        const bool ok = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.';
+        if (!ok) throw BadRequest("leaderboard id: may hold only letters, digits, '_', '-' and '.'");
+    }
+}
+
+void Reply(httplib::Response& res, const json& body, int status = 200) {
+    res.status = status;
+    res.set_content(tree::Dump(body), kJson);
+}
+
+void ReplyError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+    Reply(res, json{{"error", {{"code", code}, {"message", message}}}}, status);
+}
+
+// Splits "/v1/games/leaderboards/ID/top" after a prefix into its parts.
+std::vector<std::string> Parts(std::string_view rest) {
+    std::vector<std::string> parts;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        parts.emplace_back(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    return parts;
+}
+
+}  // namespace
+
+struct Server::Impl {
+    explicit Impl(ServerOptions o)
+        : options(std::move(o)),
+          db({.path = options.dbPath, .indexedChildren = options.indexedChildren}),
+          tree(db),
+          auth(db, {.accessTtlMs = options.tokenTtlSeconds * 1000}),
+          config(db),
+          games(db),
+          push(db),
+          analytics(db),
+          period(tree, options.period) {}
+
+    ServerOptions options;
+    store::Database db;
+    tree::TreeStore tree;
+    auth::AuthService auth;
+    config::ConfigService config;
+    games::GamesService games;
+    push::PushService push;
+    analytics::AnalyticsService analytics;
+    jobs::PeriodJob period;
+    httplib::Server http;
+    tree::Limits limits;
+
+    bool IsAdmin(const httplib::Request& req) const {
+        return !options.adminKey.empty() && auth::ConstantTimeEquals(Bearer(req), options.adminKey);
+    }
+
+    void RequireAdmin(const httplib::Request& req) const {
+        if (options.adminKey.empty()) throw Forbidden("the admin endpoints are disabled: no admin key is set");
+        if (!IsAdmin(req)) throw Unauthorized("the admin key is missing or wrong");
+    }
+
+    tree::Caller CallerOf(const httplib::Request& req) {
+        if (IsAdmin(req)) return {.admin = true, .userId = {}};
+        return {.admin = false, .userId = auth.Authenticate(Bearer(req))};
+    }
+
+    void Handle(const std::string& method, const httplib::Request& req, httplib::Response& res) {
+        const std::string_view path = req.path;
+        if (path == "/healthz") return Reply(res, json{{"status", "ok"}});
+        if (path.starts_with("/v1/tree")) return HandleTree(method, req, res, path.substr(8));
+        if (path.starts_with("/v1/auth/")) return HandleAuth(method, req, res, path.substr(9));
+        if (path == "/v1/config" && method == "GET") {
+            CallerOf(req);
+            res.set_content(config.FetchAll(), kJson);
+            return;
+        }
+        if (path.starts_with("/v1/games/")) return HandleGames(method, req, res, Parts(path.substr(10)));
+        if (path.starts_with("/v1/push/")) return HandlePush(method, req, res, path.substr(9));
+        if (path == "/v1/analytics/events" && method == "POST") {
+            const std::string user = auth.Authenticate(Bearer(req));
+            return Reply(res, analytics.Ingest(user, Body(req)));
+        }
+        if (path.starts_with("/v1/admin/")) return HandleAdmin(method, req, res, Parts(path.substr(10)));
+        throw NotFound("no such endpoint: " + method + " " + std::string(path.substr(0, 100)));
+    }
+
+    void HandleTree(const std::string& method, const httplib::Request& req, httplib::Response& res,
+                    std::string_view rest) {
+        if (!rest.empty() && rest.front() != '/') throw NotFound("no such endpoint");
+        tree::Path path;
+        if (auto error = tree::ParsePath(rest, limits, path)) throw ApiError(400, "bad_path", *error);
+        const tree::Caller caller = CallerOf(req);
+        if (method == "GET") {
+            tree::CheckRead(caller, path);
+            if (req.has_param("orderBy") || req.has_param("limitToLast")) {
+                const std::string field = req.get_param_value("orderBy");
+                if (field.empty()) throw BadRequest("limitToLast needs orderBy");
+                if (!tree.IsIndexed(field)) {
+                    throw BadRequest("orderBy: \"" + field.substr(0, 64) + "\" has no index (the operator adds one with --index-child)");
+                }
+                const auto limit = IntParam(req, "limitToLast", 1, kMaxQueryLimit);
+                res.set_content(tree.QueryLast(path, field, static_cast<std::size_t>(limit.value_or(kMaxQueryLimit))),
+                                kJson);
+                return;
+            }
+            return Reply(res, tree.Read(path));
+        }
+        if (method == "PUT") {
+            json value = Body(req);
+            if (auto error = tree::PrepareValue(value, path.size(), common::UnixMillisNow(), limits)) {
+                throw ApiError(400, "bad_value", *error);
+            }
+            tree::CheckWrite(caller, path, value);
+            tree.Write(path, value);
+            return Reply(res, json{{"path", tree::Join(path)}, {"value", value}});
+        }
+        throw ApiError(405, "method_not_allowed", "the tree takes GET and PUT");
+    }
+
+    void HandleAuth(const std::string& method, const httplib::Request& req, httplib::Response& res,
+                    std::string_view rest) {
+        if (rest == "guest" && method == "POST") return Reply(res, auth.SignInGuest());
+        if (rest == "games" && method == "POST") {
+            return Reply(res, auth.SignInWithGamesCode(StringField(Body(req), "serverAuthCode")));
+        }
+        if (rest == "refresh" && method == "POST") return Reply(res, auth.Refresh(StringField(Body(req), "refreshToken")));
+        if (rest == "user" && method == "GET") return Reply(res, auth.GetUser(auth.Authenticate(Bearer(req))));
+        if (rest == "user" && method == "PATCH") {
+            const std::string user = auth.Authenticate(Bearer(req));
+            return Reply(res, auth.UpdateDisplayName(user, StringField(Body(req), "displayName")));
+        }
+        throw NotFound("no such endpoint: " + method + " /v1/auth/" + std::string(rest.substr(0, 64)));
+    }
+
+    void HandleGames(const std::string& method, const httplib::Request& req, httplib::Response& res,
+                     const std::vector<std::string>& parts) {
+        if (parts.size() == 1 && parts[0] == "signin" && method == "POST") {
+            const json body = Body(req);
+            return Reply(res, games.SignIn(StringField(body, "name"), StringField(body, "secret")));
+        }
+        const std::string player = games.Authenticate(Bearer(req));
+        if (parts.size() == 1 && parts[0] == "authcode" && method == "POST") return Reply(res, games.NewAuthCode(player));
+        if (parts.size() == 1 && parts[0] == "players" && method == "GET") {
+            std::vector<std::string> ids;
+            const std::string list = req.get_param_value("ids");
+            std::string_view rest = list;
+            while (!rest.empty()) {
+                const std::size_t comma = rest.find(',');
+                if (!rest.substr(0, comma).empty()) ids.emplace_back(rest.substr(0, comma));
+                rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+            }
+            if (ids.size() > kMaxPlayerIds) throw BadRequest("ids: at most " + std::to_string(kMaxPlayerIds) + " ids");
+            return Reply(res, games.Players(ids));
+        }
+        if (parts.size() == 3 && parts[0] == "leaderboards") {
+            CheckBoardId(parts[1]);
+            if (parts[2] == "scores" && method == "POST") {
+                const json body = Body(req);
+                const auto score = body.is_object() ? body.find("score") : body.end();
+                if (score == body.end() || !score->is_number_integer() ||
+                    (score->is_number_unsigned() && score->get<std::uint64_t>() > INT64_MAX)) {
+                    throw BadRequest("score: must be an integer");
+                }
+                return Reply(res, games.ReportScore(parts[1], player, score->get<std::int64_t>()));
+            }
+            if (parts[2] == "top" && method == "GET") {
+                const auto limit = IntParam(req, "limit", 1, kMaxQueryLimit);
+                return Reply(res, games.Top(parts[1], static_cast<std::size_t>(limit.value_or(30))));
+            }
+            if (parts[2] == "me" && method == "GET") return Reply(res, games.PlayerScore(parts[1], player));
+        }
+        throw NotFound("no such endpoint under /v1/games/");
+    }
+
+    void HandlePush(const std::string& method, const httplib::Request& req, httplib::Response& res,
+                    std::string_view rest) {
+        if (rest == "devices" && method == "POST") return Reply(res, push.Register());
+        if (rest == "messages" && method == "GET") {
+            const std::string device = push.Authenticate(Bearer(req));
+            const auto after = IntParam(req, "after", 0, INT64_MAX);
+            const auto wait = IntParam(req, "wait", 0, kMaxPollWaitSeconds).value_or(20);
+            return Reply(res, push.Poll(device, after, std::chrono::seconds(wait)));
+        }
+        throw NotFound("no such endpoint under /v1/push/");
+    }
+
+    void HandleAdmin(const std::string& method, const httplib::Request& req, httplib::Response& res,
+                     const std::vector<std::string>& parts) {
+        RequireAdmin(req);
+        if (parts.size() == 1 && parts[0] == "config" && method == "GET") {
+            res.set_content(config.FetchAll(), kJson);
+            return;
+        }
+        if (parts.size() == 2 && parts[0] == "config" && method == "PUT") {
+            config.Upload(parts[1], Body(req));
+            spdlog::info("event=config_uploaded key={}", parts[1]);
+            return Reply(res, json{{"key", parts[1]}, {"accepted", true}});
+        }
+        if (parts.size() == 1 && parts[0] == "push" && method == "POST") {
+            json result = push.Send(Body(req));
+            spdlog::info("event=push_sent count={}", result["sent"].get<std::int64_t>());
+            return Reply(res, result);
+        }
+        if (parts.size() == 1 && parts[0] == "period" && method == "PUT") {
+            const json body = Body(req);
+            const auto start = body.is_object() ? body.find("startMs") : body.end();
+            if (start == body.end() || !start->is_number_integer() || start->get<std::int64_t>() < 0) {
+                throw BadRequest("startMs: must be Unix milliseconds");
+            }
+            period.MoveTo(start->get<std::int64_t>());
+            return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}});
+        }
+        if (parts.size() == 2 && parts[0] == "analytics" && parts[1] == "counts" && method == "GET") {
+            return Reply(res, analytics.Counts(IntParam(req, "sinceMs", INT64_MIN, INT64_MAX),
+                                               IntParam(req, "untilMs", INT64_MIN, INT64_MAX)));
+        }
+        throw NotFound("no such endpoint under /v1/admin/");
+    }
+
+    void Dispatch(const std::string& method, const httplib::Request& req, httplib::Response& res) {
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            Handle(method, req, res);
+        } catch (const ApiError& e) {
+            ReplyError(res, e.Status(), e.Code(), e.what());
+        } catch (const std::exception& e) {
+            spdlog::error("event=request_failed method={} path=\"{}\" error=\"{}\"", method, req.path.substr(0, 200),
+                          e.what());
+            ReplyError(res, 500, "internal", "the server failed to handle the request");
+        }
+        if (options.logRequests) {
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+            spdlog::info("event=request method={} path=\"{}\" status={} us={}", method, req.path.substr(0, 200),
+                         res.status, us.count());
+        }
+    }
+};
+
+Server::Server(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {
+    Impl& impl = *_impl;
+    auto& http = impl.http;
+    const std::size_t threads = impl.options.threads;
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http.set_tcp_nodelay(true);
+    http.set_keep_alive_max_count(1000000);
+    http.set_keep_alive_timeout(2);
+    http.set_read_timeout(10, 0);
+    http.set_payload_max_length(impl.options.maxBodyBytes);
+    const auto route = [&impl](const char* method) {
+        return [&impl, method](const httplib::Request& req, httplib::Response& res) { impl.Dispatch(method, req, res); };
+    };
+    http.Get(".*", route("GET"));
+    http.Put(".*", route("PUT"));
+    http.Post(".*", route("POST"));
+    http.Patch(".*", route("PATCH"));
+    http.Delete(".*", route("DELETE"));
+    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const std::string code = res.status == 413 ? "body_too_large" : "bad_request";
+        const std::string message =
+            res.status == 413 ? "the request body is larger than the server accepts" : "the request was refused";
+        ReplyError(res, res.status, code, message);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+}
+
+Server::~Server() {
+    Stop();
+    _impl->period.Stop();
+    _impl->db.Stop();
+}
+
+int Server::Bind() {
+    Impl& impl = *_impl;
+    const int port = impl.options.port == 0 ? impl.http.bind_to_any_port(impl.options.host)
+                                            : (impl.http.bind_to_port(impl.options.host, impl.options.port)
+                                                   ? impl.options.port
+                                                   : -1);
+    if (port < 0) throw std::runtime_error("cannot listen on " + impl.options.host + ":" + std::to_string(impl.options.port));
+    impl.period.Start();
+    return port;
+}
+
+void Server::Run() {
+    Impl& impl = *_impl;
+    // Returns once stopped and every request thread has finished its request.
+    impl.http.listen_after_bind();
+    // Then the job, then the writer, which commits whatever is still queued.
+    impl.period.Stop();
+    impl.db.Stop();
+}
+
+void Server::Stop() {
+    Impl& impl = *_impl;
+    // Long polls first, so that their threads are free when the listener waits for them.
+    impl.push.Shutdown();
+    impl.http.stop();
+}
+
+}  // namespace pt::server

@@ -1,0 +1,147 @@
+#include "server/auth/auth_service.h"
+
+#include "common/time.h"
+#include "server/api/error.h"
+#include "server/auth/secret.h"
+#include "server/games/games_service.h"
+
+namespace pt::server::auth {
+namespace {
+
+using nlohmann::json;
+using store::Connection;
+
+constexpr std::size_t kTokenBytes = 32;
+constexpr std::size_t kMaxCachedTokens = 100000;
+constexpr std::size_t kMaxDisplayNameBytes = 128;
+
+std::string NewUser(Connection& c, const std::string& displayName, const std::string& providerId,
+                    const std::optional<std::string>& gamesPlayerId, std::int64_t nowMs) {
+    const std::string id = RandomHex(14);
+    auto& insert = c.Prepare(
+        "INSERT INTO users (id, display_name, email, photo_url, provider_id, games_player_id, created_ms) "
+        "VALUES (?, ?, '', NULL, ?, ?, ?)");
+    insert.Bind(1, id).Bind(2, displayName).Bind(3, providerId);
+    if (gamesPlayerId) {
+        insert.Bind(4, *gamesPlayerId);
+    } else {
+        insert.BindNull(4);
+    }
+    insert.Bind(5, nowMs).Run();
+    return id;
+}
+
+}  // namespace
+
+AuthService::AuthService(store::Database& db, Options options) : _db(db), _options(options) {}
+
+json AuthService::UserJson(Connection& c, const std::string& userId) {
+    auto& stmt = c.Prepare("SELECT display_name, email, photo_url, provider_id FROM users WHERE id = ?");
+    stmt.Bind(1, userId);
+    if (!stmt.Step()) throw NotFound("no such user");
+    json user = {{"userId", userId},
+                 {"displayName", std::string(stmt.Text(0))},
+                 {"email", std::string(stmt.Text(1))},
+                 {"photoUrl", nullptr},
+                 {"providerId", std::string(stmt.Text(3))}};
+    if (!stmt.IsNull(2)) user["photoUrl"] = std::string(stmt.Text(2));
+    return user;
+}
+
+json AuthService::IssueSession(Connection& c, const std::string& userId, std::int64_t nowMs) {
+    const std::string access = RandomHex(kTokenBytes);
+    const std::string refresh = RandomHex(kTokenBytes);
+    auto& insert = c.Prepare("INSERT INTO tokens (hash, user_id, kind, expires_ms) VALUES (?, ?, ?, ?)");
+    insert.Bind(1, Sha256Hex(access)).Bind(2, userId).Bind(3, "access").Bind(4, nowMs + _options.accessTtlMs).Run();
+    insert.Reset().Bind(1, Sha256Hex(refresh)).Bind(2, userId).Bind(3, "refresh").Bind(4, nowMs + _options.refreshTtlMs).Run();
+    return {{"idToken", access},
+            {"refreshToken", refresh},
+            {"expiresIn", _options.accessTtlMs / 1000},
+            {"user", UserJson(c, userId)}};
+}
+
+json AuthService::SignInGuest() {
+    json session;
+    _db.Write([&](Connection& c) {
+        const std::int64_t now = common::UnixMillisNow();
+        session = IssueSession(c, NewUser(c, "", "guest", std::nullopt, now), now);
+    });
+    return session;
+}
+
+json AuthService::SignInWithGamesCode(const std::string& code) {
+    json session;
+    _db.Write([&](Connection& c) {
+        const std::int64_t now = common::UnixMillisNow();
+        const auto player = games::GamesService::RedeemAuthCode(c, code, now);
+        if (!player) throw Unauthorized("the server authorisation code is unknown, used or expired");
+        auto& find = c.Prepare("SELECT id FROM users WHERE games_player_id = ?");
+        find.Bind(1, player->id);
+        const std::string userId =
+            find.Step() ? std::string(find.Text(0)) : NewUser(c, player->name, "games", player->id, now);
+        session = IssueSession(c, userId, now);
+    });
+    return session;
+}
+
+json AuthService::Refresh(const std::string& refreshToken) {
+    json session;
+    _db.Write([&](Connection& c) {
+        const std::int64_t now = common::UnixMillisNow();
+        auto& find = c.Prepare("SELECT user_id, expires_ms FROM tokens WHERE hash = ? AND kind = 'refresh'");
+        const std::string hash = Sha256Hex(refreshToken);
+        find.Bind(1, hash);
+        if (!find.Step()) throw Unauthorized("the refresh token is unknown or already used");
+        const std::string userId(find.Text(0));
+        const std::int64_t expires = find.Int(1);
+        // A refresh token is good for one refresh only.
+        c.Prepare("DELETE FROM tokens WHERE hash = ?").Bind(1, hash).Run();
+        if (expires <= now) throw Unauthorized("the refresh token has expired");
+        c.Prepare("DELETE FROM tokens WHERE user_id = ? AND expires_ms <= ?").Bind(1, userId).Bind(2, now).Run();
+        session = IssueSession(c, userId, now);
+    });
+    return session;
+}
+
+std::string AuthService::Authenticate(const std::string& accessToken) {
+    if (accessToken.empty()) throw Unauthorized("sign in first: the request carries no bearer token");
+    const std::string hash = Sha256Hex(accessToken);
+    const std::int64_t now = common::UnixMillisNow();
+    std::optional<Cached> found;
+    {
+        const std::scoped_lock lock(_cacheMutex);
+        if (const auto it = _cache.find(hash); it != _cache.end()) found = it->second;
+    }
+    if (!found) {
+        found = _db.Read([&](Connection& c) -> std::optional<Cached> {
+            auto& stmt = c.Prepare("SELECT user_id, expires_ms FROM tokens WHERE hash = ? AND kind = 'access'");
+            stmt.Bind(1, hash);
+            if (!stmt.Step()) return std::nullopt;
+            return Cached{std::string(stmt.Text(0)), stmt.Int(1)};
+        });
+        if (!found) throw Unauthorized("the access token is unknown");
+        const std::scoped_lock lock(_cacheMutex);
+        if (_cache.size() >= kMaxCachedTokens) _cache.clear();
+        _cache.emplace(hash, *found);
+    }
+    if (found->expiresMs <= now) throw ApiError(401, "token_expired", "the access token has expired: refresh it");
+    return found->userId;
+}
+
+json AuthService::GetUser(const std::string& userId) {
+    return _db.Read([&](Connection& c) { return UserJson(c, userId); });
+}
+
+json AuthService::UpdateDisplayName(const std::string& userId, const std::string& displayName) {
+    if (displayName.size() > kMaxDisplayNameBytes) {
+        throw BadRequest("displayName: must be at most " + std::to_string(kMaxDisplayNameBytes) + " bytes");
+    }
+    json user;
+    _db.Write([&](Connection& c) {
+        c.Prepare("UPDATE users SET display_name = ? WHERE id = ?").Bind(1, displayName).Bind(2, userId).Run();
+        user = UserJson(c, userId);
+    });
+    return user;
+}
+
+}  // namespace pt::server::auth

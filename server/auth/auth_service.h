@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "server/store/database.h"
+
+namespace pt::server::auth {
+
+// Users and their sessions. A session is an access token (short-lived, sent as the bearer of
+// every request) and a refresh token (long-lived, traded for a new session once). Only their
+// SHA-256 hashes are stored.
+class AuthService {
+public:
+    struct Options {
+        std::int64_t accessTtlMs = 3600 * 1000;
+        std::int64_t refreshTtlMs = 30LL * 24 * 3600 * 1000;
+    };
+
+    AuthService(store::Database& db, Options options);
+
+    // Each returns the session JSON: idToken, refreshToken, expiresIn (seconds), user.
+    nlohmann::json SignInGuest();
+    // `code` is a server authorisation code issued by the games service; it is used up.
+    nlohmann::json SignInWithGamesCode(const std::string& code);
+    nlohmann::json Refresh(const std::string& refreshToken);
+
+    // The user id of a valid access token; throws ApiError 401 when unknown or expired.
+    std::string Authenticate(const std::string& accessToken);
+
+    nlohmann::json GetUser(const std::string& userId);
+    nlohmann::json UpdateDisplayName(const std::string& userId, const std::string& displayName);
+
+private:
+    struct Cached {
+        std::string userId;
+        std::int64_t expiresMs;
+    };
+
+    nlohmann::json IssueSession(store::Connection& c, const std::string& userId, std::int64_t nowMs);
+    static nlohmann::json UserJson(store::Connection& c, const std::string& userId);
+
+    store::Database& _db;
+    Options _options;
+    // Hashes of access tokens already looked up, so that most requests skip the database.
+    std::mutex _cacheMutex;
+    std::unordered_map<std::string, Cached> _cache;
+};
+
+}  // namespace pt::server::auth

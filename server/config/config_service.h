@@ -1,0 +1,31 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/store/database.h"
+
+namespace pt::server::config {
+
+// The six remote configuration values. Each starts as the built-in table and is replaced
+// only by an operator upload that passes the table's shape check.
+class ConfigService {
+public:
+    // Stores the built-in table of every key that has no value yet.
+    explicit ConfigService(store::Database& db);
+
+    // {"values": {key: JSON text, …}, "updatedMs": latest upload} as a JSON text.
+    std::string FetchAll();
+
+    // Throws ApiError 400 with the validator's message when the table is refused.
+    void Upload(const std::string& key, const nlohmann::json& table);
+
+private:
+    store::Database& _db;
+    std::mutex _mutex;
+    std::string _cached;  // FetchAll's reply; emptied by every upload
+};
+
+}  // namespace pt::server::config

@@ -1,0 +1,81 @@
+#include "server/jobs/period_job.h"
+
+#include <chrono>
+
+#include <spdlog/spdlog.h>
+
+#include "common/time.h"
+
+namespace pt::server::jobs {
+namespace {
+
+constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+constexpr std::int64_t kWeekMs = 7 * kDayMs;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+const tree::Path kServerTime = {"ServerTime"};
+
+}  // namespace
+
+std::int64_t PeriodStart(const PeriodSchedule& schedule, std::int64_t nowMs) {
+    const std::int64_t offset = static_cast<std::int64_t>(schedule.minuteOfDay) * 60 * 1000;
+    const std::int64_t day = FloorDiv(nowMs - offset, kDayMs);
+    // Day 0 of the Unix epoch was a Thursday (weekday 4).
+    const std::int64_t weekday = (((day % 7) + 7 + 3) % 7) + 1;
+    const std::int64_t back = (weekday - schedule.weekday + 7) % 7;
+    return (day - back) * kDayMs + offset;
+}
+
+PeriodJob::PeriodJob(tree::TreeStore& tree, PeriodSchedule schedule) : _tree(tree), _schedule(schedule) {}
+
+PeriodJob::~PeriodJob() {
+    Stop();
+}
+
+void PeriodJob::Start() {
+    if (_tree.Read(kServerTime).is_null()) {
+        const std::int64_t start = PeriodStart(_schedule, common::UnixMillisNow());
+        _tree.Write(kServerTime, start);
+        spdlog::info("event=period_written reason=missing start_ms={}", start);
+    }
+    _thread = std::thread([this] { Loop(); });
+}
+
+void PeriodJob::Stop() {
+    {
+        const std::scoped_lock lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
+}
+
+void PeriodJob::MoveTo(std::int64_t startMs) {
+    _tree.Write(kServerTime, startMs);
+    spdlog::info("event=period_written reason=operator start_ms={}", startMs);
+}
+
+void PeriodJob::Loop() {
+    std::unique_lock lock(_mutex);
+    while (!_stopping) {
+        const std::int64_t now = common::UnixMillisNow();
+        const std::int64_t next = PeriodStart(_schedule, now) + kWeekMs;
+        // Wake at least hourly, so a changed system clock is noticed within the hour.
+        const auto wait = std::chrono::milliseconds(std::min<std::int64_t>(next - now, 3600 * 1000));
+        if (_wake.wait_for(lock, wait, [&] { return _stopping; })) return;
+        if (common::UnixMillisNow() < next) continue;
+        lock.unlock();
+        try {
+            _tree.Write(kServerTime, next);
+            spdlog::info("event=period_written reason=schedule start_ms={}", next);
+        } catch (const std::exception& e) {
+            spdlog::error("event=period_write_failed error=\"{}\"", e.what());
+        }
+        lock.lock();
+    }
+}
+
+}  // namespace pt::server::jobs

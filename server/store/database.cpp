@@ -1,0 +1,211 @@
+#include "server/store/database.h"
+
+#include <sqlite3.h>
+
+namespace pt::server::store {
+namespace {
+
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS tree (
+  path TEXT PRIMARY KEY,
+  parent TEXT NOT NULL,
+  value TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent);
+CREATE TABLE IF NOT EXISTS users (
+  id TEXT PRIMARY KEY,
+  display_name TEXT NOT NULL,
+  email TEXT NOT NULL,
+  photo_url TEXT,
+  provider_id TEXT NOT NULL,
+  games_player_id TEXT UNIQUE,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tokens (
+  hash TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  expires_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS remote_config (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL,
+  updated_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS games_players (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS games_secrets (
+  hash TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  expires_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS games_scores (
+  board TEXT NOT NULL,
+  player_id TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  updated_ms INTEGER NOT NULL,
+  PRIMARY KEY (board, player_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS games_scores_rank ON games_scores(board, score DESC, updated_ms);
+CREATE TABLE IF NOT EXISTS push_devices (
+  token TEXT PRIMARY KEY,
+  secret_hash TEXT NOT NULL UNIQUE,
+  first_seq INTEGER NOT NULL,
+  cursor INTEGER NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS push_messages (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  device TEXT,
+  message_id TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  type TEXT NOT NULL,
+  data TEXT NOT NULL,
+  error TEXT NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS push_messages_device ON push_messages(device, seq);
+CREATE TABLE IF NOT EXISTS analytics_events (
+  id INTEGER PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  body TEXT NOT NULL,
+  client_ms INTEGER,
+  received_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS analytics_events_name ON analytics_events(name, received_ms);
+)SQL";
+
+}  // namespace
+
+Database::Lease::Lease(Database& database) : db(database) {
+    {
+        const std::scoped_lock lock(db._readMutex);
+        if (!db._idleReaders.empty()) {
+            connection = std::move(db._idleReaders.back());
+            db._idleReaders.pop_back();
+        }
+    }
+    if (!connection) connection = db.Open(false);
+}
+
+Database::Lease::~Lease() {
+    const std::scoped_lock lock(db._readMutex);
+    db._idleReaders.push_back(std::move(connection));
+}
+
+Database::Transaction::Transaction(Connection& c) : connection(c) {
+    connection.Prepare("BEGIN").Run();
+}
+
+Database::Transaction::~Transaction() {
+    try {
+        connection.Prepare("COMMIT").Run();
+    } catch (const StoreError&) {
+        // A read transaction has nothing to lose; make sure the connection is usable again.
+        sqlite3_exec(connection.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+Database::Database(Options options) : _options(std::move(options)) {
+    _writer = Open(true);
+    CreateSchema(*_writer);
+    _thread = std::thread([this] { WriterLoop(); });
+}
+
+Database::~Database() {
+    Stop();
+}
+
+std::unique_ptr<Connection> Database::Open(bool writer) const {
+    auto c = std::make_unique<Connection>(_options.path, false);
+    if (writer) {
+        c->Exec("PRAGMA journal_mode=WAL");
+        // FULL syncs the log at every commit: a commit that returned survives a power cut.
+        c->Exec("PRAGMA synchronous=FULL");
+        c->Exec("PRAGMA wal_autocheckpoint=4000");
+    }
+    c->Exec("PRAGMA cache_size=-32000");
+    return c;
+}
+
+void Database::CreateSchema(Connection& c) const {
+    c.Exec(kSchema);
+    for (const std::string& child : _options.indexedChildren) {
+        // The names come from the operator's options and are checked to be plain keys.
+        c.Exec("CREATE INDEX IF NOT EXISTS tree_by_" + child + " ON tree(parent, json_extract(value, '$.\"" + child +
+               "\"'))");
+    }
+}
+
+void Database::Write(std::function<void(Connection&)> fn) {
+    Job job{std::move(fn), nullptr, false};
+    std::unique_lock lock(_queueMutex);
+    if (_stopping) throw StoreError("the database is shutting down");
+    _queue.push_back(&job);
+    _queueChanged.notify_one();
+    _jobsDone.wait(lock, [&] { return job.done; });
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+void Database::Stop() {
+    {
+        const std::scoped_lock lock(_queueMutex);
+        if (_stopping && !_thread.joinable()) return;
+        _stopping = true;
+    }
+    _queueChanged.notify_all();
+    if (_thread.joinable()) _thread.join();
+}
+
+void Database::WriterLoop() {
+    std::vector<Job*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(_queueMutex);
+            _queueChanged.wait(lock, [&] { return _stopping || !_queue.empty(); });
+            if (_queue.empty()) return;  // stopping, and every queued job is done
+            while (!_queue.empty() && batch.size() < _options.maxBatch) {
+                batch.push_back(_queue.front());
+                _queue.pop_front();
+            }
+        }
+        CommitBatch(batch);
+        {
+            const std::scoped_lock lock(_queueMutex);
+            for (Job* job : batch) job->done = true;
+        }
+        _jobsDone.notify_all();
+        batch.clear();
+    }
+}
+
+void Database::CommitBatch(std::vector<Job*>& batch) {
+    Connection& c = *_writer;
+    try {
+        c.Prepare("BEGIN IMMEDIATE").Run();
+        for (Job* job : batch) {
+            c.Prepare("SAVEPOINT job").Run();
+            try {
+                job->fn(c);
+                c.Prepare("RELEASE job").Run();
+            } catch (...) {
+                job->error = std::current_exception();
+                c.Prepare("ROLLBACK TO job").Run();
+                c.Prepare("RELEASE job").Run();
+            }
+        }
+        c.Prepare("COMMIT").Run();
+    } catch (const StoreError&) {
+        // Nothing of this batch is durable: every job fails, none is acknowledged.
+        const std::exception_ptr error = std::current_exception();
+        sqlite3_exec(c.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+        for (Job* job : batch) job->error = error;
+    }
+}
+
+}  // namespace pt::server::store

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/store/sqlite.h"
+
+namespace pt::server::store {
+
+// The server's SQLite file in WAL mode. Reads run on pooled connections, each inside its own
+// read transaction (one snapshot). Every write goes through one writer thread that commits the
+// writes queued meanwhile as one transaction (group commit) with a full sync, and only then
+// returns to its caller: an acknowledged write is on disk.
+class Database {
+public:
+    struct Options {
+        std::string path;
+        std::vector<std::string> indexedChildren;  // child fields the tree orders by, each with an index
+        std::size_t maxBatch = 1024;
+    };
+
+    explicit Database(Options options);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs `fn` on a read connection inside a read transaction.
+    template <typename Fn>
+    auto Read(Fn&& fn) {
+        Lease lease(*this);
+        Transaction tx(*lease.connection);
+        return fn(*lease.connection);
+    }
+
+    // Runs `fn` in the writer's next transaction (inside a savepoint, so a job that throws
+    // undoes only itself) and returns once that transaction is durable. Rethrows what `fn` threw.
+    void Write(std::function<void(Connection&)> fn);
+
+    // Finishes queued writes, then refuses new ones. Idempotent.
+    void Stop();
+
+    const Options& GetOptions() const { return _options; }
+
+private:
+    struct Job {
+        std::function<void(Connection&)> fn;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    struct Lease {
+        explicit Lease(Database& db);
+        ~Lease();
+        Database& db;
+        std::unique_ptr<Connection> connection;
+    };
+
+    struct Transaction {
+        explicit Transaction(Connection& c);
+        ~Transaction();
+        Connection& connection;
+    };
+
+    std::unique_ptr<Connection> Open(bool writer) const;
+    void CreateSchema(Connection& c) const;
+    void WriterLoop();
+    void CommitBatch(std::vector<Job*>& batch);
+
+    Options _options;
+    std::unique_ptr<Connection> _writer;  // used only by the writer thread after construction
+
+    std::mutex _readMutex;
+    std::vector<std::unique_ptr<Connection>> _idleReaders;
+
+    std::mutex _queueMutex;
+    std::condition_variable _queueChanged;  // the writer waits for jobs here
+    std::condition_variable _jobsDone;      // callers wait for their job here
+    std::deque<Job*> _queue;
+    bool _stopping = false;
+    std::thread _thread;
+};
+
+}  // namespace pt::server::store

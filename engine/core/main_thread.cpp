@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ bool Later(const Timer& a, const Timer& b) {
 struct Dispatcher {
     std::mutex mutex;
     std::deque<std::function<void()>> queue;
+    // Main thread only: the queue is swapped into it to run outside the lock. Kept between calls
+    // because a fresh deque allocates even when empty, and this runs every frame.
+    std::deque<std::function<void()>> batch;
+    bool batchInUse = false;
     std::vector<Timer> timers;  // a heap, ordered by Later
     std::uint64_t nextOrder = 0;
     double now = 0;
@@ -90,6 +95,20 @@ void MainThread::PostAfter(double seconds, std::function<void()> work) {
 std::size_t MainThread::RunPending(double nowSeconds) {
     Dispatcher& d = D();
     std::vector<Timer> due;
+    // Posted work that pumps the dispatcher itself gets a batch of its own.
+    std::optional<std::deque<std::function<void()>>> nested;
+    std::deque<std::function<void()>>& batch = d.batchInUse ? nested.emplace() : d.batch;
+    const bool outermost = !d.batchInUse;
+    d.batchInUse = true;
+    struct Release {
+        Dispatcher& d;
+        bool outermost;
+        ~Release() {
+            if (outermost) {
+                d.batchInUse = false;
+            }
+        }
+    } release{d, outermost};
     {
         const std::scoped_lock lock(d.mutex);
         if (d.mainThread == std::thread::id{}) {
@@ -107,7 +126,6 @@ std::size_t MainThread::RunPending(double nowSeconds) {
         ++ran;
     }
 
-    std::deque<std::function<void()>> batch;
     while (ran < kMaxWorkPerRun) {
         {
             const std::scoped_lock lock(d.mutex);
@@ -129,6 +147,7 @@ std::size_t MainThread::RunPending(double nowSeconds) {
     // Over the cap: what is left goes back ahead of anything posted since, keeping post order.
     const std::scoped_lock lock(d.mutex);
     d.queue.insert(d.queue.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    batch.clear();
     if (!d.queue.empty() && !d.warnedCap) {
         d.warnedCap = true;
         log::Warning("[MainThread] More than {} jobs in one frame; the rest wait for the next frame", kMaxWorkPerRun);

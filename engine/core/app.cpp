@@ -191,13 +191,19 @@ void App::Frame() {
     // 7. Deletion last: anything this frame did may still have expected the objects to be there.
     Lifecycle::FlushDestroys(*_impl);
     ProcessPendingLoad();
-    if (_afterFrame) {
-        _afterFrame();
-    }
+    RaiseAfterFrame();
 
     if (!_options.headless && t.targetFrameRate > 0) {
         const auto budget = std::chrono::duration<double>(1.0 / t.targetFrameRate);
         std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(budget));
+    }
+}
+
+void App::RaiseAfterFrame() {
+    try {
+        _onAfterFrame.Raise();
+    } catch (const std::exception& e) {
+        log::Error("[Engine] An after-frame handler failed: {}", e.what());
     }
 }
 
@@ -244,9 +250,7 @@ int App::Run() {
     } catch (const std::exception& e) {
         log::Error("[Engine] A quit handler failed: {}", e.what());
     }
-    if (_afterFrame) {
-        _afterFrame();
-    }
+    RaiseAfterFrame();
     return _exitCode;
 }
 

@@ -102,22 +102,23 @@ public:
     // the callback's name, and the frame goes on. Subsystems deliver their callbacks through it.
     static void Guarded(const Component& component, std::string_view callback, const std::function<void()>& f);
 
-    // Runs after every frame's deletions and scene load, and once after the last frame: the storage
-    // layer saves the preference store here.
-    void SetAfterFrame(std::function<void()> f) { _afterFrame = std::move(f); }
+    // Raised after every frame's deletions and scene load, and once more after OnQuit: the storage
+    // layer saves the preference store here, the renderer takes screenshots.
+    Event<>& OnAfterFrame() { return _onAfterFrame; }
 
     struct Impl;
     Impl& Internals() { return *_impl; }
 
 private:
     void ProcessPendingLoad();
+    void RaiseAfterFrame();
 
     AppOptions _options;
     std::unique_ptr<Impl> _impl;
     std::vector<std::unique_ptr<Subsystem>> _subsystems;
     Event<bool> _onPause;
     Event<> _onQuit;
-    std::function<void()> _afterFrame;
+    Event<> _onAfterFrame;
     bool _quit = false;
     bool _paused = false;
     int _exitCode = 0;

@@ -5,6 +5,7 @@
 namespace engine {
 
 void InputState::BeginFrame() {
+    ++_frameId;
     for (KeyState& k : _keys) {
         k.down = false;
         k.up = false;

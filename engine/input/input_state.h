@@ -28,6 +28,8 @@ class InputState {
 public:
     // Forgets what the previous frame saw (down/up edges, events, wheel); held state carries over.
     void BeginFrame();
+    // Counts BeginFrame calls, so a reader of Events() can tell a new frame's events from old ones.
+    std::uint64_t FrameId() const { return _frameId; }
     // Applies one pointer event. Returns false when it was ignored (a second finger while
     // multi-touch is off, or a move/up of a pointer that is not down).
     bool Apply(const PointerEvent& event);
@@ -76,6 +78,7 @@ private:
     bool _primaryUp = false;
     bool _multiTouch = true;
     float _wheel = 0.0f;
+    std::uint64_t _frameId = 0;
     glm::vec2 _screen{540.0f, 960.0f};
     float _uiScale = 0.5f;
 };

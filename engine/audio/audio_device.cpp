@@ -34,6 +34,11 @@ std::vector<AudioSource*>& Sources() {
     return sources;
 }
 
+std::vector<AudioListener*>& Listeners() {
+    static std::vector<AudioListener*> listeners;
+    return listeners;
+}
+
 }  // namespace engine::audio
 
 namespace engine {
@@ -80,13 +85,58 @@ ALuint AudioClip::DeviceBuffers::For(const AudioClip& clip, bool spatial,
 }
 
 AudioSource::Voice::Voice(std::shared_ptr<audio::DeviceContext> ctx) : context(std::move(ctx)) {
+    alGetError();
     alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+        source = 0;  // the device has no voice left
+    }
 }
 
 AudioSource::Voice::~Voice() {
+    if (source) {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alDeleteSources(1, &source);
+    }
+}
+
+void AudioSource::Voice::Clear() {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
-    alDeleteSources(1, &source);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    alSourcef(source, AL_GAIN, 0.0f);
+    bound = 0;
+}
+
+std::unique_ptr<AudioSource::Voice> AudioSystem::Backend::Acquire() {
+    if (!device) {
+        return nullptr;
+    }
+    if (!idle.empty()) {
+        std::unique_ptr<AudioSource::Voice> voice = std::move(idle.back());
+        idle.pop_back();
+        return voice;
+    }
+    auto voice = std::make_unique<AudioSource::Voice>(device);
+    if (!voice->source) {
+        if (!warnedFull) {
+            log::Warning("[Audio] The sound device has no free voice after {}; further sources play silently", made);
+            warnedFull = true;
+        }
+        return nullptr;
+    }
+    ++made;
+    return voice;
+}
+
+void AudioSystem::Backend::Release(std::unique_ptr<AudioSource::Voice> voice) {
+    if (!voice) {
+        return;
+    }
+    voice->Clear();
+    if (voice->context == device) {
+        idle.push_back(std::move(voice));
+    }
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -29,8 +30,9 @@ private:
     ALCcontext* _context;
 };
 
-// Every live source, for the system's per-frame refresh.
+// Every live source, for the system's per-frame refresh, and every listener in order of creation.
 std::vector<AudioSource*>& Sources();
+std::vector<AudioListener*>& Listeners();
 
 // Our world is left-handed (+Z forward); OpenAL's is right-handed (-Z forward).
 inline void ToAl(const float in[3], float out[3]) {
@@ -60,6 +62,21 @@ struct AudioSource::Voice {
     ~Voice();
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
+    // Silent, no buffer, default settings: ready for the next source.
+    void Clear();
+};
+
+// Sources share a pool of device voices: a source holds one only while it plays or is paused, so a
+// scene may have far more sources than the device has voices.
+struct AudioSystem::Backend {
+    std::shared_ptr<audio::DeviceContext> device;  // null on the silent backend
+    std::vector<std::unique_ptr<AudioSource::Voice>> idle;
+    std::size_t made = 0;
+    bool warnedFull = false;
+
+    // nullptr without a device or when the device has no voice left (the source then plays silently).
+    std::unique_ptr<AudioSource::Voice> Acquire();
+    void Release(std::unique_ptr<AudioSource::Voice> voice);
 };
 
 }  // namespace engine

@@ -63,8 +63,11 @@ public:
 
     // The device's side of this source; internal to engine/audio.
     struct Voice;
-    // Called by the audio system before rendering: follows the node and the volumes.
+    // Called by the audio system before rendering: ends a clip that has run out, follows the node and
+    // the volumes.
     void Refresh(float masterVolume);
+    // Gives the device voice back to the pool (the audio system going away, or the source stopping).
+    void ReleaseVoice();
 
 private:
     enum class State : std::uint8_t { Stopped, Playing, Paused };
@@ -72,6 +75,9 @@ private:
     State ClockState() const;
     double ClockTime() const;
     void ApplySettings();
+    // Takes a voice from the pool and starts it at `offset` seconds; stays silent without a device.
+    void StartVoice(double offset);
+    void PlaceVoice();
 
     AudioSourceDef _def;
     State _state = State::Stopped;
@@ -80,7 +86,12 @@ private:
     std::unique_ptr<Voice> _voice;
 };
 
-// Marks the node that hears: its world position and facing orient 3D sound.
-class AudioListener final : public Component {};
+// Marks the node that hears: its world position and facing orient 3D sound. The first one made that
+// is live is the one used.
+class AudioListener final : public Component {
+public:
+    AudioListener();
+    ~AudioListener() override;
+};
 
 }  // namespace engine

@@ -1,0 +1,190 @@
+#include "engine/audio/audio_system.h"
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+namespace {
+
+AudioSystem* g_current = nullptr;
+
+std::filesystem::path ProgramDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+}
+
+// The same rule the storage layer uses: an "assets" folder holding settings.json, from the
+// program's folder upwards.
+std::filesystem::path DefaultAssetsDir() {
+    if (const App* app = App::TryCurrent(); app && app->Options().assetsDir) {
+        return std::filesystem::absolute(*app->Options().assetsDir);
+    }
+    if (const char* env = std::getenv("POCKETTRIO_ASSETS"); env && *env) {
+        return std::filesystem::absolute(env);
+    }
+    std::error_code ec;
+    for (std::filesystem::path dir = ProgramDir(); !dir.empty(); dir = dir.parent_path()) {
+        const std::filesystem::path candidate = dir / "assets";
+        if (std::filesystem::exists(candidate / "settings.json", ec)) {
+            return candidate;
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+    }
+    return ProgramDir() / "assets";
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, std::string_view magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin(),
+                                                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+}
+
+void PlaceListener() {
+    const std::vector<AudioListener*>& listeners = audio::Listeners();
+    const auto it = std::find_if(listeners.begin(), listeners.end(), [](const AudioListener* l) { return l->IsActiveAndEnabled(); });
+    glm::vec3 position(0.0f);
+    glm::vec3 forward(0.0f, 0.0f, 1.0f);
+    glm::vec3 up(0.0f, 1.0f, 0.0f);
+    if (it != listeners.end()) {
+        const Node& node = (*it)->GetNode();
+        position = node.WorldPosition();
+        forward = node.Forward();
+        up = node.Up();
+    }
+    float p[3];
+    float f[3];
+    float u[3];
+    const float pin[3] = {position.x, position.y, position.z};
+    const float fin[3] = {forward.x, forward.y, forward.z};
+    const float uin[3] = {up.x, up.y, up.z};
+    audio::ToAl(pin, p);
+    audio::ToAl(fin, f);
+    audio::ToAl(uin, u);
+    const float orientation[6] = {f[0], f[1], f[2], u[0], u[1], u[2]};
+    alListener3f(AL_POSITION, p[0], p[1], p[2]);
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem(bool silent) : _backend(std::make_unique<Backend>()), _assetsDir(DefaultAssetsDir()) {
+    if (g_current) {
+        throw std::logic_error("Only one AudioSystem may exist at a time");
+    }
+    g_current = this;
+    if (silent) {
+        return;
+    }
+    _backend->device = audio::DeviceContext::Open();
+    if (!_backend->device) {
+        // Once per process: a machine without sound says so at the first app, not at every test.
+        static bool told = false;
+        if (!told) {
+            log::Warning("[Audio] No sound device could be opened; the game runs muted");
+            told = true;
+        }
+    }
+}
+
+AudioSystem::~AudioSystem() {
+    for (AudioSource* source : audio::Sources()) {
+        source->ReleaseVoice();
+    }
+    _backend->idle.clear();
+    g_current = nullptr;
+}
+
+AudioSystem* AudioSystem::Current() { return g_current; }
+
+bool AudioSystem::HasDevice() const { return _backend->device != nullptr; }
+
+std::optional<std::filesystem::path> AudioSystem::ResolveClip(std::string_view path) const {
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path given(path);
+    const std::filesystem::path base = given.is_absolute() ? given : _assetsDir / given;
+    std::error_code ec;
+    const bool hasExtension = base.has_extension() && (base.extension() == ".ogg" || base.extension() == ".wav");
+    if (hasExtension) {
+        if (std::filesystem::is_regular_file(base, ec)) {
+            return base;
+        }
+        return std::nullopt;
+    }
+    for (const char* extension : {".ogg", ".wav"}) {
+        std::filesystem::path candidate = base;
+        candidate += extension;
+        if (std::filesystem::is_regular_file(candidate, ec)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+ClipPtr AudioSystem::LoadClip(std::string_view path) {
+    const std::optional<std::filesystem::path> file = ResolveClip(path);
+    if (!file) {
+        log::Error("[Audio] No clip at '{}' (looked for .ogg and .wav under '{}')", path, _assetsDir.string());
+        return nullptr;
+    }
+    const std::string key = file->string();
+    if (const auto it = _clips.find(key); it != _clips.end()) {
+        return it->second;
+    }
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadFile(*file);
+    if (!bytes) {
+        log::Error("[Audio] Cannot read clip '{}'", key);
+        return nullptr;
+    }
+    const std::string name = file->stem().string();
+    try {
+        // The contents decide the decoder: a misnamed file still plays.
+        ClipPtr clip = StartsWith(*bytes, "OggS") ? DecodeOggVorbis(name, *bytes) : DecodeWav(name, *bytes);
+        _clips.emplace(key, clip);
+        return clip;
+    } catch (const std::exception& e) {
+        log::Error("[Audio] Cannot decode clip '{}': {}", key, e.what());
+        return nullptr;
+    }
+}
+
+void AudioSystem::SetMasterVolume(float volume) { _masterVolume = std::clamp(volume, 0.0f, 1.0f); }
+
+void AudioSystem::PreRender(App& /*app*/) {
+    if (_backend->device) {
+        PlaceListener();
+    }
+    // A snapshot is not needed: Refresh never adds or removes sources.
+    for (AudioSource* source : audio::Sources()) {
+        source->Refresh(_masterVolume);
+    }
+}
+
+void AudioSystem::Shutdown(App& /*app*/) {
+    for (AudioSource* source : audio::Sources()) {
+        source->Stop();
+    }
+}
+
+}  // namespace engine

@@ -96,7 +96,9 @@ std::vector<std::string> Parts(std::string_view rest) {
 struct Server::Impl {
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
-          db({.path = options.dbPath, .indexedChildren = options.indexedChildren}),
+          db({.path = options.dbPath,
+              .indexedChildren = options.indexedChildren,
+              .indexSql = tree::TreeStore::IndexSql}),
           tree(db),
           auth(db, {.accessTtlMs = options.tokenTtlSeconds * 1000}),
           config(db),

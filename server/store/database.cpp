@@ -103,6 +103,8 @@ Database::Transaction::Transaction(Connection& c) : connection(c) {
 }
 
 Database::Transaction::~Transaction() {
+    // A statement left on a row keeps its snapshot past COMMIT; the next read would be stale.
+    connection.ResetBusy();
     try {
         connection.Prepare("COMMIT").Run();
     } catch (const StoreError&) {
@@ -125,21 +127,23 @@ std::unique_ptr<Connection> Database::Open(bool writer) const {
     auto c = std::make_unique<Connection>(_options.path, false);
     if (writer) {
         c->Exec("PRAGMA journal_mode=WAL");
-        // FULL syncs the log at every commit: a commit that returned survives a power cut.
+        // FULL syncs the log at every commit: a commit that returned survives a power cut, not
+        // only a crash of this process (NORMAL would lose the last commits on power loss). Group
+        // commit makes that one sync per batch, not per write.
         c->Exec("PRAGMA synchronous=FULL");
         c->Exec("PRAGMA wal_autocheckpoint=4000");
+        c->Exec("PRAGMA cache_size=-32000");
+    } else {
+        // Readers share the file through the OS page cache instead of a private cache each.
+        c->Exec("PRAGMA cache_size=-2000");
+        c->Exec("PRAGMA mmap_size=268435456");
     }
-    c->Exec("PRAGMA cache_size=-32000");
     return c;
 }
 
 void Database::CreateSchema(Connection& c) const {
     c.Exec(kSchema);
-    for (const std::string& child : _options.indexedChildren) {
-        // The names come from the operator's options and are checked to be plain keys.
-        c.Exec("CREATE INDEX IF NOT EXISTS tree_by_" + child + " ON tree(parent, json_extract(value, '$.\"" + child +
-               "\"'))");
-    }
+    for (const std::string& child : _options.indexedChildren) c.Exec(_options.indexSql(child));
 }
 
 void Database::Write(std::function<void(Connection&)> fn) {
@@ -195,10 +199,12 @@ void Database::CommitBatch(std::vector<Job*>& batch) {
                 c.Prepare("RELEASE job").Run();
             } catch (...) {
                 job->error = std::current_exception();
+                c.ResetBusy();
                 c.Prepare("ROLLBACK TO job").Run();
                 c.Prepare("RELEASE job").Run();
             }
         }
+        c.ResetBusy();
         c.Prepare("COMMIT").Run();
     } catch (const StoreError&) {
         // Nothing of this batch is durable: every job fails, none is acknowledged.

@@ -23,6 +23,7 @@ public:
     struct Options {
         std::string path;
         std::vector<std::string> indexedChildren;  // child fields the tree orders by, each with an index
+        std::function<std::string(const std::string&)> indexSql;  // the index statement of one such field
         std::size_t maxBatch = 1024;
     };
 

@@ -105,6 +105,12 @@ Statement& Connection::Prepare(std::string_view sql) {
     return *slot;
 }
 
+void Connection::ResetBusy() {
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(_db, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(_db, stmt)) {
+        if (sqlite3_stmt_busy(stmt) != 0) sqlite3_reset(stmt);
+    }
+}
+
 std::int64_t Connection::Changes() const {
     return sqlite3_changes64(_db);
 }

@@ -58,6 +58,8 @@ public:
     // The statement for `sql`, prepared once per connection and reset for reuse.
     Statement& Prepare(std::string_view sql);
     std::int64_t Changes() const;
+    // Resets every statement still stepping, so that none holds the transaction open.
+    void ResetBusy();
 
     sqlite3* Raw() const { return _db; }
 

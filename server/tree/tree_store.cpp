@@ -108,6 +108,17 @@ std::string Dump(const json& value) {
 
 TreeStore::TreeStore(store::Database& db) : _db(db) {}
 
+std::string TreeStore::OrderedQuerySql(const std::string& field) {
+    return "SELECT path, value FROM tree WHERE parent = ? ORDER BY json_extract(value, '$.\"" + field +
+           "\"') DESC, path DESC LIMIT ?";
+}
+
+std::string TreeStore::IndexSql(const std::string& field) {
+    // The names come from the operator's options and are checked to be plain keys.
+    return "CREATE INDEX IF NOT EXISTS tree_by_" + field + " ON tree(parent, json_extract(value, '$.\"" + field +
+           "\"'))";
+}
+
 bool TreeStore::IsIndexed(const std::string& field) const {
     const auto& fields = _db.GetOptions().indexedChildren;
     return std::find(fields.begin(), fields.end(), field) != fields.end();
@@ -150,10 +161,7 @@ std::string TreeStore::RunQuery(const Path& path, const std::string& field, std:
         deeper.Bind(1, Below(parent)).Bind(2, BelowEnd(parent));
         if (!covered && !deeper.Step()) {
             // Every child is a row of this parent: walk the index from the top.
-            // The expression must read exactly as in the index for SQLite to use it.
-            const std::string expr = "json_extract(value, '$.\"" + field + "\"')";
-            auto& stmt = c.Prepare("SELECT path, value FROM tree WHERE parent = ? ORDER BY " + expr +
-                                   " DESC, path DESC LIMIT ?");
+            auto& stmt = c.Prepare(OrderedQuerySql(field));
             stmt.Bind(1, parent).Bind(2, static_cast<std::int64_t>(limit));
             std::vector<std::pair<std::string, json>> children;
             const std::size_t skip = parent.empty() ? 0 : parent.size() + 1;

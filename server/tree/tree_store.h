@@ -36,6 +36,11 @@ public:
 
     bool IsIndexed(const std::string& field) const;
 
+    // The ordered query over one node's child rows; it reads the expression exactly as the
+    // index on that field declares it, which is what lets SQLite walk the index.
+    static std::string OrderedQuerySql(const std::string& field);
+    static std::string IndexSql(const std::string& field);
+
 private:
     struct CachedQuery {
         std::string path;

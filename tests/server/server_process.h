@@ -1,0 +1,141 @@
+#pragma once
+// Runs the real pockettrio-server binary on a loopback port with a database in a fresh folder.
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace pt::server::testing {
+
+inline const std::string kAdminKey = "test-admin-key-0123456789";
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device device;
+        _path = std::filesystem::temp_directory_path() / ("pt_server_" + std::to_string(device()) + std::to_string(device()));
+        std::filesystem::create_directories(_path);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return _path / name; }
+
+private:
+    std::filesystem::path _path;
+};
+
+// One server process. Start() may be called again after Stop() on the same database.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> extraArgs = {}) : _extra(std::move(extraArgs)) {
+        std::ofstream(_folder / "admin.key") << kAdminKey << "\n";
+    }
+    ~ServerProcess() { Kill(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    void Start() {
+        const std::string portFile = (_folder / "port").string();
+        std::filesystem::remove(portFile);
+        std::vector<std::string> args = {PT_SERVER_BIN,
+                                         "--listen",
+                                         "127.0.0.1:0",
+                                         "--port-file",
+                                         portFile,
+                                         "--db",
+                                         "sqlite:" + DbPath(),
+                                         "--admin-key-file",
+                                         (_folder / "admin.key").string()};
+        args.insert(args.end(), _extra.begin(), _extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = (_folder / "server.log").string();
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        const int rc = posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) throw std::runtime_error("cannot start the server");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(portFile);
+            if (in >> _port && _port > 0) return;
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                throw std::runtime_error("the server exited at start: " + Log());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        throw std::runtime_error("the server did not start listening");
+    }
+
+    // SIGTERM and wait; returns the exit status.
+    int Stop() {
+        if (_pid <= 0) return -1;
+        kill(_pid, SIGTERM);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    void Kill() {
+        if (_pid <= 0) return;
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+    }
+
+    int Port() const { return _port; }
+    std::string DbPath() const { return (_folder / "server.db").string(); }
+    std::string Log() const {
+        std::ifstream in(_folder / "server.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    httplib::Client Client() const {
+        httplib::Client client("127.0.0.1", _port);
+        client.set_tcp_nodelay(true);
+        client.set_read_timeout(40, 0);
+        return client;
+    }
+
+private:
+    TempFolder _folder;
+    std::vector<std::string> _extra;
+    pid_t _pid = -1;
+    int _port = 0;
+};
+
+inline httplib::Headers Bearer(const std::string& token) {
+    return {{"Authorization", "Bearer " + token}};
+}
+
+inline nlohmann::json Json(const httplib::Result& result) {
+    if (!result) throw std::runtime_error("no response: " + httplib::to_string(result.error()));
+    return nlohmann::json::parse(result->body);
+}
+
+}  // namespace pt::server::testing

@@ -168,6 +168,9 @@ struct PhysicsWorld::Impl {
 
     std::vector<Contact> contacts;      // this step's, sorted
     std::vector<Contact> lastContacts;  // the previous step's, sorted
+    // Scratch lists kept between steps so that a warm step allocates nothing.
+    std::vector<Contact> exits, enters, stays;
+    std::vector<Ref<Component>> targets;
 
     Impl() {
         layerMasks.fill(0xffffffffu);
@@ -494,7 +497,9 @@ struct PhysicsWorld::Impl {
     enum class Kind { Enter, Stay, Exit };
 
     void DeliverContacts() {
-        std::vector<Contact> exits, enters, stays;
+        exits.clear();
+        enters.clear();
+        stays.clear();
         std::set_difference(lastContacts.begin(), lastContacts.end(), contacts.begin(), contacts.end(), std::back_inserter(exits));
         std::set_difference(contacts.begin(), contacts.end(), lastContacts.begin(), lastContacts.end(), std::back_inserter(enters));
         std::set_intersection(contacts.begin(), contacts.end(), lastContacts.begin(), lastContacts.end(), std::back_inserter(stays));
@@ -523,8 +528,7 @@ struct PhysicsWorld::Impl {
     void Deliver(Kind kind, Collider& self, const Ref<Collider>& other) {
         const Node& node = self.GetNode();
         // A snapshot: callbacks may add or remove components on this node.
-        std::vector<Ref<Component>> targets;
-        targets.reserve(node.ComponentCount());
+        targets.clear();
         for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
             targets.emplace_back(&node.ComponentAt(i));
         }

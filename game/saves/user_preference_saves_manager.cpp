@@ -1,0 +1,177 @@
+#include "game/saves/user_preference_saves_manager.h"
+
+#include "game/saves/player_data_links.h"
+
+#include "engine/core/log.h"
+#include "engine/storage/prefs.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace PlayerSavesResource {
+
+namespace {
+
+using namespace std::chrono;
+
+std::shared_ptr<IPlayerSavesResource>& Active() {
+    static std::shared_ptr<IPlayerSavesResource> resource;
+    return resource;
+}
+
+constexpr std::string_view EnabledSoundKey = "EnabledSound";
+constexpr std::string_view EnabledVibrationsKey = "EnabledVibrations";
+constexpr std::string_view WasRateUsPopupShowedKey = "WasRateUsPopupShowed";
+constexpr std::string_view WasAdExperiencePopupShowedKey = "WasPersonaliseAdPopupShowed";
+constexpr std::string_view AdExperiencePopupShowedCounterKey = "AdExperiencePopupShowedCounter";
+constexpr std::string_view AppTrackingPermissionKey = "AllowAppTracking";
+constexpr std::string_view LastAdExperiencePopupShowedKey = "LastAdExperiencePopupShowed";
+
+constexpr sys_seconds EarliestDate = sys_days{year{1} / January / 1};
+
+bool GetFlag(std::string_view key, bool defaultValue) { return engine::Prefs::GetInt(key, defaultValue ? 1 : 0) == 1; }
+void SetFlag(std::string_view key, bool value) { engine::Prefs::SetInt(key, value ? 1 : 0); }
+
+[[noreturn]] void NotADate(std::string_view text) {
+    throw std::invalid_argument(fmt::format("String '{}' was not recognized as a valid DateTime.", text));
+}
+
+int Digits(std::string_view text, std::size_t from, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            NotADate(text);
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+void UserPreferenceSavesManager::Initialise(std::shared_ptr<IPlayerSavesResource> playerSavesResource) {
+    Active() = std::move(playerSavesResource);
+}
+
+IPlayerSavesResource& UserPreferenceSavesManager::Resource() {
+    if (!Active()) {
+        throw std::logic_error("UserPreferenceSavesManager: no save resource before start-up has set one");
+    }
+    return *Active();
+}
+
+void UserPreferenceSavesManager::ResetForTests() { Active().reset(); }
+
+std::int32_t UserPreferenceSavesManager::CurrencyCount() { return Resource().CurrencyCount(); }
+void UserPreferenceSavesManager::SetCurrencyCount(std::int32_t value) { Resource().SetCurrencyCount(value); }
+EMiniGame UserPreferenceSavesManager::SelectedGame() { return Resource().SelectedGame(); }
+void UserPreferenceSavesManager::SetSelectedGame(EMiniGame value) { Resource().SetSelectedGame(value); }
+std::int32_t UserPreferenceSavesManager::SelectedCharacter() { return Resource().SelectedCharacter(); }
+void UserPreferenceSavesManager::SetSelectedCharacter(std::int32_t value) { Resource().SetSelectedCharacter(value); }
+std::vector<std::int32_t> UserPreferenceSavesManager::GetOpenedCharactersId() {
+    return Resource().GetOpenedCharactersId();
+}
+void UserPreferenceSavesManager::SaveOpenedCharacter(const std::vector<std::int32_t>& charactersIds) {
+    Resource().SaveOpenedCharacter(charactersIds);
+}
+std::vector<EEggState> UserPreferenceSavesManager::GetEggStates() { return Resource().GetEggStates(); }
+void UserPreferenceSavesManager::SaveEggStates(const std::vector<EEggState>& eggStates) {
+    Resource().SaveEggStates(eggStates);
+}
+EggOpeningData UserPreferenceSavesManager::GetEggOpeningData(int slotId) { return Resource().GetEggOpeningData(slotId); }
+void UserPreferenceSavesManager::SaveEggOpeningData(int slotId, const EggOpeningData& eggOpeningData) {
+    Resource().SaveEggOpeningData(slotId, eggOpeningData);
+}
+std::int32_t UserPreferenceSavesManager::GetHighScore(EMiniGame game, std::int64_t sinceTime) {
+    return Resource().GetHighScore(game, sinceTime);
+}
+std::int32_t UserPreferenceSavesManager::GetBuyedEggCount(int slotId) { return Resource().GetBuyedEggCount(slotId); }
+
+void UserPreferenceSavesManager::SetNewHighScore(EMiniGame game, std::int32_t score) {
+    engine::log::Info("[Score] New High Score for {}: {}", ToString(game), score);
+    IPlayerSavesResource& resource = Resource();
+    resource.SetNewHighScore(game, score);
+    if (PlayerDataLinks::CurrentProvider() == LoginProvider::None) {
+        return;
+    }
+    IScoreReporting& scores = PlayerDataLinks::ScoreManager();
+    scores.SetNewHighScore(game, score);
+    // Summed wide: three stored scores near the int limit must not wrap into a negative total.
+    const std::int64_t sum = std::int64_t{resource.GetHighScore(EMiniGame::Run, 0)} +
+                             resource.GetHighScore(EMiniGame::StackJump, 0) +
+                             resource.GetHighScore(EMiniGame::FutureTwist, 0);
+    scores.SetBestScore(static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                                        std::numeric_limits<std::int32_t>::max())));
+}
+
+void UserPreferenceSavesManager::IncreaseBuyedEggsCount(int slotId) {
+    IPlayerSavesResource& resource = Resource();
+    resource.UpdateBuyedEggCount(slotId, resource.GetBuyedEggCount(slotId) + 1);
+}
+
+bool UserPreferenceSavesManager::EnabledSound() { return GetFlag(EnabledSoundKey, true); }
+void UserPreferenceSavesManager::SetEnabledSound(bool value) { SetFlag(EnabledSoundKey, value); }
+bool UserPreferenceSavesManager::EnabledVibrations() { return GetFlag(EnabledVibrationsKey, true); }
+void UserPreferenceSavesManager::SetEnabledVibrations(bool value) { SetFlag(EnabledVibrationsKey, value); }
+bool UserPreferenceSavesManager::WasRateUsPopupShowed() { return GetFlag(WasRateUsPopupShowedKey, false); }
+void UserPreferenceSavesManager::SetWasRateUsPopupShowed(bool value) { SetFlag(WasRateUsPopupShowedKey, value); }
+bool UserPreferenceSavesManager::WasAdExperiencePopupShowed() { return GetFlag(WasAdExperiencePopupShowedKey, false); }
+void UserPreferenceSavesManager::SetWasAdExperiencePopupShowed(bool value) {
+    SetFlag(WasAdExperiencePopupShowedKey, value);
+}
+
+std::uint8_t UserPreferenceSavesManager::AdExperiencePopupShowedCounter() {
+    return static_cast<std::uint8_t>(engine::Prefs::GetInt(AdExperiencePopupShowedCounterKey, 0) & 0xff);
+}
+void UserPreferenceSavesManager::SetAdExperiencePopupShowedCounter(std::uint8_t value) {
+    engine::Prefs::SetInt(AdExperiencePopupShowedCounterKey, value & 0xff);
+}
+
+EAppTrackingStatus UserPreferenceSavesManager::AppTrackingPermission() {
+    return static_cast<EAppTrackingStatus>(engine::Prefs::GetInt(AppTrackingPermissionKey, 0));
+}
+void UserPreferenceSavesManager::SetAppTrackingPermission(EAppTrackingStatus value) {
+    engine::Prefs::SetInt(AppTrackingPermissionKey, static_cast<int>(value));
+}
+
+std::chrono::sys_seconds UserPreferenceSavesManager::LastAdExperiencePopupShowed() {
+    return ParseUniversalSortable(
+        engine::Prefs::GetString(LastAdExperiencePopupShowedKey, FormatUniversalSortable(EarliestDate)));
+}
+void UserPreferenceSavesManager::SetLastAdExperiencePopupShowed(std::chrono::sys_seconds value) {
+    engine::Prefs::SetString(LastAdExperiencePopupShowedKey, FormatUniversalSortable(value));
+}
+
+std::string UserPreferenceSavesManager::FormatUniversalSortable(std::chrono::sys_seconds value) {
+    const sys_days day = floor<days>(value);
+    const year_month_day ymd{day};
+    const hh_mm_ss<seconds> time{value - day};
+    const int y = static_cast<int>(ymd.year());
+    if (y < 1 || y > 9999) {
+        throw std::out_of_range("The date is outside the years 1 to 9999");
+    }
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}Z", y, static_cast<unsigned>(ymd.month()),
+                       static_cast<unsigned>(ymd.day()), time.hours().count(), time.minutes().count(),
+                       time.seconds().count());
+}
+
+std::chrono::sys_seconds UserPreferenceSavesManager::ParseUniversalSortable(std::string_view text) {
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':' || text[19] != 'Z') {
+        NotADate(text);
+    }
+    const year_month_day ymd{year{Digits(text, 0, 4)}, month{static_cast<unsigned>(Digits(text, 5, 2))},
+                             day{static_cast<unsigned>(Digits(text, 8, 2))}};
+    const int h = Digits(text, 11, 2);
+    const int m = Digits(text, 14, 2);
+    const int s = Digits(text, 17, 2);
+    if (!ymd.ok() || static_cast<int>(ymd.year()) < 1 || h > 23 || m > 59 || s > 59) {
+        NotADate(text);
+    }
+    return sys_days{ymd} + hours{h} + minutes{m} + seconds{s};
+}
+
+}  // namespace PlayerSavesResource

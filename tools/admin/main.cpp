@@ -1,0 +1,187 @@
+// pockettrio-admin: uploads tuning tables, sends push messages, moves the weekly period and
+// shows analytics counts, through the server's /v1/admin endpoints.
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/time.h"
+#include "server/jobs/period_job.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kUsage =
+    "usage: pockettrio-admin [--server URL] [--admin-key-file FILE] COMMAND\n"
+    "  config show                          the six remote configuration values\n"
+    "  config upload KEY FILE               upload a tuning table (checked by the server)\n"
+    "  push send --to TOKEN|all --type TYPE [--data KEY=VALUE]... [--error TEXT]\n"
+    "                                       TYPE: send_event, deleted_messages or send_error\n"
+    "  period set START_MS                  move the weekly period's start (Unix ms)\n"
+    "  period reset                         back to the start of this week (Monday 00:00 UTC)\n"
+    "  analytics counts [--since MS] [--until MS]\n"
+    "The server defaults to http://127.0.0.1:8787; the key to the PT_ADMIN_KEY environment variable.\n";
+
+struct Options {
+    std::string server = "http://127.0.0.1:8787";
+    std::string key;
+    std::vector<std::string> args;
+};
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) std::cerr << "pockettrio-admin: " << problem << "\n";
+    std::cerr << kUsage;
+    return 2;
+}
+
+std::string ReadFile(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Trim(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// Prints the reply; 0 on success, 1 when the server refused or could not be reached.
+int Call(const Options& options, const std::string& method, const std::string& path, const std::string& body = {}) {
+    httplib::Client client(options.server);
+    client.set_tcp_nodelay(true);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(30, 0);
+    const httplib::Headers headers = {{"Authorization", "Bearer " + options.key}};
+    httplib::Result res = method == "GET"   ? client.Get(path, headers)
+                          : method == "PUT" ? client.Put(path, headers, body, "application/json")
+                                            : client.Post(path, headers, body, "application/json");
+    if (!res) {
+        std::cerr << "pockettrio-admin: cannot reach " << options.server << ": " << httplib::to_string(res.error()) << "\n";
+        return 1;
+    }
+    const json reply = json::parse(res->body, nullptr, false);
+    if (res->status >= 300) {
+        const bool structured = reply.is_object() && reply.contains("error") && reply["error"].is_object();
+        std::cerr << "pockettrio-admin: the server refused (" << res->status << "): "
+                  << (structured ? reply["error"].value("message", res->body) : res->body) << "\n";
+        return 1;
+    }
+    std::cout << (reply.is_discarded() ? res->body : reply.dump(2)) << "\n";
+    return 0;
+}
+
+int ConfigCommand(const Options& o) {
+    const auto& a = o.args;
+    if (a.size() == 2 && a[1] == "show") return Call(o, "GET", "/v1/admin/config");
+    if (a.size() == 4 && a[1] == "upload") {
+        bool ok = false;
+        const std::string text = ReadFile(a[3], ok);
+        if (!ok) return Usage("cannot read " + a[3]);
+        if (json::parse(text, nullptr, false).is_discarded()) return Usage(a[3] + " is not valid JSON");
+        for (const char c : a[2]) {
+            if (std::isalnum(static_cast<unsigned char>(c)) == 0) return Usage("KEY is a configuration key such as DefaultConfig");
+        }
+        return Call(o, "PUT", "/v1/admin/config/" + a[2], text);
+    }
+    return Usage("config takes: show | upload KEY FILE");
+}
+
+int PushCommand(const Options& o) {
+    const auto& a = o.args;
+    if (a.size() < 2 || a[1] != "send") return Usage("push takes: send --to … --type …");
+    json message = {{"data", json::object()}};
+    for (std::size_t i = 2; i < a.size(); ++i) {
+        if (i + 1 >= a.size()) return Usage(a[i] + " needs a value");
+        const std::string& flag = a[i];
+        const std::string& value = a[++i];
+        if (flag == "--to") {
+            message["to"] = value;
+        } else if (flag == "--type") {
+            message["type"] = value;
+        } else if (flag == "--error") {
+            message["error"] = value;
+        } else if (flag == "--data") {
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) return Usage("--data takes KEY=VALUE");
+            message["data"][value.substr(0, eq)] = value.substr(eq + 1);
+        } else {
+            return Usage("unknown push option " + flag);
+        }
+    }
+    if (!message.contains("to") || !message.contains("type")) return Usage("push send needs --to and --type");
+    return Call(o, "POST", "/v1/admin/push", message.dump());
+}
+
+int PeriodCommand(const Options& o) {
+    const auto& a = o.args;
+    if (a.size() == 2 && a[1] == "reset") {
+        const std::int64_t start = pt::server::jobs::PeriodStart({}, pt::common::UnixMillisNow());
+        return Call(o, "PUT", "/v1/admin/period", json{{"startMs", start}}.dump());
+    }
+    if (a.size() == 3 && a[1] == "set") {
+        char* end = nullptr;
+        const long long start = std::strtoll(a[2].c_str(), &end, 10);
+        if (end == a[2].c_str() || *end != '\0' || start < 0) return Usage("START_MS must be Unix milliseconds");
+        return Call(o, "PUT", "/v1/admin/period", json{{"startMs", start}}.dump());
+    }
+    return Usage("period takes: set START_MS | reset");
+}
+
+int AnalyticsCommand(const Options& o) {
+    const auto& a = o.args;
+    if (a.size() < 2 || a[1] != "counts") return Usage("analytics takes: counts [--since MS] [--until MS]");
+    httplib::Params params;
+    for (std::size_t i = 2; i < a.size(); i += 2) {
+        if (i + 1 >= a.size() || (a[i] != "--since" && a[i] != "--until")) return Usage("analytics counts takes --since MS --until MS");
+        params.emplace(a[i] == "--since" ? "sinceMs" : "untilMs", a[i + 1]);
+    }
+    const std::string query = params.empty() ? "" : "?" + httplib::detail::params_to_query_str(params);
+    return Call(o, "GET", "/v1/admin/analytics/counts" + query);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string keyFile;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (flag != "--server" && flag != "--admin-key-file") break;
+        if (i + 1 >= argc) return Usage(flag + " needs a value");
+        (flag == "--server" ? options.server : keyFile) = argv[++i];
+    }
+    options.args.assign(argv + i, argv + argc);
+    if (options.args.empty()) return Usage("no command");
+    if (!keyFile.empty()) {
+        bool ok = false;
+        options.key = Trim(ReadFile(keyFile, ok));
+        if (!ok) return Usage("cannot read the admin key file " + keyFile);
+    } else if (const char* env = std::getenv("PT_ADMIN_KEY"); env != nullptr) {
+        options.key = Trim(env);
+    }
+    if (options.key.empty()) return Usage("no admin key: give --admin-key-file or set PT_ADMIN_KEY");
+    if (options.server.find("://") == std::string::npos) options.server = "http://" + options.server;
+
+    const std::string& command = options.args[0];
+    if (command == "config") return ConfigCommand(options);
+    if (command == "push") return PushCommand(options);
+    if (command == "period") return PeriodCommand(options);
+    if (command == "analytics") return AnalyticsCommand(options);
+    return Usage("unknown command " + command);
+}

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace engine {
@@ -27,7 +28,52 @@ std::optional<Key> MapKey(SDL_Keycode code) {
     default: return std::nullopt;
     }
 }
+// Window coordinates to drawable pixels: they differ on high-density screens. Without a window
+// (events pushed by tests) the coordinates are taken as pixels.
+glm::vec2 WindowScale(Uint32 windowId) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (!window) {
+        return glm::vec2(1.0f);
+    }
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (ww <= 0 || wh <= 0 || dw <= 0 || dh <= 0) {
+        return glm::vec2(1.0f);
+    }
+    return {static_cast<float>(dw) / static_cast<float>(ww), static_cast<float>(dh) / static_cast<float>(wh)};
+}
+
+glm::vec2 DrawableSize(Uint32 windowId, glm::vec2 fallback) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    int dw = 0, dh = 0;
+    if (window) {
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+    }
+    return dw > 0 && dh > 0 ? glm::vec2(static_cast<float>(dw), static_cast<float>(dh)) : fallback;
+}
 }  // namespace
+
+int InputSystem::FingerId(std::int64_t deviceId, bool down, bool up) {
+    for (std::size_t i = 0; i < _fingers.size(); ++i) {
+        if (_fingers[i].first == deviceId) {
+            const int id = _fingers[i].second;
+            if (up) {
+                _fingers.erase(_fingers.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            return id;
+        }
+    }
+    if (!down) {
+        return -1;  // a finger we never saw go down
+    }
+    int id = 1;
+    while (std::any_of(_fingers.begin(), _fingers.end(), [&](const auto& f) { return f.second == id; })) {
+        ++id;
+    }
+    _fingers.emplace_back(deviceId, id);
+    return id;
+}
 
 InputSystem::InputSystem(bool readSdlEvents) : _readSdl(readSdlEvents) {
     if (_readSdl) {
@@ -86,7 +132,6 @@ void InputSystem::SetPaused(App& app, bool paused) {
 }
 
 void InputSystem::ReadSdl(App& app) {
-    const glm::vec2 screen = _state.ScreenPixels();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -116,16 +161,16 @@ void InputSystem::ReadSdl(App& app) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                const glm::vec2 at{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
                 _state.Apply({.phase = e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
                               .pointerId = 0,
-                              .pixels = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}});
+                              .pixels = at * WindowScale(e.button.windowID)});
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                _state.Apply({.phase = PointerPhase::Move,
-                              .pointerId = 0,
-                              .pixels = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}});
+                const glm::vec2 at{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+                _state.Apply({.phase = PointerPhase::Move, .pointerId = 0, .pixels = at * WindowScale(e.motion.windowID)});
             }
             break;
         case SDL_MOUSEWHEEL:
@@ -134,12 +179,16 @@ void InputSystem::ReadSdl(App& app) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            // Finger ids are SDL's; ours are small and start at 1 (0 is the mouse).
-            const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
+            // Device finger ids are arbitrary; ours are small and start at 1 (0 is the mouse).
+            const int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN, e.type == SDL_FINGERUP);
+            if (id < 0) {
+                break;
+            }
             const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::Down
                                        : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                                 : PointerPhase::Move;
-            _state.Apply({.phase = phase, .pointerId = id, .pixels = {e.tfinger.x * screen.x, e.tfinger.y * screen.y}});
+            const glm::vec2 size = DrawableSize(e.tfinger.windowID, _state.ScreenPixels());
+            _state.Apply({.phase = phase, .pointerId = id, .pixels = {e.tfinger.x * size.x, e.tfinger.y * size.y}});
             break;
         }
         default:

@@ -6,6 +6,8 @@
 #include "engine/core/subsystem.h"
 #include "engine/input/input_state.h"
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -36,10 +38,13 @@ private:
     };
     void ReadSdl(App& app);
     void SetPaused(App& app, bool paused);
+    // Our id for a device finger: the smallest free one from 1, given when it goes down.
+    int FingerId(std::int64_t deviceId, bool down, bool up);
 
     InputState _state;
     std::vector<Queued> _queued;      // applied at the next PollEvents
     std::vector<Key> _releaseNext;    // key presses to release one frame after their down
+    std::vector<std::pair<std::int64_t, int>> _fingers;  // device finger id -> ours, while down
     bool _readSdl;
     bool _paused = false;             // last pause state sent to the App
 };

@@ -1,0 +1,73 @@
+#pragma once
+// Text in its rectangle: UTF-8 (Spanish accents and marks included), a font size in UI units,
+// alignment, wrapping, and what to do when it does not fit. Glyphs are rasterised at the size they
+// are shown on the canvas, so text stays sharp at any window size; a node scaled by an animation
+// scales the glyphs it has rather than asking for new ones every frame.
+
+#include "engine/ui/graphic.h"
+#include "engine/render/font.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Overflow : std::uint8_t {
+    Spill,   // drawn whole, past the rectangle if it must
+    Clip,    // cut at the rectangle's edges
+    Shrink,  // the font size drops (to half at most) until the text fits
+};
+
+class Label final : public Graphic {
+public:
+    Label() : Graphic(false) {}
+
+    const std::string& Text() const { return _text; }
+    void SetText(std::string text) { _text = std::move(text); }
+    float FontSize() const { return _fontSize; }
+    void SetFontSize(float uiUnits) { _fontSize = uiUnits; }
+    FontFace Face() const { return _face; }
+    void SetFace(FontFace face) { _face = face; }
+    HAlign HorizontalAlign() const { return _hAlign; }
+    VAlign VerticalAlign() const { return _vAlign; }
+    void SetAlign(HAlign h, VAlign v) { _hAlign = h; _vAlign = v; }
+    bool Wrap() const { return _wrap; }
+    void SetWrap(bool on) { _wrap = on; }
+    Overflow GetOverflow() const { return _overflow; }
+    void SetOverflow(Overflow o) { _overflow = o; }
+    float LineSpacing() const { return _lineSpacing; }
+    void SetLineSpacing(float s) { _lineSpacing = s; }
+
+    // The size of the laid-out text block in UI units, and the font size used (after Shrink), from
+    // the last layout.
+    glm::vec2 TextSize() const { return _blockSize; }
+    float ShownFontSize() const { return _shownFontSize; }
+
+protected:
+    void Fill(const DrawContext& draw, const UiContext& ctx) override;
+
+private:
+    void Relayout(const UiContext& ctx, glm::vec2 boxPixels);
+
+    std::string _text;
+    float _fontSize = 36.0f;
+    FontFace _face = FontFace::Regular;
+    HAlign _hAlign = HAlign::Center;
+    VAlign _vAlign = VAlign::Middle;
+    bool _wrap = true;
+    Overflow _overflow = Overflow::Spill;
+    float _lineSpacing = 1.0f;
+
+    // The cached layout and what it was made for.
+    std::vector<GlyphQuad> _quads;
+    std::string _laidText;
+    glm::ivec2 _laidBox{-1};
+    int _laidPixels = -1;
+    std::uint32_t _laidStyle = 0;
+    std::uint64_t _laidGeneration = 0;
+    glm::vec2 _blockSize{0.0f};
+    float _shownFontSize = 0.0f;
+};
+
+}  // namespace engine

@@ -95,28 +95,26 @@ InputSystem::~InputSystem() {
 
 void InputSystem::InjectKeyPress(Key key) {
     InjectKey(key, true);
-    _releaseNext.push_back(key);
+    _pressing.push_back(key);
 }
 
 void InputSystem::PollEvents(App& app) {
     _state.BeginFrame();
-    // Presses injected last frame are released now, unless a new down for the key is queued.
-    std::vector<Key> release;
-    release.swap(_releaseNext);
-    std::vector<Queued> queued;
-    queued.swap(_queued);
-    for (const Queued& q : queued) {
+    // Presses whose down was seen last frame are released first, so a press injected again right
+    // away reads as up and down again in this frame.
+    for (Key key : _releaseNext) {
+        _state.ApplyKey(key, false);
+    }
+    _releaseNext.clear();
+    _releaseNext.swap(_pressing);
+    _applying.clear();
+    _applying.swap(_queued);
+    for (const Queued& q : _applying) {
         if (q.isKey) {
             _state.ApplyKey(q.key, q.down);
-            if (q.down) {
-                std::erase(release, q.key);
-            }
         } else {
             _state.Apply(q.pointer);
         }
-    }
-    for (Key key : release) {
-        _state.ApplyKey(key, false);
     }
     if (_readSdl) {
         ReadSdl(app);

@@ -43,7 +43,9 @@ private:
 
     InputState _state;
     std::vector<Queued> _queued;      // applied at the next PollEvents
-    std::vector<Key> _releaseNext;    // key presses to release one frame after their down
+    std::vector<Queued> _applying;    // this frame's share of _queued (kept to reuse its memory)
+    std::vector<Key> _pressing;       // presses queued for the next frame
+    std::vector<Key> _releaseNext;    // presses whose down was applied: released in the next frame
     std::vector<std::pair<std::int64_t, int>> _fingers;  // device finger id -> ours, while down
     bool _readSdl;
     bool _paused = false;             // last pause state sent to the App

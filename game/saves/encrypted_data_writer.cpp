@@ -6,10 +6,16 @@
 
 namespace Utils::DataProvider::Local {
 
-std::string SavePassPhrase() {
-    // The default matches the files of earlier builds; deployments set POCKETTRIO_SAVE_KEY.
-    return engine::Settings::GetString("saveKey", "KEY");
-}
+namespace {
+
+// The one default: 32 ASCII letters and digits, so that its bytes are the AES-256 key as they stand.
+// Deployments set their own with POCKETTRIO_SAVE_KEY or --set saveKey=....
+constexpr std::string_view DefaultSavePassPhrase = "q7Vm2KxR9pLc4TzN8wHe3JbY6sAd1FgU";
+static_assert(DefaultSavePassPhrase.size() == 32);
+
+}  // namespace
+
+std::string SavePassPhrase() { return engine::Settings::GetString("saveKey", DefaultSavePassPhrase); }
 
 EncryptedDataWriter::EncryptedDataWriter()
     : EncryptedDataWriter(std::make_unique<LocalDataWriter>(), SavePassPhrase()) {}

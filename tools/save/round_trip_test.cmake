@@ -17,3 +17,9 @@ execute_process(COMMAND ${TOOL} decode ${WORK}/damaged ERROR_VARIABLE err RESULT
 if(NOT rc EQUAL 1 OR NOT err MATCHES "^Error decrypting: ")
   message(FATAL_ERROR "damaged file: exit ${rc}, '${err}'")
 endif()
+# The pass phrase comes from POCKETTRIO_SAVE_KEY: another phrase must not open the record.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env POCKETTRIO_SAVE_KEY=another-phrase ${TOOL} decode ${WORK}/record
+                ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "^Error decrypting: ")
+  message(FATAL_ERROR "other phrase: exit ${rc}, '${err}'")
+endif()

@@ -1,6 +1,8 @@
 // pockettrio: the game. Reads the engine's flags (see engine/core/app.h), builds the app, loads the
 // start-up scene and runs the frame loop until the window closes or --frames runs out.
 
+#include "engine/app/gallery.h"
+#include "engine/app/install.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "game/scenes/register_scenes.h"
@@ -17,8 +19,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        // --gallery opens the engine's showcase scene instead of the game.
+        if (std::find(options.rest.begin(), options.rest.end(), "--gallery") != options.rest.end()) {
+            options.scene = engine::kGalleryScene;
+        }
         engine::App app(std::move(options));
+        engine::InstallSubsystems(app);
         scenes::RegisterScenes();
+        engine::RegisterGalleryScene();
         app.LoadFirstScene();
         return app.Run();
     } catch (const std::exception& e) {

@@ -1,8 +1,11 @@
 #include "engine/render/font.h"
 
 #include "engine/core/log.h"
+#include "engine/render/draw_list.h"
 
 #include <stb/stb_truetype.h>
+
+#include <glm/common.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +97,8 @@ bool FontAtlas::HasFont(FontFace face) const { return _fonts.at(static_cast<std:
 
 void FontAtlas::Reset() {
     std::uint32_t* px = _texture->Pixels();
-    std::fill(px, px + static_cast<std::size_t>(kSize) * kSize, 0u);
+    // Clear texels are white with no alpha, so filtering at glyph edges never pulls in black.
+    std::fill(px, px + static_cast<std::size_t>(kSize) * kSize, 0x00ffffffu);
     // A 4x4 white block: its centre samples pure white even with linear filtering.
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
@@ -108,8 +112,8 @@ void FontAtlas::Reset() {
     const float r = kRoundedSize * 0.5f;
     for (int y = 0; y < kRoundedSize; ++y) {
         for (int x = 0; x < kRoundedSize; ++x) {
-            const float dx = std::max(0.0f, std::abs(x + 0.5f - r) - 0.0f);
-            const float dy = std::max(0.0f, std::abs(y + 0.5f - r) - 0.0f);
+            const float dx = std::abs(x + 0.5f - r);
+            const float dy = std::abs(y + 0.5f - r);
             const float d = std::sqrt(dx * dx + dy * dy);
             const float a = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
             px[y * kSize + ox + x] = 0x00ffffffu | (static_cast<std::uint32_t>(a * 255.0f + 0.5f) << 24);
@@ -196,6 +200,30 @@ glm::vec2 FontAtlas::Measure(std::string_view text, FontFace face, int pixelSize
 }
 
 glm::vec2 FontAtlas::Layout(std::string_view text, const TextStyle& style, glm::vec2 box, std::vector<GlyphQuad>& out) {
+    // A glyph added on a full atlas starts it again, which stales the quads placed before it: lay
+    // out once more on the fresh atlas (where the whole text fits unless it alone overflows it).
+    const std::size_t start = out.size();
+    const std::uint64_t generation = _generation;
+    const glm::vec2 size = LayoutOnce(text, style, box, out);
+    if (_generation == generation) {
+        return size;
+    }
+    out.resize(start);
+    return LayoutOnce(text, style, box, out);
+}
+
+void FontAtlas::Draw(DrawList& list, std::string_view text, const TextStyle& style, glm::vec2 boxMin, glm::vec2 boxSize,
+                     std::uint32_t color, const glm::ivec4& clip) {
+    _scratch.clear();
+    Layout(text, style, boxSize, _scratch);
+    // Whole pixels, so each glyph's texels land on screen pixels one to one.
+    const glm::vec2 origin = glm::round(boxMin);
+    for (const GlyphQuad& q : _scratch) {
+        list.AddRect(origin + q.min, origin + q.max, q.uv, color, _texture.get(), clip);
+    }
+}
+
+glm::vec2 FontAtlas::LayoutOnce(std::string_view text, const TextStyle& style, glm::vec2 box, std::vector<GlyphQuad>& out) {
     FontFile& font = *_fonts.at(static_cast<std::size_t>(style.face));
     if (!font.ok || style.pixelSize <= 0) {
         return {0.0f, 0.0f};
@@ -275,7 +303,7 @@ glm::vec2 FontAtlas::Layout(std::string_view text, const TextStyle& style, glm::
             const char32_t c = chars[i];
             const Glyph* g = GetGlyph(style.face, px, c);
             if (g && g->size.x > 0.0f) {
-                const glm::vec2 topLeft{x + g->offset.x, baseline - g->offset.y};
+                const glm::vec2 topLeft{std::round(x) + g->offset.x, baseline - g->offset.y};
                 out.push_back({{topLeft.x, topLeft.y - g->size.y}, {topLeft.x + g->size.x, topLeft.y}, g->uv});
             }
             x += advanceOf(c, i + 1 < line.end ? chars[i + 1] : 0);

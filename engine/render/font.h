@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class DrawList;
+
 enum class FontFace : std::uint8_t { Regular, Bold };
 enum class HAlign : std::uint8_t { Left, Center, Right };
 enum class VAlign : std::uint8_t { Top, Middle, Bottom };
@@ -64,11 +66,17 @@ public:
     glm::vec2 Layout(std::string_view text, const TextStyle& style, glm::vec2 box, std::vector<GlyphQuad>& out);
     // Width and height the text needs on one line (no wrapping).
     glm::vec2 Measure(std::string_view text, FontFace face, int pixelSize);
+    // Lays `text` out in the box at `boxMin` (pixels, bottom-left origin) and appends its glyphs,
+    // tinted `color` (RGBA8 as PackColor gives), to `list`. `style.pixelSize` is the size on
+    // screen: pass the UI size times the UI scale, so that text is rasterised at the size shown.
+    void Draw(DrawList& list, std::string_view text, const TextStyle& style, glm::vec2 boxMin, glm::vec2 boxSize,
+              std::uint32_t color, const glm::ivec4& clip);
 
 private:
     FontAtlas();
     struct FontFile;
     const Glyph* GetGlyph(FontFace face, int pixelSize, char32_t codepoint);
+    glm::vec2 LayoutOnce(std::string_view text, const TextStyle& style, glm::vec2 box, std::vector<GlyphQuad>& out);
     bool Pack(int w, int h, glm::ivec2& at);
     void Reset();
 
@@ -81,6 +89,7 @@ private:
     int _shelfHeight = 0;
     int _reservedRows = 0;    // rows used by the white texel and the rounded sprite
     std::uint64_t _generation = 1;
+    std::vector<GlyphQuad> _scratch;  // reused by Draw
 };
 
 // Decodes UTF-8; malformed bytes come out as U+FFFD.

@@ -29,11 +29,6 @@ public:
     // Adds a convex, planar polygon as a fan. Its normal faces away from `inside`.
     void AddFace(const std::vector<glm::vec3>& corners, const glm::vec3& inside);
     void ComputeBounds();
-
-    // GPU side, kept by the GL renderer.
-    std::uint32_t gpuVertexArray = 0;
-    std::uint32_t gpuVertexBuffer = 0;
-    std::uint32_t gpuIndexBuffer = 0;
 };
 
 const Mesh& PrimitiveMesh(Primitive primitive);

@@ -20,8 +20,11 @@ constexpr std::uint16_t kKeys = static_cast<std::uint16_t>(Primitive::Count) * 4
 std::uint16_t KeyOf(Primitive p, const Material& m) {
     return static_cast<std::uint16_t>(static_cast<unsigned>(p) * 4 + (m.unlit ? 2u : 0u) + (m.fog ? 1u : 0u));
 }
-MeshBatch BatchOf(std::uint16_t key) {
-    return MeshBatch{.mesh = static_cast<Primitive>(key / 4), .unlit = (key & 2) != 0, .fog = (key & 1) != 0};
+DrawBatch BatchOf(std::uint16_t key) {
+    return DrawBatch{.mesh = static_cast<Primitive>(key / 4), .unlit = (key & 2) != 0, .fog = (key & 1) != 0};
+}
+std::uint16_t KeyOf(const DrawBatch& b) {
+    return KeyOf(b.mesh, Material{.unlit = b.unlit, .fog = b.fog});
 }
 }  // namespace
 
@@ -43,10 +46,9 @@ void FrameBuilder::Build(RenderFrame& frame, glm::ivec2 screen) {
         _drawables.push_back(
             {r->GetNode().WorldMatrix(), m.color, r->Layer(), KeyOf(r->GetPrimitive(), m), m.Transparent()});
     }
-    std::vector<const Camera*> cameras(Registry<Camera>::Items().begin(), Registry<Camera>::Items().end());
-    // Render targets first (the UI shows them this very frame), then by depth; ties keep a stable
-    // order by the camera's node name so that two runs draw alike.
-    std::sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    const auto& cameras = Registry<Camera>::Items();
+    _cameras.assign(cameras.begin(), cameras.end());
+    std::sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) {
         const bool at = a->Target() != nullptr;
         const bool bt = b->Target() != nullptr;
         if (at != bt) {
@@ -61,8 +63,10 @@ void FrameBuilder::Build(RenderFrame& frame, glm::ivec2 screen) {
     if (!Registry<LightEnvironment>::Items().empty()) {
         light = Registry<LightEnvironment>::Items().front()->Resolved();
     }
-    light.sunDirection = glm::normalize(light.sunDirection);
-    for (const Camera* camera : cameras) {
+    if (glm::dot(light.sunDirection, light.sunDirection) > 0.0f) {
+        light.sunDirection = glm::normalize(light.sunDirection);
+    }
+    for (const Camera* camera : _cameras) {
         AddPass(frame, *camera, screen, light);
     }
 }
@@ -84,82 +88,103 @@ void FrameBuilder::AddPass(RenderFrame& frame, const Camera& camera, glm::ivec2 
     pass.position = camera.GetNode().WorldPosition();
     pass.light = light;
     const std::uint32_t mask = camera.Settings().cullingMask;
+    pass.firstBatch = static_cast<std::uint32_t>(frame.batches.size());
+    AddOpaque(frame, mask);
+    AddTransparent(frame, pass, mask);
+    pass.batchCount = static_cast<std::uint32_t>(frame.batches.size()) - pass.firstBatch;
+    frame.passes.push_back(pass);
+}
 
-    // Opaque: a counting sort by batch key, one batch per key that has instances.
+// A counting sort by batch key: one batch per key that has instances, in key order.
+void FrameBuilder::AddOpaque(RenderFrame& frame, std::uint32_t mask) {
     _counts.assign(kKeys, 0);
     for (const Drawable& d : _drawables) {
         if (!d.transparent && (d.layer & mask) != 0) {
             ++_counts[d.key];
         }
     }
-    pass.firstBatch = static_cast<std::uint32_t>(frame.batches.size());
-    const auto base = static_cast<std::uint32_t>(frame.instances.size());
-    std::uint32_t offset = base;
+    auto offset = static_cast<std::uint32_t>(frame.instances.size());
     for (std::uint16_t k = 0; k < kKeys; ++k) {
         if (_counts[k] == 0) {
             continue;
         }
-        MeshBatch batch = BatchOf(k);
-        batch.firstInstance = offset;
-        batch.instanceCount = 0;
+        DrawBatch batch = BatchOf(k);
+        batch.first = offset;
         offset += _counts[k];
-        _counts[k] = static_cast<std::uint32_t>(frame.batches.size());  // now: the batch index
+        _counts[k] = static_cast<std::uint32_t>(frame.batches.size());  // now: the batch's index
         frame.batches.push_back(batch);
     }
     frame.instances.resize(offset);
     for (const Drawable& d : _drawables) {
         if (!d.transparent && (d.layer & mask) != 0) {
-            MeshBatch& batch = frame.batches[_counts[d.key]];
-            frame.instances[batch.firstInstance + batch.instanceCount++] = {d.model, d.color};
+            DrawBatch& batch = frame.batches[_counts[d.key]];
+            frame.instances[batch.first + batch.count++] = {d.model, d.color};
         }
     }
-    // Transparent meshes back to front, merging neighbours of the same key.
+}
+
+// Transparent meshes and sprites share one back-to-front order (the view looks down +Z, so the
+// farthest has the largest view z); sprites at equal distance go by their sort order.
+void FrameBuilder::AddTransparent(RenderFrame& frame, const CameraPass& pass, std::uint32_t mask) {
     _sorted.clear();
+    const auto viewDepth = [&](const glm::vec3& p) { return (pass.view * glm::vec4(p, 1.0f)).z; };
     for (std::uint32_t i = 0; i < _drawables.size(); ++i) {
         const Drawable& d = _drawables[i];
         if (d.transparent && (d.layer & mask) != 0) {
-            const glm::vec3 p(d.model[3]);
-            _sorted.emplace_back((pass.view * glm::vec4(p, 1.0f)).z, i);
+            _sorted.push_back({viewDepth(glm::vec3(d.model[3])), 0, i, false});
         }
     }
-    std::stable_sort(_sorted.begin(), _sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [depth, index] : _sorted) {
-        const Drawable& d = _drawables[index];
-        const bool merge = frame.batches.size() > pass.firstBatch && frame.batches.back().transparent &&
-                           KeyOf(frame.batches.back().mesh, Material{.unlit = frame.batches.back().unlit,
-                                                                     .fog = frame.batches.back().fog}) == d.key;
-        if (!merge) {
-            MeshBatch batch = BatchOf(d.key);
-            batch.transparent = true;
-            batch.firstInstance = static_cast<std::uint32_t>(frame.instances.size());
-            frame.batches.push_back(batch);
-        }
-        frame.instances.push_back({d.model, d.color});
-        ++frame.batches.back().instanceCount;
-    }
-    pass.batchCount = static_cast<std::uint32_t>(frame.batches.size()) - pass.firstBatch;
-
-    // Sprites of the 2D layer, back to front (then by their sort order).
-    pass.firstSprite = static_cast<std::uint32_t>(frame.sprites.size());
-    std::vector<std::pair<float, const SpriteRenderer*>> sprites;
-    for (const SpriteRenderer* s : Registry<SpriteRenderer>::Items()) {
-        if ((s->layer & mask) != 0 && s->color.a > 0.0f) {
-            sprites.emplace_back((pass.view * glm::vec4(s->GetNode().WorldPosition(), 1.0f)).z, s);
+    const auto& sprites = Registry<SpriteRenderer>::Items();
+    for (std::uint32_t i = 0; i < sprites.size(); ++i) {
+        const SpriteRenderer& s = *sprites[i];
+        if ((s.layer & mask) != 0 && s.color.a > 0.0f) {
+            _sorted.push_back({viewDepth(s.GetNode().WorldPosition()), s.sortOrder, i, true});
         }
     }
-    std::stable_sort(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second->sortOrder < b.second->sortOrder;
+    if (_sorted.empty()) {
+        return;
+    }
+    std::stable_sort(_sorted.begin(), _sorted.end(), [](const Sorted& a, const Sorted& b) {
+        if (a.depth != b.depth) {
+            return a.depth > b.depth;
+        }
+        if (a.sprite != b.sprite) {
+            return !a.sprite;
+        }
+        return a.sortOrder < b.sortOrder;
     });
-    const glm::quat facing = glm::quat_cast(glm::inverse(glm::mat3(pass.view)));
-    for (const auto& [depth, s] : sprites) {
-        const Node& node = s->GetNode();
-        glm::mat4 model = s->billboard ? glm::translate(glm::mat4(1.0f), node.WorldPosition()) * glm::mat4_cast(facing)
-                                       : node.WorldMatrix();
-        model = glm::scale(model, glm::vec3(s->size, 1.0f));
-        frame.sprites.push_back({model, s->color, s->sprite.get()});
+    // The camera's rotation: a billboard turned by it faces the camera.
+    const glm::quat facing = glm::quat_cast(glm::transpose(glm::mat3(pass.view)));
+    for (const Sorted& item : _sorted) {
+        DrawBatch* last = frame.batches.size() > pass.firstBatch ? &frame.batches.back() : nullptr;
+        if (!item.sprite) {
+            const Drawable& d = _drawables[item.index];
+            if (!last || last->kind != BatchKind::Meshes || !last->transparent || KeyOf(*last) != d.key) {
+                DrawBatch batch = BatchOf(d.key);
+                batch.transparent = true;
+                batch.first = static_cast<std::uint32_t>(frame.instances.size());
+                last = &frame.batches.emplace_back(batch);
+            }
+            frame.instances.push_back({d.model, d.color});
+            ++last->count;
+            continue;
+        }
+        const SpriteRenderer& s = *sprites[item.index];
+        const Texture* texture = s.sprite ? s.sprite->texture.get() : nullptr;
+        if (!last || last->kind != BatchKind::Sprites || last->texture != texture) {
+            last = &frame.batches.emplace_back(DrawBatch{.kind = BatchKind::Sprites,
+                                                         .mesh = Primitive::Quad,
+                                                         .transparent = true,
+                                                         .texture = texture,
+                                                         .first = static_cast<std::uint32_t>(frame.sprites.size())});
+        }
+        const Node& node = s.GetNode();
+        glm::mat4 model = s.billboard ? glm::translate(glm::mat4(1.0f), node.WorldPosition()) * glm::mat4_cast(facing)
+                                      : node.WorldMatrix();
+        model = glm::scale(model, glm::vec3(s.size, 1.0f));
+        frame.sprites.push_back({model, s.color, s.sprite ? s.sprite->uv : glm::vec4(0.0f, 0.0f, 1.0f, 1.0f)});
+        ++last->count;
     }
-    pass.spriteCount = static_cast<std::uint32_t>(frame.sprites.size()) - pass.firstSprite;
-    frame.passes.push_back(pass);
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@ std::uint32_t PackColor(const Color& c) {
 }
 
 TextureBase::TextureBase(int width, int height) : _width(width), _height(height) {
+    // Made before any texture, so it outlives even textures held in statics (the font atlas).
+    GpuGarbage::Get();
     if (width <= 0 || height <= 0) {
         throw std::invalid_argument(fmt::format("Texture size {}x{} must be positive", width, height));
     }
@@ -25,7 +27,7 @@ TextureBase::TextureBase(int width, int height) : _width(width), _height(height)
 
 TextureBase::~TextureBase() {
     if (gpuName != 0) {
-        GpuGarbage::Get().textures.push_back(gpuName);
+        GpuGarbage::Get().textures.push_back({gpuContext, gpuName});
     }
 }
 
@@ -54,11 +56,16 @@ void Texture::Touch(int firstRow, int lastRow) {
 }
 
 RenderTexture::~RenderTexture() {
-    if (gpuFramebuffer != 0) {
-        GpuGarbage::Get().framebuffers.push_back(gpuFramebuffer);
+    GpuGarbage& garbage = GpuGarbage::Get();
+    for (const std::uint32_t fb : {gpuFramebuffer, gpuMsaaFramebuffer}) {
+        if (fb != 0) {
+            garbage.framebuffers.push_back({gpuContext, fb});
+        }
     }
-    if (gpuDepth != 0) {
-        GpuGarbage::Get().renderbuffers.push_back(gpuDepth);
+    for (const std::uint32_t rb : {gpuMsaaColor, gpuDepth}) {
+        if (rb != 0) {
+            garbage.renderbuffers.push_back({gpuContext, rb});
+        }
     }
 }
 

@@ -26,9 +26,12 @@ public:
     // Rows of a render texture run bottom first, so whoever samples it flips V.
     virtual bool FlippedV() const { return false; }
 
-    // GPU side, kept by the GL renderer; 0 until it first draws the texture.
-    std::uint32_t gpuName = 0;
-    std::uint64_t gpuVersion = 0;
+    // GPU side, kept by the GL renderer that last drew the texture: names are valid only in the
+    // context numbered `gpuContext` (a later renderer, in a later App, makes its own).
+    // Mutable: this is the renderer's cache, not part of the picture.
+    mutable std::uint32_t gpuContext = 0;
+    mutable std::uint32_t gpuName = 0;
+    mutable std::uint64_t gpuVersion = 0;
 
 protected:
     int _width;
@@ -48,14 +51,15 @@ public:
     std::uint64_t Version() const { return _version; }
     int DirtyFirst() const { return _dirtyFirst; }
     int DirtyLast() const { return _dirtyLast; }
-    void ClearDirty() { _dirtyFirst = _height; _dirtyLast = 0; }
+    // Called by the renderer once it has uploaded the changed rows.
+    void ClearDirty() const { _dirtyFirst = _height; _dirtyLast = 0; }
     bool smooth = true;
 
 private:
     std::vector<std::uint32_t> _pixels;  // RGBA8, R in the lowest byte
     std::uint64_t _version = 1;
-    int _dirtyFirst = 0;
-    int _dirtyLast;
+    mutable int _dirtyFirst = 0;         // rows not yet uploaded; mutable like the GPU cache
+    mutable int _dirtyLast;
 };
 
 class RenderTexture final : public TextureBase {
@@ -63,15 +67,24 @@ public:
     RenderTexture(int width, int height) : TextureBase(width, height) {}
     ~RenderTexture() override;
     bool FlippedV() const override { return true; }
-    std::uint32_t gpuFramebuffer = 0;   // kept by the GL renderer
-    std::uint32_t gpuDepth = 0;
+    // Kept by the GL renderer, in the context of `gpuContext`: the framebuffer of the texture, and
+    // a multisampled framebuffer with its colour and depth buffers that resolves into it.
+    mutable std::uint32_t gpuFramebuffer = 0;
+    mutable std::uint32_t gpuMsaaFramebuffer = 0;
+    mutable std::uint32_t gpuMsaaColor = 0;
+    mutable std::uint32_t gpuDepth = 0;
 };
 
-// GPU names of textures that went away, for the GL renderer to delete on the main thread.
+// GPU names of textures that went away, for the GL renderer of their context to delete on the main
+// thread; names of a context that is gone are dropped.
 struct GpuGarbage {
-    std::vector<std::uint32_t> textures;
-    std::vector<std::uint32_t> framebuffers;
-    std::vector<std::uint32_t> renderbuffers;
+    struct Name {
+        std::uint32_t context;
+        std::uint32_t name;
+    };
+    std::vector<Name> textures;
+    std::vector<Name> framebuffers;
+    std::vector<Name> renderbuffers;
     static GpuGarbage& Get();
 };
 

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include "engine/core/object.h"
 #include "engine/render/renderer.h"
 
 #include <algorithm>
@@ -8,9 +9,10 @@
 namespace engine {
 
 namespace {
-// Enabled canvases; kept by their OnEnable/OnDisable, so it never holds a dead one.
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
+// Enabled canvases, kept by their OnEnable/OnDisable; held by handle, so a canvas that went without
+// its OnDisable (an App torn down mid-frame) is dropped rather than followed.
+std::vector<Ref<Canvas>>& Registry() {
+    static std::vector<Ref<Canvas>> canvases;
     return canvases;
 }
 std::uint64_t g_serial = 0;
@@ -39,7 +41,12 @@ glm::vec2 Canvas::Size() const {
 }
 
 void Canvas::Enabled(std::vector<Canvas*>& out) {
-    out = Registry();
+    auto& registry = Registry();
+    std::erase_if(registry, [](const Ref<Canvas>& c) { return !c; });
+    out.clear();
+    for (const Ref<Canvas>& c : registry) {
+        out.push_back(c.Get());
+    }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->_sortOrder != b->_sortOrder ? a->_sortOrder < b->_sortOrder : a->_enableSerial < b->_enableSerial;
     });
@@ -50,6 +57,8 @@ void Canvas::OnEnable() {
     Registry().push_back(this);
 }
 
-void Canvas::OnDisable() { std::erase(Registry(), this); }
+void Canvas::OnDisable() {
+    std::erase_if(Registry(), [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+}
 
 }  // namespace engine

@@ -124,7 +124,7 @@ struct Fixture {
 
 void BM_PhysicsStep(benchmark::State& state) {
     Fixture f;
-    for (int i = 0; i < 50; ++i) f.Step();  // warm
+    for (int i = 0; i < 400; ++i) f.Step();  // warm: the pile comes to rest
     const std::size_t before = g_allocations.load();
     std::int64_t steps = 0;
     std::size_t contacts = 0;

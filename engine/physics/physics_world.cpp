@@ -127,6 +127,15 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCompoundShape> compound;
         btEmptyShape empty;
         std::unique_ptr<btRigidBody> rb;
+        // What Configure last gave Bullet, so that a step with no change neither resets nor wakes it.
+        struct Settings {
+            BodyConstraints constraints = BodyConstraints::None;
+            float linearDamping = 0;
+            float angularDamping = 0;
+            glm::vec3 gravity{0.0f};
+            bool operator==(const Settings&) const = default;
+        } settings;
+        bool fresh = true;                // rebuilt this step: Configure must apply everything
         glm::vec3 writtenPosition{0.0f};  // the node's pose as we left it, to see when someone moved it
         glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
         bool inWorld = false;
@@ -237,6 +246,7 @@ struct PhysicsWorld::Impl {
         if (rebuild) {
             RebuildBody(e, body, shapeCollider, key, layer);
         }
+        e.fresh = rebuild;
         Configure(e, body, gravity);
         PlaceBody(e, body, node, rebuild);
         ApplyPushes(e, body);
@@ -289,7 +299,10 @@ struct PhysicsWorld::Impl {
         }
         e.rb->setCollisionFlags(flags);
         e.rb->updateInertiaTensor();
-        e.rb->setActivationState(DISABLE_DEACTIVATION);
+        // Dynamic bodies at rest may sleep (Bullet skips them); every change made here wakes them.
+        // Kinematic ones are moved by their nodes behind Bullet's back, so they never sleep.
+        e.rb->forceActivationState(e.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        e.rb->setDeactivationTime(0.0f);
         e.rb->setUserPointer(&e.tag);
         // A body with nothing to touch stays out of every pair.
         const int group = shapeCollider ? GroupOf(layer) : 0;
@@ -301,6 +314,13 @@ struct PhysicsWorld::Impl {
     void Configure(BodyEntry& e, const RigidBody& body, const glm::vec3& gravity) {
         btRigidBody& rb = *e.rb;
         const BodyConstraints c = body.Constraints();
+        const bool gravityOn = body.UseGravity() && !e.kinematic;
+        const BodyEntry::Settings settings{c, body.LinearDamping(), body.AngularDamping(), gravityOn ? gravity : glm::vec3(0.0f)};
+        if (settings == e.settings && !e.fresh) {
+            return;
+        }
+        e.settings = settings;
+        Wake(e);
         rb.setLinearFactor(btVector3(HasAny(c, BodyConstraints::FreezePositionX) ? 0 : 1,
                                      HasAny(c, BodyConstraints::FreezePositionY) ? 0 : 1,
                                      HasAny(c, BodyConstraints::FreezePositionZ) ? 0 : 1));
@@ -308,7 +328,6 @@ struct PhysicsWorld::Impl {
                                       HasAny(c, BodyConstraints::FreezeRotationY) ? 0 : 1,
                                       HasAny(c, BodyConstraints::FreezeRotationZ) ? 0 : 1));
         rb.setDamping(body.LinearDamping(), body.AngularDamping());
-        const bool gravityOn = body.UseGravity() && !e.kinematic;
         rb.setFlags(gravityOn ? 0 : BT_DISABLE_WORLD_GRAVITY);
         rb.setGravity(gravityOn ? ToBt(gravity) : btVector3(0, 0, 0));
     }
@@ -326,6 +345,7 @@ struct PhysicsWorld::Impl {
             return;
         }
         if (fresh || position != e.writtenPosition || rotation != e.writtenRotation) {
+            Wake(e);
             const btTransform pose = Pose(position, rotation);
             rb.setWorldTransform(pose);
             rb.setInterpolationWorldTransform(pose);
@@ -338,10 +358,19 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    static void Wake(BodyEntry& e) {
+        if (!e.kinematic) {
+            e.rb->activate(true);
+        }
+    }
+
     void ApplyPushes(BodyEntry& e, RigidBody& body) {
         RigidBody::Pending& p = body.PendingPushes();
         btRigidBody& rb = *e.rb;
         if (!e.kinematic) {
+            if (p.velocitySet || p.angularSet || p.force != glm::vec3(0.0f) || p.impulse != glm::vec3(0.0f)) {
+                Wake(e);
+            }
             if (p.velocitySet) {
                 rb.setLinearVelocity(ToBt(body.Velocity()));
             }

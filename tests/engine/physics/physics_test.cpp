@@ -308,6 +308,29 @@ TEST_F(PhysicsTest, BodiesRestOnSolidCollidersAndRunTheSameEveryTime) {
     (void)ball2;
 }
 
+TEST_F(PhysicsTest, ABodyAtRestWakesForEveryChange) {
+    Make("Floor", {0, 0, 0}).AddComponent<Collider>(BoxColliderDef{.size = {10, 1, 10}});
+    Node& box = Make("Box", {0, 1, 0});
+    auto& body = box.AddComponent<RigidBody>();
+    box.AddComponent<Collider>(BoxColliderDef{});
+    Step(200);  // four seconds at rest: long enough to fall asleep
+    ASSERT_NEAR(box.WorldPosition().y, 1.0f, 0.02f);
+
+    body.AddImpulse({0, 5, 0});
+    Step(5);
+    EXPECT_GT(box.WorldPosition().y, 1.3f) << "an impulse";
+    Step(200);
+    box.SetLocalPosition({3, 4, 0});
+    Step(10);
+    EXPECT_LT(box.WorldPosition().y, 3.9f) << "moved by hand, it falls from there";
+    EXPECT_NEAR(box.WorldPosition().x, 3.0f, 1e-3f);
+    Step(200);
+    body.SetConstraints(BodyConstraints::FreezePositionY);
+    body.SetVelocity({1, 0, 0});
+    Step(10);
+    EXPECT_GT(box.WorldPosition().x, 3.1f) << "a velocity";
+}
+
 TEST_F(PhysicsTest, MisuseIsRefused) {
     Node& n = Make("N", {0, 0, 0});
     EXPECT_THROW(n.AddComponent<RigidBody>(RigidBodyDef{.mass = 0}), std::invalid_argument);

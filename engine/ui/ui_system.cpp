@@ -412,6 +412,10 @@ void UiSystem::Dispatch(const PointerEvent& event) { _impl->Dispatch(event, _dra
 
 Graphic* UiSystem::Raycast(glm::vec2 pixels) { return _impl->Raycast(pixels); }
 
+bool UiSystem::IsOverUi(glm::vec2 inputPixels) {
+    return Raycast({inputPixels.x, static_cast<float>(Screen::Size().y) - inputPixels.y}) != nullptr;
+}
+
 bool UiSystem::IsDragging(int pointerId) const {
     const auto& tracks = _impl->tracks;
     return std::any_of(tracks.begin(), tracks.end(), [&](const Impl::Track& t) { return t.id == pointerId && t.dragging; });

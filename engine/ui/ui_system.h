@@ -6,6 +6,16 @@
 // Install it after the InputSystem (it reads the events the input phase gathered) and next to a
 // Renderer (it draws into Renderer::UiDrawList()). Without a renderer it lays out against
 // Screen::Size() and draws nothing. Main thread only.
+//
+//   Node& canvas = scene.CreateNode("Canvas");
+//   canvas.AddComponent<Canvas>();                        // 1080x1920 reference units
+//   auto& panel = canvas.AddChild("Panel").AddComponent<UiRect>();
+//   panel.Place({0.5f, 0.5f}, {800, 600});                // centred, 800x600 units
+//   panel.GetNode().AddComponent<Image>().SetColour(Rgb(0xfff3e0));
+//   auto& ok = panel.GetNode().AddChild("Ok").AddComponent<UiRect>();
+//   ok.Place({0.5f, 0.0f}, {300, 120}, {0, 40});          // bottom centre, 40 units up
+//   ok.GetNode().AddComponent<Image>().SetSprite(FontAtlas::Get().RoundedSprite());
+//   _okClicked = ok.GetNode().AddComponent<Button>().OnClick.Add([this] { Close(); });
 
 #include "engine/core/subsystem.h"
 #include "engine/input/input_state.h"
@@ -48,6 +58,9 @@ public:
     // The topmost raycast target under a screen point (pixels from the bottom-left), honouring
     // groups that do not block raycasts and masks; nullptr when none.
     Graphic* Raycast(glm::vec2 pixels);
+    // Whether a pointer at these input pixels (top-left origin) is over the UI: gameplay taps
+    // ignore presses that land on a button.
+    bool IsOverUi(glm::vec2 inputPixels);
 
     // Screen pixels a pointer must move from where it went down before a drag begins. 0: any
     // movement begins one, which is what a swipe that counts every pixel needs.

@@ -29,7 +29,8 @@ const char* UsageText() {
            "  --listen HOST:PORT        address to listen on (default 127.0.0.1:8787; port 0 picks one)\n"
            "  --db sqlite:PATH          the database file (default sqlite:pockettrio.db)\n"
            "  --admin-key-file PATH     file holding the operator key (else PT_ADMIN_KEY; none disables admin)\n"
-           "  --threads N               request threads (default 128)\n"
+           "  --threads N               worker threads for writes and long polls (default 128)\n"
+           "  --io-threads N            event-loop threads (default: one per CPU the process may use)\n"
            "  --max-body-bytes N        request body limit (default 262144)\n"
            "  --token-ttl SECONDS       access token lifetime (default 3600)\n"
            "  --index-child NAME        a child field ordered queries may use (repeatable; default ScoreCount)\n"
@@ -93,6 +94,10 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
             const auto n = number(2, 4096);
             if (!n) return std::nullopt;
             options.threads = static_cast<std::size_t>(*n);
+        } else if (flag == "--io-threads") {
+            const auto n = number(1, 256);
+            if (!n) return std::nullopt;
+            options.ioThreads = static_cast<std::size_t>(*n);
         } else if (flag == "--max-body-bytes") {
             const auto n = number(1024, 64 * 1024 * 1024);
             if (!n) return std::nullopt;

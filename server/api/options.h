@@ -15,7 +15,8 @@ struct ServerOptions {
     int port = 8787;
     std::string dbPath = "pockettrio.db";
     std::string adminKey;  // empty: the admin endpoints refuse every request
-    std::size_t threads = 128;
+    std::size_t threads = 128;   // workers for requests that wait (writes, long polls)
+    std::size_t ioThreads = 0;   // event-loop threads; 0: one per CPU the process may use
     std::size_t maxBodyBytes = 256 * 1024;
     std::int64_t tokenTtlSeconds = 3600;
     std::vector<std::string> indexedChildren = {"ScoreCount"};

@@ -1,6 +1,5 @@
 #include "server/api/server.h"
 
-#include <httplib.h>
 #include <spdlog/spdlog.h>
 
 #include <charconv>
@@ -9,6 +8,7 @@
 #include "common/time.h"
 #include "server/analytics/analytics_service.h"
 #include "server/api/error.h"
+#include "server/api/http_server.h"
 #include "server/auth/auth_service.h"
 #include "server/auth/secret.h"
 #include "server/config/config_service.h"
@@ -29,14 +29,14 @@ constexpr std::int64_t kMaxPollWaitSeconds = 30;
 constexpr std::size_t kMaxBoardIdBytes = 64;
 constexpr std::size_t kMaxPlayerIds = 100;
 
-std::string Bearer(const httplib::Request& req) {
+std::string Bearer(const http::Request& req) {
     const std::string header = req.get_header_value("Authorization");
     constexpr std::string_view kPrefix = "Bearer ";
     if (header.size() <= kPrefix.size() || header.compare(0, kPrefix.size(), kPrefix) != 0) return {};
     return header.substr(kPrefix.size());
 }
 
-json Body(const httplib::Request& req) {
+json Body(const http::Request& req) {
     std::string error;
     auto value = tree::ParseJsonBody(req.body, kMaxJsonNesting, error);
     if (!value) throw BadRequest(error);
@@ -51,7 +51,7 @@ std::string StringField(const json& body, const char* name) {
     return it->get<std::string>();
 }
 
-std::optional<std::int64_t> IntParam(const httplib::Request& req, const char* name, std::int64_t min, std::int64_t max) {
+std::optional<std::int64_t> IntParam(const http::Request& req, const char* name, std::int64_t min, std::int64_t max) {
     if (!req.has_param(name)) return std::nullopt;
     const std::string text = req.get_param_value(name);
     std::int64_t n = 0;
@@ -71,12 +71,12 @@ void CheckBoardId(const std::string& id) {
     }
 }
 
-void Reply(httplib::Response& res, const json& body, int status = 200) {
+void Reply(http::Response& res, const json& body, int status = 200) {
     res.status = status;
     res.set_content(tree::Dump(body), kJson);
 }
 
-void ReplyError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+void ReplyError(http::Response& res, int status, const std::string& code, const std::string& message) {
     Reply(res, json{{"error", {{"code", code}, {"message", message}}}}, status);
 }
 
@@ -105,7 +105,16 @@ struct Server::Impl {
           games(db),
           push(db),
           analytics(db),
-          period(tree, options.period) {}
+          period(tree, options.period),
+          http({.ioThreads = options.ioThreads,
+                .workerThreads = options.threads,
+                .maxBodyBytes = options.maxBodyBytes,
+                .idleSeconds = 5},
+               [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
+               [](const http::Request& req) {
+                   // Reads answer at once; writes wait for their commit and polls for a message.
+                   return req.method != "GET" || req.path == "/v1/push/messages";
+               }) {}
 
     ServerOptions options;
     store::Database db;
@@ -116,24 +125,24 @@ struct Server::Impl {
     push::PushService push;
     analytics::AnalyticsService analytics;
     jobs::PeriodJob period;
-    httplib::Server http;
+    http::HttpServer http;
     tree::Limits limits;
 
-    bool IsAdmin(const httplib::Request& req) const {
+    bool IsAdmin(const http::Request& req) const {
         return !options.adminKey.empty() && auth::ConstantTimeEquals(Bearer(req), options.adminKey);
     }
 
-    void RequireAdmin(const httplib::Request& req) const {
+    void RequireAdmin(const http::Request& req) const {
         if (options.adminKey.empty()) throw Forbidden("the admin endpoints are disabled: no admin key is set");
         if (!IsAdmin(req)) throw Unauthorized("the admin key is missing or wrong");
     }
 
-    tree::Caller CallerOf(const httplib::Request& req) {
+    tree::Caller CallerOf(const http::Request& req) {
         if (IsAdmin(req)) return {.admin = true, .userId = {}};
         return {.admin = false, .userId = auth.Authenticate(Bearer(req))};
     }
 
-    void Handle(const std::string& method, const httplib::Request& req, httplib::Response& res) {
+    void Handle(const std::string& method, const http::Request& req, http::Response& res) {
         const std::string_view path = req.path;
         if (path == "/healthz") return Reply(res, json{{"status", "ok"}});
         if (path.starts_with("/v1/tree")) return HandleTree(method, req, res, path.substr(8));
@@ -153,7 +162,7 @@ struct Server::Impl {
         throw NotFound("no such endpoint: " + method + " " + std::string(path.substr(0, 100)));
     }
 
-    void HandleTree(const std::string& method, const httplib::Request& req, httplib::Response& res,
+    void HandleTree(const std::string& method, const http::Request& req, http::Response& res,
                     std::string_view rest) {
         if (!rest.empty() && rest.front() != '/') throw NotFound("no such endpoint");
         tree::Path path;
@@ -186,7 +195,7 @@ struct Server::Impl {
         throw ApiError(405, "method_not_allowed", "the tree takes GET and PUT");
     }
 
-    void HandleAuth(const std::string& method, const httplib::Request& req, httplib::Response& res,
+    void HandleAuth(const std::string& method, const http::Request& req, http::Response& res,
                     std::string_view rest) {
         if (rest == "guest" && method == "POST") return Reply(res, auth.SignInGuest());
         if (rest == "games" && method == "POST") {
@@ -201,7 +210,7 @@ struct Server::Impl {
         throw NotFound("no such endpoint: " + method + " /v1/auth/" + std::string(rest.substr(0, 64)));
     }
 
-    void HandleGames(const std::string& method, const httplib::Request& req, httplib::Response& res,
+    void HandleGames(const std::string& method, const http::Request& req, http::Response& res,
                      const std::vector<std::string>& parts) {
         if (parts.size() == 1 && parts[0] == "signin" && method == "POST") {
             const json body = Body(req);
@@ -241,7 +250,7 @@ struct Server::Impl {
         throw NotFound("no such endpoint under /v1/games/");
     }
 
-    void HandlePush(const std::string& method, const httplib::Request& req, httplib::Response& res,
+    void HandlePush(const std::string& method, const http::Request& req, http::Response& res,
                     std::string_view rest) {
         if (rest == "devices" && method == "POST") return Reply(res, push.Register());
         if (rest == "messages" && method == "GET") {
@@ -253,7 +262,7 @@ struct Server::Impl {
         throw NotFound("no such endpoint under /v1/push/");
     }
 
-    void HandleAdmin(const std::string& method, const httplib::Request& req, httplib::Response& res,
+    void HandleAdmin(const std::string& method, const http::Request& req, http::Response& res,
                      const std::vector<std::string>& parts) {
         RequireAdmin(req);
         if (parts.size() == 1 && parts[0] == "config" && method == "GET") {
@@ -286,7 +295,7 @@ struct Server::Impl {
         throw NotFound("no such endpoint under /v1/admin/");
     }
 
-    void Dispatch(const std::string& method, const httplib::Request& req, httplib::Response& res) {
+    void Dispatch(const std::string& method, const http::Request& req, http::Response& res) {
         const auto started = std::chrono::steady_clock::now();
         try {
             Handle(method, req, res);
@@ -305,33 +314,7 @@ struct Server::Impl {
     }
 };
 
-Server::Server(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {
-    Impl& impl = *_impl;
-    auto& http = impl.http;
-    const std::size_t threads = impl.options.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http.set_tcp_nodelay(true);
-    http.set_keep_alive_max_count(1000000);
-    http.set_keep_alive_timeout(2);
-    http.set_read_timeout(10, 0);
-    http.set_payload_max_length(impl.options.maxBodyBytes);
-    const auto route = [&impl](const char* method) {
-        return [&impl, method](const httplib::Request& req, httplib::Response& res) { impl.Dispatch(method, req, res); };
-    };
-    http.Get(".*", route("GET"));
-    http.Put(".*", route("PUT"));
-    http.Post(".*", route("POST"));
-    http.Patch(".*", route("PATCH"));
-    http.Delete(".*", route("DELETE"));
-    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const std::string code = res.status == 413 ? "body_too_large" : "bad_request";
-        const std::string message =
-            res.status == 413 ? "the request body is larger than the server accepts" : "the request was refused";
-        ReplyError(res, res.status, code, message);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-}
+Server::Server(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {}
 
 Server::~Server() {
     Stop();
@@ -341,11 +324,7 @@ Server::~Server() {
 
 int Server::Bind() {
     Impl& impl = *_impl;
-    const int port = impl.options.port == 0 ? impl.http.bind_to_any_port(impl.options.host)
-                                            : (impl.http.bind_to_port(impl.options.host, impl.options.port)
-                                                   ? impl.options.port
-                                                   : -1);
-    if (port < 0) throw std::runtime_error("cannot listen on " + impl.options.host + ":" + std::to_string(impl.options.port));
+    const int port = impl.http.Bind(impl.options.host, impl.options.port);
     impl.period.Start();
     return port;
 }
@@ -353,7 +332,7 @@ int Server::Bind() {
 void Server::Run() {
     Impl& impl = *_impl;
     // Returns once stopped and every request thread has finished its request.
-    impl.http.listen_after_bind();
+    impl.http.Run();
     // Then the job, then the writer, which commits whatever is still queued.
     impl.period.Stop();
     impl.db.Stop();
@@ -363,7 +342,7 @@ void Server::Stop() {
     Impl& impl = *_impl;
     // Long polls first, so that their threads are free when the listener waits for them.
     impl.push.Shutdown();
-    impl.http.stop();
+    impl.http.Stop();
 }
 
 }  // namespace pt::server

@@ -1,0 +1,391 @@
+#include "server/api/http_server.h"
+
+#include <sched.h>
+
+#include <utility>  // before Boost.Asio, which uses std::exchange without it
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace pt::server::http {
+namespace {
+
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
+constexpr auto kWriteTimeout = std::chrono::seconds(30);
+constexpr auto kDrainLimit = std::chrono::seconds(60);
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Decode(std::string_view in, bool plusIsSpace, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '%') {
+            if (i + 2 >= in.size()) return false;
+            const int hi = HexValue(in[i + 1]);
+            const int lo = HexValue(in[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (c == '+' && plusIsSpace) {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return true;
+}
+
+bool ParseQuery(std::string_view query, std::multimap<std::string, std::string>& out) {
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        if (pair.empty()) continue;
+        const std::size_t eq = pair.find('=');
+        std::string key;
+        std::string value;
+        if (!Decode(pair.substr(0, eq), true, key)) return false;
+        if (eq != std::string_view::npos && !Decode(pair.substr(eq + 1), true, value)) return false;
+        out.emplace(std::move(key), std::move(value));
+    }
+    return true;
+}
+
+std::string ErrorBody(std::string_view code, std::string_view message) {
+    // Both are fixed texts of this file: nothing to escape.
+    return std::string(R"({"error":{"code":")") + std::string(code) + R"(","message":")" + std::string(message) + "\"}}";
+}
+
+std::size_t AllowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+class WorkerPool {
+public:
+    explicit WorkerPool(std::size_t threads) {
+        for (std::size_t i = 0; i < threads; ++i) _threads.emplace_back([this] { Loop(); });
+    }
+    ~WorkerPool() { Stop(); }
+
+    void Post(std::function<void()> task) {
+        {
+            const std::scoped_lock lock(_mutex);
+            _tasks.push_back(std::move(task));
+        }
+        _wake.notify_one();
+    }
+
+    // Runs what is queued, then ends the threads.
+    void Stop() {
+        {
+            const std::scoped_lock lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        for (std::thread& t : _threads) {
+            if (t.joinable()) t.join();
+        }
+    }
+
+private:
+    void Loop() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [&] { return _stopping || !_tasks.empty(); });
+                if (_tasks.empty()) return;
+                task = std::move(_tasks.front());
+                _tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _tasks;
+    bool _stopping = false;
+    std::vector<std::thread> _threads;
+};
+
+}  // namespace
+
+std::string Request::get_header_value(const std::string& name) const {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto it = headers.find(lower);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+std::string Request::get_param_value(const std::string& name) const {
+    const auto it = params.find(name);
+    return it == params.end() ? std::string() : it->second;
+}
+
+class Session;
+
+struct HttpServer::Impl {
+    Impl(Options o, Handler h, Blocking b)
+        : options(o), handler(std::move(h)), blocking(std::move(b)), acceptor(io), work(net::make_work_guard(io)) {
+        if (options.ioThreads == 0) options.ioThreads = AllowedCpus();
+    }
+
+    void Accept();
+    void Handle(const Request& request, Response& response) {
+        try {
+            handler(request, response);
+        } catch (...) {
+            response.status = 500;
+            response.set_content(ErrorBody("internal", "the server failed to handle the request"), "application/json");
+        }
+    }
+
+    Options options;
+    Handler handler;
+    Blocking blocking;
+    std::atomic<bool> stopping = false;
+    // Declared before the event loop: connections still queued in it end when it is destroyed.
+    std::mutex mutex;
+    std::condition_variable drained;  // notified whenever a connection ends, and at Stop
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+
+    net::io_context io;
+    tcp::acceptor acceptor;
+    net::executor_work_guard<net::io_context::executor_type> work;
+    std::optional<WorkerPool> pool;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, HttpServer::Impl& server) : _stream(std::move(socket)), _server(server) {}
+
+    ~Session() {
+        const std::scoped_lock lock(_server.mutex);
+        _server.sessions.erase(this);
+        _server.drained.notify_all();
+    }
+
+    void Start() {
+        {
+            const std::scoped_lock lock(_server.mutex);
+            _server.sessions.emplace(this, weak_from_this());
+        }
+        net::dispatch(_stream.get_executor(), beast::bind_front_handler(&Session::Read, shared_from_this()));
+    }
+
+    // At shutdown: a connection waiting for its next request is closed; one whose request is
+    // being handled finishes it first.
+    void CloseIfIdle() {
+        net::post(_stream.get_executor(), [self = shared_from_this()] {
+            if (self->_reading) {
+                beast::error_code ignored;
+                self->_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+                self->_stream.cancel();
+            }
+        });
+    }
+
+private:
+    void Read() {
+        if (_server.stopping) return Close();
+        _reading = true;
+        _parser.emplace();
+        _parser->body_limit(_server.options.maxBodyBytes);
+        _parser->header_limit(kMaxHeaderBytes);
+        _stream.expires_after(std::chrono::seconds(_server.options.idleSeconds));
+        bhttp::async_read(_stream, _buffer, *_parser, beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+    }
+
+    void OnRead(beast::error_code ec, std::size_t) {
+        _reading = false;
+        if (ec) {
+            if (ec == bhttp::error::body_limit) {
+                return Fail(413, "body_too_large", "the request body is larger than the server accepts");
+            }
+            if (ec == bhttp::error::header_limit) return Fail(431, "headers_too_large", "the request headers are too large");
+            if (ec != bhttp::error::end_of_stream && ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category()) {
+                return Fail(400, "bad_request", "the request is not valid HTTP/1.1");
+            }
+            return Close();  // the peer left, timed out, or we are stopping
+        }
+        auto& message = _parser->get();
+        _version = message.version();
+        _keepAlive = message.keep_alive();
+
+        Request request;
+        request.method = std::string(message.method_string());
+        const std::string_view target(message.target().data(), message.target().size());
+        const std::size_t question = target.find('?');
+        if (!Decode(target.substr(0, question), false, request.path) ||
+            (question != std::string_view::npos && !ParseQuery(target.substr(question + 1), request.params))) {
+            return Fail(400, "bad_request", "the request target has a bad percent escape");
+        }
+        for (const auto& field : message) {
+            std::string name(field.name_string());
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            request.headers[std::move(name)] = std::string(field.value());
+        }
+        request.body = std::move(message.body());
+
+        if (_server.blocking(request)) {
+            _server.pool->Post([self = shared_from_this(), request = std::move(request)] {
+                Response response;
+                self->_server.Handle(request, response);
+                net::post(self->_stream.get_executor(), [self, response = std::move(response)]() mutable {
+                    self->Write(std::move(response));
+                });
+            });
+            return;
+        }
+        Response response;
+        _server.Handle(request, response);
+        Write(std::move(response));
+    }
+
+    void Fail(int status, std::string_view code, std::string_view message) {
+        _keepAlive = false;
+        Response response;
+        response.status = status;
+        response.body = ErrorBody(code, message);
+        Write(std::move(response));
+    }
+
+    void Write(Response response) {
+        _response = {};
+        _response.version(_version);
+        _response.result(static_cast<unsigned>(response.status));
+        _response.set(bhttp::field::content_type, response.contentType);
+        _response.body() = std::move(response.body);
+        _response.keep_alive(_keepAlive && !_server.stopping);
+        _response.prepare_payload();
+        _stream.expires_after(kWriteTimeout);
+        bhttp::async_write(_stream, _response, beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+    }
+
+    void OnWrite(beast::error_code ec, std::size_t) {
+        if (ec || !_response.keep_alive()) return Close();
+        Read();
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        _stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        _stream.close();
+    }
+
+    beast::tcp_stream _stream;
+    HttpServer::Impl& _server;
+    beast::flat_buffer _buffer;
+    std::optional<bhttp::request_parser<bhttp::string_body>> _parser;
+    bhttp::response<bhttp::string_body> _response;
+    unsigned _version = 11;
+    bool _keepAlive = true;
+    bool _reading = false;
+};
+
+void HttpServer::Impl::Accept() {
+    acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (stopping || !acceptor.is_open()) return;
+        if (!ec) {
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Session>(std::move(socket), *this)->Start();
+        }
+        Accept();
+    });
+}
+
+HttpServer::HttpServer(Options options, Handler handler, Blocking blocking)
+    : _impl(std::make_unique<Impl>(options, std::move(handler), std::move(blocking))) {}
+
+HttpServer::~HttpServer() {
+    Stop();
+}
+
+int HttpServer::Bind(const std::string& host, int port) {
+    Impl& impl = *_impl;
+    beast::error_code ec;
+    tcp::resolver resolver(impl.io);
+    const auto endpoints = resolver.resolve(host, std::to_string(port), tcp::resolver::passive, ec);
+    if (ec || endpoints.empty()) throw std::runtime_error("cannot resolve " + host + ": " + ec.message());
+    const tcp::endpoint endpoint = endpoints.begin()->endpoint();
+    impl.acceptor.open(endpoint.protocol(), ec);
+    if (!ec) impl.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) impl.acceptor.bind(endpoint, ec);
+    if (!ec) impl.acceptor.listen(1024, ec);
+    if (ec) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message());
+    return impl.acceptor.local_endpoint().port();
+}
+
+void HttpServer::Run() {
+    Impl& impl = *_impl;
+    impl.pool.emplace(impl.options.workerThreads);
+    impl.Accept();
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < impl.options.ioThreads; ++i) {
+        threads.emplace_back([&impl] {
+            for (;;) {
+                try {
+                    impl.io.run();
+                    return;
+                } catch (const std::exception&) {
+                    // A handler escaped with an error; the loop carries on with the others.
+                }
+            }
+        });
+    }
+    {
+        std::unique_lock lock(impl.mutex);
+        impl.drained.wait(lock, [&] { return impl.stopping.load(); });
+        impl.drained.wait_for(lock, kDrainLimit, [&] { return impl.sessions.empty(); });
+    }
+    impl.work.reset();
+    impl.io.stop();
+    for (std::thread& t : threads) t.join();
+    impl.pool->Stop();
+}
+
+void HttpServer::Stop() {
+    Impl& impl = *_impl;
+    std::vector<std::shared_ptr<Session>> open;
+    {
+        const std::scoped_lock lock(impl.mutex);
+        if (impl.stopping.exchange(true)) return;
+        for (auto& [raw, weak] : impl.sessions) {
+            if (auto session = weak.lock()) open.push_back(std::move(session));
+        }
+        impl.drained.notify_all();
+    }
+    net::post(impl.io, [&impl] {
+        beast::error_code ignored;
+        impl.acceptor.close(ignored);
+    });
+    for (auto& session : open) session->CloseIfIdle();
+}
+
+}  // namespace pt::server::http

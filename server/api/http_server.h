@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace pt::server::http {
+
+// One parsed request: the path and query already percent-decoded.
+struct Request {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> params;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+
+    std::string get_header_value(const std::string& lowerName) const;
+    bool has_param(const std::string& name) const { return params.count(name) > 0; }
+    std::string get_param_value(const std::string& name) const;
+};
+
+struct Response {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+
+    void set_content(std::string text, const char* type) {
+        body = std::move(text);
+        contentType = type;
+    }
+};
+
+// HTTP/1.1 with keep-alive on a few event-loop threads (one per CPU the process may use).
+// Requests that may wait (writes that wait for their commit, long polls) run on a pool of
+// worker threads; the rest run on the event loop itself, which keeps a one-core server from
+// paying a thread switch per read.
+class HttpServer {
+public:
+    using Handler = std::function<void(const Request&, Response&)>;
+    // Whether a request may block; such requests go to the worker pool.
+    using Blocking = std::function<bool(const Request&)>;
+
+    struct Options {
+        std::size_t ioThreads = 0;  // 0: one per CPU of the process's affinity mask
+        std::size_t workerThreads = 128;
+        std::size_t maxBodyBytes = 256 * 1024;
+        int idleSeconds = 5;  // a keep-alive connection with no request for this long is closed
+    };
+
+    HttpServer(Options options, Handler handler, Blocking blocking);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Returns the bound port (the chosen one for port 0); throws when it cannot listen.
+    int Bind(const std::string& host, int port);
+    // Serves until Stop; returns once every request in flight has been answered.
+    void Run();
+    // Stops accepting, drops idle connections, lets requests in flight finish. Any thread.
+    void Stop();
+
+    struct Impl;  // defined with the connections it serves, in the .cpp
+
+private:
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace pt::server::http

@@ -5,11 +5,20 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
-#include "engine/render/draw_list.h"
 #include "engine/render/font.h"
 #include "engine/render/light_environment.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/safe_area_rect.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/ui_rect.h"
+
+#include <fmt/format.h>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -22,7 +31,6 @@ namespace engine {
 
 namespace {
 
-constexpr glm::vec2 kReference{1080.0f, 1920.0f};
 constexpr std::uint32_t kWorldLayer = 1;
 constexpr std::uint32_t kTurntableLayer = 2;
 constexpr Color kInk = Rgb(0x3a3357);
@@ -134,132 +142,174 @@ std::shared_ptr<RenderTexture> BuildTurntable(Scene& scene) {
     return picture;
 }
 
-// Draws in reference units (1080 x 1920, y up) scaled to the screen, bottom-anchored and centred.
-class Painter {
+// UI helpers. Boxes are {left, bottom, right, top} in UI units from the parent's bottom-left.
+Node& Box(Node& parent, std::string name, glm::vec4 r) {
+    Node& node = parent.AddChild(std::move(name));
+    node.AddComponent<UiRect>().Place({0.0f, 0.0f}, {r.z - r.x, r.w - r.y}, {r.x, r.y});
+    return node;
+}
+
+Image& Rounded(Node& node, float radius, const Color& color) {
+    auto& image = node.AddComponent<Image>();
+    image.SetSprite(FontAtlas::Get().RoundedSprite());
+    // The atlas's rounded sprite has a 31-texel corner.
+    image.SetBorderScale(radius / 31.0f);
+    image.SetColour(color);
+    return image;
+}
+
+Label& Text(Node& node, std::string text, float size, const Color& color, FontFace face = FontFace::Regular,
+            HAlign align = HAlign::Left) {
+    auto& label = node.AddComponent<Label>();
+    label.SetText(std::move(text));
+    label.SetFontSize(size);
+    label.SetFace(face);
+    label.SetAlign(align, VAlign::Middle);
+    label.SetColour(color);
+    label.SetOverflow(Overflow::Shrink);
+    return label;
+}
+
+Color Darker(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// Shows a slider's value as a percentage.
+class SliderReadout final : public Component {
 public:
-    Painter(DrawList& list, glm::ivec2 screen)
-        : _list(list), _atlas(FontAtlas::Get()),
-          _scale(std::min(static_cast<float>(screen.x) / kReference.x, static_cast<float>(screen.y) / kReference.y)),
-          _origin((static_cast<float>(screen.x) - kReference.x * _scale) * 0.5f, 0.0f) {}
-
-    float alpha = 1.0f;  // the current group's transparency, multiplied into every colour
-
-    void Rect(glm::vec4 r, Color c) { _list.AddRect(Min(r), Max(r), _atlas.WhiteUv(), Pack(c), _atlas.AtlasTexture().get()); }
-    void Round(glm::vec4 r, float radius, Color c) {
-        _list.AddSliced(*_atlas.RoundedSprite(), Min(r), Max(r), radius * _scale / 31.0f, Pack(c));
+    SliderReadout(Slider& slider, Label& label) : _slider(slider), _label(label) {}
+    void OnEnable() override {
+        _changed = _slider->OnValueChanged.Add([this](float v) {
+            if (_label) {
+                _label->SetText(fmt::format("{} %", static_cast<int>(std::lround(v * 100.0f))));
+            }
+        });
     }
-    void Text(std::string_view text, glm::vec4 r, float size, Color c, FontFace face = FontFace::Regular,
-              HAlign align = HAlign::Left) {
-        const TextStyle style{.face = face, .pixelSize = std::max(1, static_cast<int>(std::lround(size * _scale))),
-                              .hAlign = align, .vAlign = VAlign::Middle};
-        _atlas.Draw(_list, text, style, Min(r), Max(r) - Min(r), Pack(c), DrawList::kNoClip);
-    }
-    void Picture(glm::vec4 r, const RenderTexture& texture) {
-        // Render textures store rows bottom first: v runs up.
-        _list.AddRect(Min(r), Max(r), {0.0f, 1.0f, 1.0f, 0.0f}, Pack(Color(1.0f)), &texture);
-    }
-    // A rounded button with a darker lip below it; pressed, it sinks onto the lip.
-    void Button(std::string_view label, glm::vec4 r, Color face, Color text, bool pressed) {
-        const float lip = 10.0f;
-        Round({r.x, r.y, r.z, r.w - lip}, 36.0f, Darker(face, 0.78f));
-        const glm::vec4 top = pressed ? glm::vec4(r.x, r.y, r.z, r.w - lip) : glm::vec4(r.x, r.y + lip, r.z, r.w);
-        Round(top, 36.0f, pressed ? Darker(face, 0.9f) : face);
-        Text(label, top, 46.0f, text, FontFace::Bold, HAlign::Center);
-    }
-    // Screen rectangle of a reference one: x, y from the top-left, width, height.
-    glm::vec4 ScreenRect(glm::vec4 r, glm::ivec2 screen) const {
-        const glm::vec2 lo = Min(r);
-        const glm::vec2 hi = Max(r);
-        return {lo.x, static_cast<float>(screen.y) - hi.y, hi.x - lo.x, hi.y - lo.y};
-    }
+    void OnDisable() override { _changed.Reset(); }
 
 private:
-    static Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-    glm::vec2 Min(glm::vec4 r) const { return _origin + glm::vec2(r.x, r.y) * _scale; }
-    glm::vec2 Max(glm::vec4 r) const { return _origin + glm::vec2(r.z, r.w) * _scale; }
-    std::uint32_t Pack(Color c) const { return PackColor({c.r, c.g, c.b, c.a * alpha}); }
-
-    DrawList& _list;
-    FontAtlas& _atlas;
-    float _scale;
-    glm::vec2 _origin;
+    Ref<Slider> _slider;
+    Ref<Label> _label;
+    Subscription _changed;
 };
 
-constexpr glm::vec4 kSpanishLabel{520.0f, 740.0f, 1010.0f, 800.0f};
-
-// The UI of the gallery, drawn straight into the renderer's list each frame.
-class GalleryOverlay final : public Component {
+// Counts the clicks of a button on a label.
+class ClickCounter final : public Component {
 public:
-    explicit GalleryOverlay(std::shared_ptr<RenderTexture> picture) : _picture(std::move(picture)) {}
-
-    void LateUpdate() override {
-        Renderer* renderer = Screen::CurrentRenderer();
-        if (!renderer || !renderer->DrawsPixels()) {
-            return;
-        }
-        Painter p(renderer->UiDrawList(), renderer->ScreenSize());
-        // Title card.
-        p.Round({60, 1690, 1020, 1860}, 48, kPanel);
-        p.Text("Pocket Trio · Gallery", {100, 1770, 980, 1840}, 58, kInk, FontFace::Bold, HAlign::Center);
-        p.Text("Lit shapes, a turntable, text and controls", {100, 1705, 980, 1765}, 36, Rgb(0x6e6690), FontFace::Regular,
-               HAlign::Center);
-
-        // The panel.
-        p.Round({40, 40, 1040, 900}, 56, kPanel);
-        p.Round({74, 444, 486, 856}, 40, Rgb(0xe9e2f7));
-        p.Picture({80, 450, 480, 850}, *_picture);
-        p.Text("Ready? Let's go!", {520, 800, 1010, 860}, 46, kInk, FontFace::Bold);
-        p.Text("¿Listo? ¡Vamos!", kSpanishLabel, 46, kCoral, FontFace::Bold);
-        p.Text("Canción, pingüino, año", {520, 690, 1010, 740}, 38, kInk);
-        p.Text("Ñandú · acción · café", {520, 645, 1010, 690}, 34, Rgb(0x6e6690));
-        p.Button("Jugar", {520, 540, 1000, 630}, kCoral, Rgb(0xffffff), false);
-        p.Button("Pulsado", {520, 444, 750, 526}, Rgb(0x82b4ff), Rgb(0xffffff), true);
-        p.alpha = 0.45f;
-        p.Button("Cerrado", {770, 444, 1000, 526}, Rgb(0xc9c4d8), Rgb(0x5d5775), false);
-        p.alpha = 1.0f;
-
-        // A slider at 65 %.
-        const float value = 0.65f;
-        const float left = 100.0f;
-        const float right = 980.0f;
-        const float knob = left + (right - left) * value;
-        p.Text("Volumen · Volume", {80, 370, 700, 420}, 36, kInk);
-        p.Text("65 %", {700, 370, 1000, 420}, 36, Rgb(0x6e6690), FontFace::Bold, HAlign::Right);
-        p.Round({left, 320, right, 352}, 16, Rgb(0xe6e0f0));
-        p.Round({left, 320, knob, 352}, 16, kCoral);
-        p.Round({knob - 38, 298, knob + 38, 374}, 38, Rgb(0xffffff));
-        p.Round({knob - 26, 310, knob + 26, 362}, 26, kCoral);
-
-        // A group drawn at half opacity: the panel shows through it.
-        p.alpha = 0.5f;
-        p.Round({80, 80, 1000, 270}, 40, Rgb(0xc3a6ff));
-        const Color chips[] = {kGalleryShapes[0].color, kGalleryShapes[1].color, kGalleryShapes[2].color,
-                               kGalleryShapes[3].color};
-        for (int i = 0; i < 4; ++i) {
-            const float x = 120.0f + static_cast<float>(i) * 96.0f;
-            p.Round({x, 130, x + 76, 206}, 20, chips[i]);
-        }
-        p.Text("Grupo semitransparente", {510, 175, 990, 235}, 34, kInk, FontFace::Bold);
-        p.Text("Semi-transparent group", {510, 115, 990, 170}, 32, kInk);
-        p.alpha = 1.0f;
+    ClickCounter(Button& button, Label& label) : _button(button), _label(label) {}
+    void OnEnable() override {
+        _click = _button->OnClick.Add([this] {
+            ++_clicks;
+            if (_label) {
+                _label->SetText(fmt::format("¡Pulsado {} {}!", _clicks, _clicks == 1 ? "vez" : "veces"));
+            }
+        });
     }
+    void OnDisable() override { _click.Reset(); }
 
 private:
-    std::shared_ptr<RenderTexture> _picture;
+    Ref<Button> _button;
+    Ref<Label> _label;
+    Subscription _click;
+    int _clicks = 0;
 };
+
+// A rounded button with a darker lip below it; the face is the button's target, tinted when
+// pressed or disabled.
+Button& AddButton(Node& parent, std::string name, std::string label, glm::vec4 r, const Color& face,
+                  const Color& text) {
+    constexpr float kLip = 10.0f;
+    Rounded(Box(parent, name + "Lip", {r.x, r.y, r.z, r.w - kLip}), 36.0f, Darker(face, 0.78f));
+    Node& node = Box(parent, std::move(name), {r.x, r.y + kLip, r.z, r.w});
+    Rounded(node, 36.0f, face);
+    auto& button = node.AddComponent<Button>();
+    // Opaque tints: a see-through face would show the lip behind it.
+    button.SetLook({.pressed = {0.86f, 0.86f, 0.86f, 1.0f}, .disabled = {0.92f, 0.92f, 0.95f, 1.0f}});
+    Node& caption = node.AddChild("Label");
+    caption.AddComponent<UiRect>().Stretch({12.0f, 0.0f, 12.0f, 0.0f});
+    Text(caption, std::move(label), 46.0f, text, FontFace::Bold, HAlign::Center);
+    return button;
+}
+
+void BuildSlider(Node& panel) {
+    Text(Box(panel, "VolumeLabel", {40, 330, 660, 380}), "Volumen · Volume", 36.0f, kInk);
+    Label& percent = Text(Box(panel, "VolumeValue", {660, 330, 960, 380}), "65 %", 36.0f, Rgb(0x6e6690),
+                          FontFace::Bold, HAlign::Right);
+    Node& track = Box(panel, "Slider", {60, 270, 940, 330});
+    track.AddComponent<Image>().SetColour(Color(0.0f));  // invisible, so the whole height takes presses
+    Node& rail = track.AddChild("Rail");
+    rail.AddComponent<UiRect>().Stretch({0.0f, 14.0f, 0.0f, 14.0f});
+    Rounded(rail, 16.0f, Rgb(0xe6e0f0));
+    Node& fill = rail.AddChild("Fill");
+    auto& fillRect = fill.AddComponent<UiRect>();
+    fillRect.SetAnchors({0.0f, 0.0f}, {0.65f, 1.0f});
+    fillRect.SetPivot({0.0f, 0.5f});
+    fillRect.SetSizeDelta({0.0f, 0.0f});
+    Rounded(fill, 16.0f, kCoral);
+    Node& handle = track.AddChild("Handle");
+    auto& handleRect = handle.AddComponent<UiRect>();
+    handleRect.Place({0.65f, 0.5f}, {76.0f, 76.0f});
+    handleRect.SetPivot({0.5f, 0.5f});
+    Rounded(handle, 38.0f, Rgb(0xffffff));
+    Node& dot = handle.AddChild("Dot");
+    dot.AddComponent<UiRect>().Stretch(glm::vec4(12.0f));
+    Rounded(dot, 26.0f, kCoral);
+    auto& slider = track.AddComponent<Slider>();
+    slider.SetFill(&fillRect);
+    slider.SetHandle(&handleRect);
+    slider.SetValueWithoutNotify(0.65f);
+    track.AddComponent<SliderReadout>(slider, percent);
+}
+
+// A group drawn at half opacity: the panel shows through everything in it.
+void BuildGroup(Node& panel) {
+    Node& node = Box(panel, "Group", {40, 40, 960, 230});
+    node.AddComponent<Group>().SetAlpha(0.5f);
+    Rounded(node, 40.0f, Rgb(0xc3a6ff));
+    for (int i = 0; i < 4; ++i) {
+        const float x = 40.0f + static_cast<float>(i) * 96.0f;
+        Rounded(Box(node, fmt::format("Chip{}", i), {x, 57, x + 76, 133}), 20.0f, kGalleryShapes[i].color);
+    }
+    Text(Box(node, "Title", {430, 95, 900, 155}), "Grupo semitransparente", 36.0f, kInk, FontFace::Bold);
+    Text(Box(node, "Subtitle", {430, 35, 900, 90}), "Semi-transparent group", 32.0f, kInk);
+}
+
+void BuildUi(Scene& scene, std::shared_ptr<RenderTexture> picture) {
+    Node& canvasNode = scene.CreateNode("Canvas");
+    canvasNode.AddComponent<Canvas>();
+    Node& safe = canvasNode.AddChild("Safe");
+    safe.AddComponent<UiRect>().Stretch();
+    safe.AddComponent<SafeAreaRect>();
+
+    Node& title = safe.AddChild("Title");
+    title.AddComponent<UiRect>().Place({0.5f, 1.0f}, {960.0f, 170.0f}, {0.0f, -60.0f});
+    Rounded(title, 48.0f, kPanel);
+    Text(Box(title, "Heading", {40, 80, 920, 150}), "Pocket Trio · Gallery", 58.0f, kInk, FontFace::Bold,
+         HAlign::Center);
+    Text(Box(title, "Subheading", {40, 15, 920, 75}), "Lit shapes, a turntable, text and controls", 36.0f,
+         Rgb(0x6e6690), FontFace::Regular, HAlign::Center);
+
+    Node& panel = safe.AddChild("Panel");
+    panel.AddComponent<UiRect>().Place({0.5f, 0.0f}, {1000.0f, 860.0f}, {0.0f, 40.0f});
+    Rounded(panel, 56.0f, kPanel);
+    Rounded(Box(panel, "Frame", {34, 404, 446, 816}), 40.0f, Rgb(0xe9e2f7));
+    Box(panel, "Turntable", {40, 410, 440, 810}).AddComponent<RawImage>().SetTexture(std::move(picture));
+    Text(Box(panel, "English", {480, 760, 970, 820}), "Ready? Let's go!", 46.0f, kInk, FontFace::Bold);
+    Text(Box(panel, "Spanish", {480, 700, 970, 760}), "¿Listo? ¡Vamos!", 46.0f, kCoral, FontFace::Bold);
+    Text(Box(panel, "Words", {480, 650, 970, 700}), "Canción, pingüino, año", 38.0f, kInk);
+    Label& clicks = Text(Box(panel, "Clicks", {480, 605, 970, 650}), "Ñandú · acción · café", 34.0f, Rgb(0x6e6690));
+    Button& play = AddButton(panel, "Play", "Jugar", {480, 500, 960, 590}, kCoral, Rgb(0xffffff));
+    panel.AddComponent<ClickCounter>(play, clicks);
+    AddButton(panel, "Sound", "Sonido", {480, 404, 710, 486}, Rgb(0x82b4ff), Rgb(0xffffff));
+    AddButton(panel, "Locked", "Cerrado", {730, 404, 960, 486}, Rgb(0xb9b4c8), Rgb(0x5d5775)).SetInteractable(false);
+    BuildSlider(panel);
+    BuildGroup(panel);
+}
 
 void BuildGallery(Scene& scene) {
     BuildWorld(scene);
-    auto picture = BuildTurntable(scene);
-    scene.CreateNode("Canvas").AddComponent<GalleryOverlay>(std::move(picture));
+    BuildUi(scene, BuildTurntable(scene));
 }
 
 }  // namespace
-
-glm::vec4 GallerySpanishLabelRect(glm::ivec2 screen) {
-    DrawList unused;
-    return Painter(unused, screen).ScreenRect(kSpanishLabel, screen);
-}
 
 void RegisterGalleryScene() { Scenes::Register(std::string(kGalleryScene), kGalleryBuildIndex, BuildGallery); }
 

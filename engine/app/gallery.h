@@ -10,9 +10,6 @@
 
 #include "engine/render/color.h"
 
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
-
 #include <string_view>
 
 namespace engine {
@@ -32,9 +29,8 @@ inline constexpr GalleryShape kGalleryShapes[] = {
 inline constexpr Color kGallerySkyTop = Rgb(0x86cdfa);
 inline constexpr Color kGallerySkyBottom = Rgb(0xfde7f1);
 
-// Where the Spanish label "¿Listo? ¡Vamos!" sits on a screen of `screen` pixels: x, y from the
-// top-left, width, height.
-glm::vec4 GallerySpanishLabelRect(glm::ivec2 screen);
+// The label that reads "¿Listo? ¡Vamos!".
+inline constexpr std::string_view kGallerySpanishLabel = "Canvas/Safe/Panel/Spanish";
 
 void RegisterGalleryScene();
 

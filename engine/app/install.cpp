@@ -9,6 +9,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/settings.h"
+#include "engine/ui/ui_system.h"
 
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,7 @@ void InstallSubsystems(App& app) {
     const bool headless = options.headless;
     app.AddSubsystem(std::make_unique<InputSystem>(!headless));
     app.AddSubsystem(std::make_unique<PhysicsWorld>());
+    app.AddSubsystem(std::make_unique<UiSystem>());
     app.AddSubsystem(std::make_unique<AudioSystem>(headless));
     Renderer* renderer = nullptr;
     if (headless) {

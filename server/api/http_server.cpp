@@ -150,8 +150,8 @@ std::string Request::get_param_value(const std::string& name) const {
 class Session;
 
 struct HttpServer::Impl {
-    Impl(Options o, Handler h, Blocking b)
-        : options(o), handler(std::move(h)), blocking(std::move(b)), acceptor(io), work(net::make_work_guard(io)) {
+    Impl(Options o, Handler h, Router r)
+        : options(o), handler(std::move(h)), router(std::move(r)), acceptor(io), work(net::make_work_guard(io)) {
         if (options.ioThreads == 0) options.ioThreads = AllowedCpus();
     }
 
@@ -167,7 +167,7 @@ struct HttpServer::Impl {
 
     Options options;
     Handler handler;
-    Blocking blocking;
+    Router router;
     std::atomic<bool> stopping = false;
     // Declared before the event loop: connections still queued in it end when it is destroyed.
     std::mutex mutex;
@@ -178,6 +178,7 @@ struct HttpServer::Impl {
     tcp::acceptor acceptor;
     net::executor_work_guard<net::io_context::executor_type> work;
     std::optional<WorkerPool> pool;
+    std::optional<WorkerPool> longWaits;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -252,8 +253,9 @@ private:
         }
         request.body = std::move(message.body());
 
-        if (_server.blocking(request)) {
-            _server.pool->Post([self = shared_from_this(), request = std::move(request)] {
+        const Lane lane = _server.router(request);
+        if (lane != Lane::Inline) {
+            (lane == Lane::Worker ? _server.pool : _server.longWaits)->Post([self = shared_from_this(), request = std::move(request)] {
                 Response response;
                 self->_server.Handle(request, response);
                 net::post(self->_stream.get_executor(), [self, response = std::move(response)]() mutable {
@@ -320,8 +322,8 @@ void HttpServer::Impl::Accept() {
     });
 }
 
-HttpServer::HttpServer(Options options, Handler handler, Blocking blocking)
-    : _impl(std::make_unique<Impl>(options, std::move(handler), std::move(blocking))) {}
+HttpServer::HttpServer(Options options, Handler handler, Router router)
+    : _impl(std::make_unique<Impl>(options, std::move(handler), std::move(router))) {}
 
 HttpServer::~HttpServer() {
     Stop();
@@ -345,6 +347,7 @@ int HttpServer::Bind(const std::string& host, int port) {
 void HttpServer::Run() {
     Impl& impl = *_impl;
     impl.pool.emplace(impl.options.workerThreads);
+    impl.longWaits.emplace(impl.options.longWaitThreads);
     impl.Accept();
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < impl.options.ioThreads; ++i) {
@@ -368,6 +371,7 @@ void HttpServer::Run() {
     impl.io.stop();
     for (std::thread& t : threads) t.join();
     impl.pool->Stop();
+    impl.longWaits->Stop();
 }
 
 void HttpServer::Stop() {

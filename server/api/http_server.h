@@ -32,24 +32,28 @@ struct Response {
     }
 };
 
+// Where a request runs: on the event loop (it answers at once), on a worker (it waits a
+// little, for a commit), or on a long-wait thread (it may wait many seconds, as a long poll
+// does), so that waiting polls never hold up writes.
+enum class Lane { Inline, Worker, LongWait };
+
 // HTTP/1.1 with keep-alive on a few event-loop threads (one per CPU the process may use).
-// Requests that may wait (writes that wait for their commit, long polls) run on a pool of
-// worker threads; the rest run on the event loop itself, which keeps a one-core server from
-// paying a thread switch per read.
+// Running reads on the event loop itself keeps a one-core server from paying a thread switch
+// per read.
 class HttpServer {
 public:
     using Handler = std::function<void(const Request&, Response&)>;
-    // Whether a request may block; such requests go to the worker pool.
-    using Blocking = std::function<bool(const Request&)>;
+    using Router = std::function<Lane(const Request&)>;
 
     struct Options {
         std::size_t ioThreads = 0;  // 0: one per CPU of the process's affinity mask
         std::size_t workerThreads = 128;
+        std::size_t longWaitThreads = 256;
         std::size_t maxBodyBytes = 256 * 1024;
         int idleSeconds = 5;  // a keep-alive connection with no request for this long is closed
     };
 
-    HttpServer(Options options, Handler handler, Blocking blocking);
+    HttpServer(Options options, Handler handler, Router router);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -112,8 +112,9 @@ struct Server::Impl {
                 .idleSeconds = 5},
                [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
                [](const http::Request& req) {
-                   // Reads answer at once; writes wait for their commit and polls for a message.
-                   return req.method != "GET" || req.path == "/v1/push/messages";
+                   // Reads answer at once; writes wait for their commit; polls for a message.
+                   if (req.path == "/v1/push/messages") return http::Lane::LongWait;
+                   return req.method == "GET" ? http::Lane::Inline : http::Lane::Worker;
                }) {}
 
     ServerOptions options;

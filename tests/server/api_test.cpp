@@ -492,6 +492,28 @@ TEST(ServerLifecycle, StopFinishesTheRequestInFlight) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
+TEST(ServerLifecycle, WaitingPollsDoNotHoldUpWrites) {
+    ServerProcess server({"--threads", "2"});
+    server.Start();
+    httplib::Client client = server.Client();
+    const json device = Json(client.Post("/v1/push/devices", "", "application/json"));
+    std::vector<std::future<httplib::Result>> polls;
+    for (int i = 0; i < 4; ++i) {
+        polls.push_back(std::async(std::launch::async, [&] {
+            httplib::Client poller = server.Client();
+            return poller.Get("/v1/push/messages?wait=3", Bearer(device["secret"]));
+        }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto started = std::chrono::steady_clock::now();
+    const Session s = GuestSignIn(client);
+    ASSERT_EQ(client.Put("/v1/tree/Users/" + s.userId, Bearer(s.token), CoinRecord(s.userId, 1).dump(), "application/json")
+                  ->status,
+              200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "the writes waited for the polls";
+    for (auto& poll : polls) EXPECT_EQ(poll.get()->status, 200);
+}
+
 TEST(ServerLifecycle, ExpiredTokenIsRefusedAndRefreshWorks) {
     ServerProcess server({"--token-ttl", "1"});
     server.Start();

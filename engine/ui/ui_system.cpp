@@ -267,7 +267,7 @@ struct UiSystem::Impl {
         return nullptr;
     }
 
-    void Dispatch(const PointerEvent& e, float threshold) {
+    void Dispatch(const PointerEvent& e, float threshold, float slop) {
         const glm::vec2 screen(Screen::Size());
         const glm::vec2 pos{e.pixels.x, screen.y - e.pixels.y};
         Track* t = Find(e.pointerId);
@@ -339,8 +339,9 @@ struct UiSystem::Impl {
             data.dragging = track.dragging;
             Send<PointerUpHandler>(track.up, "OnPointerUp", [&](PointerUpHandler& h) { h.OnPointerUp(data); });
             // A click needs the release over what was pressed, and no other element taking the
-            // gesture as a drag (a list scrolled under a button).
-            const bool otherDragged = track.dragging && track.drag.Get() != track.click.Get();
+            // gesture as a drag (a list scrolled under a button) further than a wobble.
+            const bool otherDragged =
+                track.dragging && track.drag.Get() != track.click.Get() && glm::length(pos - track.press) > slop;
             if (track.click && !otherDragged && Handler<PointerClickHandler>(Raycast(pos)) == track.click.Get()) {
                 Send<PointerClickHandler>(track.click, "OnPointerClick",
                                           [&](PointerClickHandler& h) { h.OnPointerClick(data); });
@@ -387,7 +388,7 @@ void UiSystem::PollEvents(App& app) {
     }
     _inputFrame = state.FrameId();
     for (const PointerEvent& e : state.Events()) {
-        _impl->Dispatch(e, _dragThreshold);
+        _impl->Dispatch(e, _dragThreshold, _clickSlop);
     }
     if (state.Wheel() != 0.0f) {
         _impl->Wheel(state.Wheel(), state.PointerPixels());
@@ -408,7 +409,7 @@ void UiSystem::Layout() { _impl->Layout(nullptr); }
 
 void UiSystem::Draw(DrawList& list) { _impl->Layout(&list); }
 
-void UiSystem::Dispatch(const PointerEvent& event) { _impl->Dispatch(event, _dragThreshold); }
+void UiSystem::Dispatch(const PointerEvent& event) { _impl->Dispatch(event, _dragThreshold, _clickSlop); }
 
 Graphic* UiSystem::Raycast(glm::vec2 pixels) { return _impl->Raycast(pixels); }
 

@@ -66,6 +66,10 @@ public:
     // movement begins one, which is what a swipe that counts every pixel needs.
     float DragThreshold() const { return _dragThreshold; }
     void SetDragThreshold(float pixels) { _dragThreshold = pixels < 0.0f ? 0.0f : pixels; }
+    // How far (screen pixels from the press) another element may drag the gesture and a release
+    // over the pressed button still clicks it: a finger's wobble on a row of a list.
+    float ClickSlop() const { return _clickSlop; }
+    void SetClickSlop(float pixels) { _clickSlop = pixels < 0.0f ? 0.0f : pixels; }
 
     // Pointers currently down, for tests: the press, the drag target.
     bool IsDragging(int pointerId) const;
@@ -75,6 +79,7 @@ public:
 private:
     std::unique_ptr<Impl> _impl;
     float _dragThreshold = 0.0f;
+    float _clickSlop = 8.0f;
     std::uint64_t _inputFrame = 0;  // the InputState frame whose events were routed last
 };
 

@@ -218,8 +218,14 @@ TEST_F(EventsTest, ScrollViewDragsItsContentWithinBoundsAndTakesTheGestureFromBu
     app.Frame();
     EXPECT_FLOAT_EQ(scroll.Offset(), 0) << "the content shrank to fit: back at the start";
 
-    Tap(row0);
-    EXPECT_EQ(clicks, 1) << "a still tap on a row clicks it";
+    // A tap that wobbles a few pixels still clicks the row (and nudges the list).
+    ui->Layout();
+    const glm::vec2 row = row0.InputPixels();
+    engine::Input::InjectPointerDown(row);
+    engine::Input::InjectPointerMove(row + glm::vec2(0, 3));
+    engine::Input::InjectPointerUp(row + glm::vec2(0, 3));
+    app.Frame();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(EventsTest, SliderClampsItsValueAndReportsOnlyChanges) {

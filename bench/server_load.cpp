@@ -49,10 +49,17 @@ void PinTo(const std::vector<int>& cpus) {
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 
+bool g_local = true;
+
+// The CPUs this process may use, less CPU 0 when the server runs here on it.
 std::vector<int> LoadCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
     std::vector<int> cpus;
-    const int n = static_cast<int>(std::thread::hardware_concurrency());
-    for (int cpu = 1; cpu < n; ++cpu) cpus.push_back(cpu);
+    for (int cpu = g_local ? 1 : 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+    }
     if (cpus.empty()) cpus.push_back(0);
     return cpus;
 }
@@ -252,6 +259,7 @@ int main(int argc, char** argv) {
     if (external.empty()) {
         local = std::make_unique<LocalServer>();
     } else {
+        g_local = false;
         const std::size_t colon = external.rfind(':');
         g_host = external.substr(0, colon);
         g_port = std::stoi(external.substr(colon + 1));

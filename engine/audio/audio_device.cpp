@@ -21,6 +21,38 @@ std::shared_ptr<DeviceContext> DeviceContext::Open() {
     return std::shared_ptr<DeviceContext>(new DeviceContext(device, context));
 }
 
+std::shared_ptr<DeviceContext> DeviceContext::OpenLoopback(int sampleRate) {
+    const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !render) {
+        return nullptr;
+    }
+    ALCdevice* device = open(nullptr);
+    if (!device) {
+        return nullptr;
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY, sampleRate, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
+        if (context) {
+            alcDestroyContext(context);
+        }
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    return std::shared_ptr<DeviceContext>(new DeviceContext(device, context, render));
+}
+
+bool DeviceContext::Render(std::int16_t* stereo, int frames) {
+    if (!_render) {
+        return false;
+    }
+    _render(_device, stereo, frames);
+    return true;
+}
+
 DeviceContext::~DeviceContext() {
     if (alcGetCurrentContext() == _context) {
         alcMakeContextCurrent(nullptr);

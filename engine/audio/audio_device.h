@@ -8,6 +8,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cstdint>
 
 #include <memory>
 #include <vector>
@@ -20,14 +23,23 @@ class DeviceContext {
 public:
     // nullptr when no device opens.
     static std::shared_ptr<DeviceContext> Open();
+    // A device that mixes only when Render asks, into memory (stereo, 16-bit). nullptr when the
+    // library has no loopback support.
+    static std::shared_ptr<DeviceContext> OpenLoopback(int sampleRate);
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
+    // Loopback devices only; false on others.
+    bool Render(std::int16_t* stereo, int frames);
+
 private:
-    DeviceContext(ALCdevice* device, ALCcontext* context) : _device(device), _context(context) {}
+    using RenderFn = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+    DeviceContext(ALCdevice* device, ALCcontext* context, RenderFn render = nullptr)
+        : _device(device), _context(context), _render(render) {}
     ALCdevice* _device;
     ALCcontext* _context;
+    RenderFn _render;
 };
 
 // Every live source, for the system's per-frame refresh, and every listener in order of creation.

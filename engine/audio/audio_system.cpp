@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -104,6 +105,22 @@ AudioSystem::AudioSystem(bool silent) : _backend(std::make_unique<Backend>()), _
             told = true;
         }
     }
+}
+
+AudioSystem::AudioSystem(std::shared_ptr<audio::DeviceContext> device) : AudioSystem(true) {
+    _backend->device = std::move(device);
+}
+
+std::unique_ptr<AudioSystem> AudioSystem::MakeLoopback(int sampleRate) {
+    std::shared_ptr<audio::DeviceContext> device = audio::DeviceContext::OpenLoopback(sampleRate);
+    if (!device) {
+        throw std::runtime_error("OpenAL has no loopback device here");
+    }
+    return std::unique_ptr<AudioSystem>(new AudioSystem(std::move(device)));
+}
+
+bool AudioSystem::RenderLoopback(std::span<std::int16_t> stereo) {
+    return _backend->device && _backend->device->Render(stereo.data(), static_cast<int>(stereo.size() / 2));
 }
 
 AudioSystem::~AudioSystem() {

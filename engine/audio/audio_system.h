@@ -22,15 +22,26 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace engine {
 
+namespace audio {
+class DeviceContext;
+}
+
 class AudioSystem final : public Subsystem {
 public:
     explicit AudioSystem(bool silent);
+    // On OpenAL's loopback device: nothing reaches a sound card, and RenderLoopback mixes what the
+    // listener hears into memory, so tests can check positioning and volumes. Throws
+    // std::runtime_error when the library has no loopback device.
+    static std::unique_ptr<AudioSystem> MakeLoopback(int sampleRate);
+    // Loopback only: mixes the next frames (interleaved left/right); returns false otherwise.
+    bool RenderLoopback(std::span<std::int16_t> stereo);
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -63,6 +74,8 @@ public:
     Backend& GetBackend() { return *_backend; }
 
 private:
+    explicit AudioSystem(std::shared_ptr<audio::DeviceContext> device);
+
     std::unique_ptr<Backend> _backend;
     std::filesystem::path _assetsDir;
     std::unordered_map<std::string, ClipPtr> _clips;

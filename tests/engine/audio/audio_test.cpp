@@ -301,6 +301,66 @@ TEST_F(DeviceAudio, SourcesKeepTheSameStatesAndPoolTheirVoices) {
     }
 }
 
+// What a listener hears, mixed into memory by the loopback device.
+struct Heard {
+    double left = 0;
+    double right = 0;
+};
+
+Heard Listen(const glm::vec3& source, float listenerYaw, bool spatial) {
+    App app{AppOptions{.headless = true}};
+    auto& audio = app.AddSubsystem(AudioSystem::MakeLoopback(44100));
+    std::vector<std::int16_t> tone(44100);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = static_cast<std::int16_t>(8000.0 * std::sin(static_cast<double>(i) * 2.0 * 3.14159265 * 440.0 / 44100.0));
+    }
+    engine::Node& ears = engine::Scenes::Active().CreateNode("Ears");
+    ears.AddComponent<engine::AudioListener>();
+    ears.SetLocalEulerAngles({0, listenerYaw, 0});
+    engine::Node& speaker = engine::Scenes::Active().CreateNode("Speaker");
+    speaker.SetLocalPosition(source);
+    auto& s = speaker.AddComponent<AudioSource>(engine::AudioSourceDef{
+        .clip = std::make_shared<engine::AudioClip>("tone", 1, 44100, std::move(tone)), .loop = true, .spatial = spatial});
+    s.Play();
+    app.Frame();  // places the listener and the source
+    std::vector<std::int16_t> mix(2 * 8192);
+    EXPECT_TRUE(audio.RenderLoopback(mix));
+    Heard h;
+    for (std::size_t i = 0; i + 1 < mix.size(); i += 2) {
+        h.left += static_cast<double>(mix[i]) * mix[i];
+        h.right += static_cast<double>(mix[i + 1]) * mix[i + 1];
+    }
+    return h;
+}
+
+TEST(AudioLoopback, SourcesArePlacedRelativeToTheListener) {
+    enum class Side { Left, Right, Centre };
+    struct Case {
+        const char* name;
+        glm::vec3 source;
+        float yaw;
+        bool spatial;
+        Side louder;
+    };
+    const Case cases[] = {
+        {"to the right", {5, 0, 0}, 0, true, Side::Right},
+        {"to the left", {-5, 0, 0}, 0, true, Side::Left},
+        {"right of the world, listener turned round", {5, 0, 0}, 180, true, Side::Left},
+        {"listener turned right: the source ahead is on its left", {0, 0, 5}, 90, true, Side::Left},
+        {"ahead", {0, 0, 5}, 0, true, Side::Centre},
+        {"2D ignores the position", {5, 0, 0}, 0, false, Side::Centre},
+    };
+    for (const Case& c : cases) {
+        const Heard h = Listen(c.source, c.yaw, c.spatial);
+        ASSERT_GT(h.left + h.right, 0.0) << c.name << ": silence";
+        switch (c.louder) {
+            case Side::Right: EXPECT_GT(h.right, 2 * h.left) << c.name; break;
+            case Side::Left: EXPECT_GT(h.left, 2 * h.right) << c.name; break;
+            case Side::Centre: EXPECT_NEAR(h.left / h.right, 1.0, 0.05) << c.name; break;
+        }
+    }
+}
+
 TEST(AudioFallback, NoDeviceRunsMutedAndSaysSoOnce) {
     const char* old = std::getenv("ALSOFT_DRIVERS");
     const std::string saved = old ? old : "";

@@ -9,7 +9,9 @@
 // as part of the body for trigger contacts (see collider.h).
 //
 // Velocities, forces and impulses set between steps take effect at the next step; Velocity() reads
-// the value of the last step, or what was set since. Main thread only.
+// the value of the last step, or what was set since. A dynamic body that has rested for a while
+// sleeps (the step skips it) until something touches it or any of its settings, its node's pose or a
+// push changes. Main thread only.
 
 #include "engine/core/component.h"
 

@@ -202,7 +202,7 @@ void GlRenderer::Render(App& app) {
 
 void GlRenderer::ReadBack(glm::ivec2 size) {
     _captureRequested = false;
-    Image image{.width = size.x, .height = size.y,
+    Bitmap image{.width = size.x, .height = size.y,
                 .pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y))};
     gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
     gl::ReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
@@ -219,8 +219,8 @@ void GlRenderer::ReadBack(glm::ivec2 size) {
     _capture = std::move(image);
 }
 
-std::optional<Image> GlRenderer::TakeCapture() {
-    std::optional<Image> out;
+std::optional<Bitmap> GlRenderer::TakeCapture() {
+    std::optional<Bitmap> out;
     out.swap(_capture);
     return out;
 }
@@ -237,7 +237,7 @@ void GlRenderer::OnAfterFrame(App& app) {
         return;
     }
     _screenshotTaken = true;
-    const std::optional<Image> image = TakeCapture();
+    const std::optional<Bitmap> image = TakeCapture();
     try {
         WritePng(*_screenshotFile, *image);
         log::Info("[Render] Screenshot of frame {} ({}x{}) written to {}", Time::FrameCount(), image->width,

@@ -9,7 +9,7 @@
 // Main thread only. One GlRenderer per App.
 
 #include "engine/core/event.h"
-#include "engine/render/image.h"
+#include "engine/render/bitmap.h"
 #include "engine/render/renderer.h"
 
 #include <cstdint>
@@ -45,7 +45,7 @@ public:
     // The next Render reads its finished picture back before presenting it; TakeCapture hands it
     // over (nullopt until then).
     void RequestCapture() { _captureRequested = true; }
-    std::optional<Image> TakeCapture();
+    std::optional<Bitmap> TakeCapture();
 
     // Writes the picture of frame `frame` (counted from 1) to `file` once that frame is over; with
     // `frame` 0, the last frame before the app quits. A file that cannot be written is logged and
@@ -64,7 +64,7 @@ private:
     std::unique_ptr<Impl> _impl;
     std::string _description;
     bool _captureRequested = false;
-    std::optional<Image> _capture;
+    std::optional<Bitmap> _capture;
     // Set by WriteScreenshot; the picture is read in Render and written after the frame.
     std::optional<std::filesystem::path> _screenshotFile;
     std::uint64_t _screenshotFrame = 0;

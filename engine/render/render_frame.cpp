@@ -144,14 +144,19 @@ void FrameBuilder::AddTransparent(RenderFrame& frame, const CameraPass& pass, st
     if (_sorted.empty()) {
         return;
     }
-    std::stable_sort(_sorted.begin(), _sorted.end(), [](const Sorted& a, const Sorted& b) {
+    // A total order (ties by registry index), so a plain sort is stable without a stable sort's
+    // buffer: no allocation per frame.
+    std::sort(_sorted.begin(), _sorted.end(), [](const Sorted& a, const Sorted& b) {
         if (a.depth != b.depth) {
             return a.depth > b.depth;
         }
         if (a.sprite != b.sprite) {
             return !a.sprite;
         }
-        return a.sortOrder < b.sortOrder;
+        if (a.sortOrder != b.sortOrder) {
+            return a.sortOrder < b.sortOrder;
+        }
+        return a.index < b.index;
     });
     // The camera's rotation: a billboard turned by it faces the camera.
     const glm::quat facing = glm::quat_cast(glm::transpose(glm::mat3(pass.view)));

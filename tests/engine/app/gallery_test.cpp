@@ -89,7 +89,7 @@ TEST_F(GalleryTest, ScreenshotShowsSkyShapesAndText) {
     ASSERT_NE(renderer, nullptr);
     renderer->RequestCapture();
     app.Frame();
-    const std::optional<Image> image = renderer->TakeCapture();
+    const std::optional<Bitmap> image = renderer->TakeCapture();
     ASSERT_TRUE(image);
     const glm::vec2 size(static_cast<float>(image->width), static_cast<float>(image->height));
 

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Channels within `tolerance` of 0..255 values.
-::testing::AssertionResult Near(const Image& image, int x, int y, std::uint32_t rgb, int tolerance = 3) {
+::testing::AssertionResult Near(const Bitmap& image, int x, int y, std::uint32_t rgb, int tolerance = 3) {
     const std::uint32_t p = image.At(x, y);
     for (int shift : {0, 8, 16}) {
         const int got = static_cast<int>((p >> shift) & 0xff);
@@ -67,12 +67,12 @@ protected:
         node.SetLocalScale(scale);
         return node.AddComponent<MeshRenderer>(p, m);
     }
-    Image Frame(GlRenderer& renderer) {
+    Bitmap Frame(GlRenderer& renderer) {
         renderer.RequestCapture();
         app.Frame();
-        std::optional<Image> image = renderer.TakeCapture();
+        std::optional<Bitmap> image = renderer.TakeCapture();
         EXPECT_TRUE(image.has_value());
-        return image ? std::move(*image) : Image{};
+        return image ? std::move(*image) : Bitmap{};
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(GlRendererTest, ClearsDrawsOpaqueThenBlendsTransparentOverIt) {
     // Half-transparent white over the box's right half, nearer the camera.
     AddMesh(Primitive::Quad, {.color = Rgb(0xffffff, 0.5f), .unlit = true}, {1, 0, 3}, {2, 4, 1});
 
-    const Image image = Frame(*renderer);
+    const Bitmap image = Frame(*renderer);
     ASSERT_EQ(image.width, 160);
     ASSERT_EQ(image.height, 120);
     EXPECT_TRUE(Near(image, 2, 2, 0x336699));
@@ -104,7 +104,7 @@ TEST_F(GlRendererTest, SunLightsFacesByTheirTurnTowardsIt) {
     AddMesh(Primitive::Box, {.color = Rgb(0xffffff)}, {-1.5f, 0, 6}, glm::vec3(1.4f)).GetNode().SetLocalEulerAngles({0, 45, 0});
     AddMesh(Primitive::Box, {.color = Rgb(0xffffff)}, {1.5f, 0, 6}, glm::vec3(1.4f));
 
-    const Image image = Frame(*renderer);
+    const Bitmap image = Frame(*renderer);
     const Color angled = image.ColorAt(40, 60);
     const Color square = image.ColorAt(116, 60);  // this box's face looks straight at the sun
     EXPECT_GT(square.r, angled.r + 0.05f);
@@ -125,7 +125,7 @@ TEST_F(GlRendererTest, UiShowsARenderTextureAndHonoursClipRectangles) {
     const FontAtlas& atlas = FontAtlas::Get();
     ui.AddRect({0, 0}, {160, 120}, atlas.WhiteUv(), PackColor(Color(1.0f)), atlas.AtlasTexture().get(), {80, 60, 80, 60});
 
-    const Image image = Frame(*renderer);
+    const Bitmap image = Frame(*renderer);
     EXPECT_TRUE(Near(image, 40, 60, 0x20c040));
     EXPECT_TRUE(Near(image, 120, 30, 0xffffff)) << "inside the clip (top-right, y down here)";
     EXPECT_TRUE(Near(image, 120, 90, 0x101010)) << "outside the clip";
@@ -142,7 +142,7 @@ TEST_F(GlRendererTest, ScreenshotOfTheLastFrameIsWrittenAsPng) {
     EXPECT_FALSE(fs::exists(file));
     app.RunFrames(1);
     ASSERT_TRUE(fs::exists(file));
-    const Image image = ReadImage(file);
+    const Bitmap image = ReadBitmap(file);
     fs::remove(file);
     EXPECT_EQ(image.width, 160);
     EXPECT_TRUE(Near(image, 80, 60, 0xc06030));
@@ -169,7 +169,7 @@ TEST(GlRendererContextTest, TextStillDrawsInALaterApp) {
                               {160, 120}, PackColor(Rgb(0x000000)), DrawList::kNoClip);
         renderer->RequestCapture();
         app.Frame();
-        const std::optional<Image> image = renderer->TakeCapture();
+        const std::optional<Bitmap> image = renderer->TakeCapture();
         ASSERT_TRUE(image);
         const auto dark = std::count_if(image->pixels.begin(), image->pixels.end(), [](std::uint32_t p) { return (p & 0xff) < 100; });
         EXPECT_GT(dark, 200) << "round " << round;

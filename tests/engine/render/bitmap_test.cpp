@@ -1,4 +1,4 @@
-#include "engine/render/image.h"
+#include "engine/render/bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ImageTest, PngRoundTripKeepsEveryPixelAndRowOrder) {
-    const fs::path file = fs::temp_directory_path() / ("pt-image-" + std::to_string(::getpid()) + ".png");
-    Image image{.width = 3, .height = 2, .pixels = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0x80ffffffu, 0xff000000u, 0xff123456u}};
+TEST(BitmapTest, PngRoundTripKeepsEveryPixelAndRowOrder) {
+    const fs::path file = fs::temp_directory_path() / ("pt-bitmap-" + std::to_string(::getpid()) + ".png");
+    Bitmap image{.width = 3, .height = 2, .pixels = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0x80ffffffu, 0xff000000u, 0xff123456u}};
     WritePng(file, image);
-    const Image back = ReadImage(file);
+    const Bitmap back = ReadBitmap(file);
     fs::remove(file);
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
@@ -27,9 +27,9 @@ TEST(ImageTest, PngRoundTripKeepsEveryPixelAndRowOrder) {
     EXPECT_THROW(back.At(3, 0), std::out_of_range);
 }
 
-TEST(ImageTest, AFileThatCannotBeWrittenThrowsNamingIt) {
+TEST(BitmapTest, AFileThatCannotBeWrittenThrowsNamingIt) {
     const fs::path file = fs::temp_directory_path() / "pt-no-such-folder-for-images" / "shot.png";
-    const Image image{.width = 1, .height = 1, .pixels = {0xffffffffu}};
+    const Bitmap image{.width = 1, .height = 1, .pixels = {0xffffffffu}};
     try {
         WritePng(file, image);
         FAIL() << "no error";
@@ -37,7 +37,7 @@ TEST(ImageTest, AFileThatCannotBeWrittenThrowsNamingIt) {
         EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
     }
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_THROW(ReadImage(file), std::runtime_error);
+    EXPECT_THROW(ReadBitmap(file), std::runtime_error);
 }
 
 }  // namespace

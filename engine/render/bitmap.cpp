@@ -1,4 +1,4 @@
-#include "engine/render/image.h"
+#include "engine/render/bitmap.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -14,20 +14,20 @@
 
 namespace engine {
 
-std::uint32_t Image::At(int x, int y) const {
+std::uint32_t Bitmap::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) {
         throw std::out_of_range(fmt::format("Pixel ({}, {}) is outside the {}x{} image", x, y, width, height));
     }
     return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
 }
 
-Color Image::ColorAt(int x, int y) const {
+Color Bitmap::ColorAt(int x, int y) const {
     const std::uint32_t p = At(x, y);
     const auto channel = [p](int shift) { return static_cast<float>((p >> shift) & 0xffu) / 255.0f; };
     return {channel(0), channel(8), channel(16), channel(24)};
 }
 
-void WritePng(const std::filesystem::path& path, const Image& image) {
+void WritePng(const std::filesystem::path& path, const Bitmap& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
         throw std::runtime_error(fmt::format("Cannot write {}: the image is empty or malformed", path.string()));
@@ -61,7 +61,7 @@ void WritePng(const std::filesystem::path& path, const Image& image) {
     }
 }
 
-Image ReadImage(const std::filesystem::path& path) {
+Bitmap ReadBitmap(const std::filesystem::path& path) {
     int w = 0;
     int h = 0;
     int channels = 0;
@@ -69,7 +69,7 @@ Image ReadImage(const std::filesystem::path& path) {
     if (!data) {
         throw std::runtime_error(fmt::format("Cannot read image {}: {}", path.string(), stbi_failure_reason()));
     }
-    Image image{.width = w, .height = h, .pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h))};
+    Bitmap image{.width = w, .height = h, .pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h))};
     std::memcpy(image.pixels.data(), data, image.pixels.size() * 4);
     stbi_image_free(data);
     return image;

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-struct Image {
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
@@ -21,8 +21,8 @@ struct Image {
 };
 
 // Writes `image` as a PNG, replacing the file whole. Throws std::runtime_error naming the file.
-void WritePng(const std::filesystem::path& path, const Image& image);
+void WritePng(const std::filesystem::path& path, const Bitmap& image);
 // Reads a PNG (or any format stb_image knows) as RGBA8. Throws std::runtime_error naming the file.
-Image ReadImage(const std::filesystem::path& path);
+Bitmap ReadBitmap(const std::filesystem::path& path);
 
 }  // namespace engine

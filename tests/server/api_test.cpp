@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -283,6 +287,38 @@ TEST_F(ApiTest, MalformedOversizedAndTraversalRequestsGet4xx) {
     EXPECT_EQ(json::parse(huge->body)["error"]["code"], "body_too_large");
 
     EXPECT_EQ(client.Delete(user, Bearer(me.token))->status, 405);
+}
+
+// Sends raw bytes on a fresh connection and returns everything the server answers.
+std::string RawExchange(int port, const std::string& bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+    (void)!write(fd, bytes.data(), bytes.size());
+    shutdown(fd, SHUT_WR);
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return reply;
+}
+
+TEST_F(ApiTest, BrokenHttpGetsA4xxWithAJsonBody) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"NOT HTTP AT ALL\r\n\r\n", "HTTP/1.1 400"},
+        {"GET /v1/tree/%zz HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400"},
+        {"GET /healthz HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
+        {"PUT /v1/tree/x HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n\r\n", "HTTP/1.1 413"},
+    };
+    for (const auto& [request, status] : cases) {
+        const std::string reply = RawExchange(server->Port(), request);
+        EXPECT_EQ(reply.rfind(status, 0), 0u) << request.substr(0, 40) << " -> " << reply.substr(0, 80);
+        EXPECT_NE(reply.find("{\"error\":{"), std::string::npos) << reply;
+    }
+    EXPECT_EQ(client.Get("/healthz")->status, 200) << "the server is still there";
 }
 
 TEST_F(ApiTest, RemoteConfigStartsBuiltInAndTakesOnlyValidUploads) {

@@ -20,6 +20,23 @@ namespace engine {
 namespace {
 // "safeArea" = "x,y,width,height" in pixels from the top-left: a notch or rounded corners to keep
 // the UI clear of, for trying layouts on a desktop.
+// "windowSize" = "WIDTHxHEIGHT": the window's size at start-up, 540x960 unless set.
+GlRendererSettings WindowSettings() {
+    GlRendererSettings settings;
+    const std::string value = Settings::GetString("windowSize");
+    if (value.empty()) {
+        return settings;
+    }
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+        log::Warning("[Render] Setting windowSize needs WIDTHxHEIGHT between 64 and 8192: opening at 540x960");
+        return settings;
+    }
+    settings.size = {w, h};
+    return settings;
+}
+
 void ApplySafeArea(Renderer& renderer) {
     const std::string value = Settings::GetString("safeArea");
     if (value.empty()) {
@@ -50,7 +67,7 @@ void InstallSubsystems(App& app) {
             log::Warning("[Render] --screenshot needs a window; a headless run draws nothing, so none is written");
         }
     } else {
-        auto& gl = app.AddSubsystem(std::make_unique<GlRenderer>());
+        auto& gl = app.AddSubsystem(std::make_unique<GlRenderer>(WindowSettings()));
         if (options.screenshot) {
             gl.WriteScreenshot(app, *options.screenshot, options.frames);
         }

@@ -57,6 +57,7 @@ struct GlRenderer::Impl {
     std::unique_ptr<GlUiDrawer> ui;
     FrameBuilder builder;
     RenderFrame frame;
+    bool reportedError = false;
 
     ~Impl() {
         if (context) {
@@ -79,7 +80,9 @@ GlRenderer::GlRenderer(GlRendererSettings settings) : _impl(std::make_unique<Imp
     Impl& m = *_impl;
     std::string errors;
     const int samples = std::max(0, settings.samples);
-    const Attempt attempts[] = {{GlDialect::Core33, samples}, {GlDialect::Core33, 0}, {GlDialect::Es30, samples}, {GlDialect::Es30, 0}};
+    const GlDialect first = settings.preferEs ? GlDialect::Es30 : GlDialect::Core33;
+    const GlDialect second = settings.preferEs ? GlDialect::Core33 : GlDialect::Es30;
+    const Attempt attempts[] = {{first, samples}, {first, 0}, {second, samples}, {second, 0}};
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (settings.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
@@ -137,7 +140,9 @@ GlRenderer::GlRenderer(GlRendererSettings settings) : _impl(std::make_unique<Imp
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw;
     }
-    _description = fmt::format("{} ({}, {}), {}x multisampling, render textures {}x", GlText(GL_VERSION),
+    // ES names itself in its version string ("OpenGL ES 3.2 Mesa ..."); desktop GL does not.
+    _description = fmt::format("{}{} ({}, {}), {}x multisampling, render textures {}x",
+                               m.dialect == GlDialect::Es30 ? "" : "OpenGL ", GlText(GL_VERSION),
                                GlText(GL_RENDERER), SDL_GetCurrentVideoDriver(), windowSamples, targetSamples);
     const glm::ivec2 size = ScreenSize();
     log::Info("[Render] {}x{} window: {}", size.x, size.y, _description);
@@ -198,6 +203,11 @@ void GlRenderer::Render(App& app) {
     }
     SDL_GL_SwapWindow(m.window);
     _ui.Clear();
+    // Once per run: a GL error means a bug of ours, and repeating it every frame helps nobody.
+    if (const GLenum error = gl::GetError(); error != GL_NO_ERROR && !m.reportedError) {
+        m.reportedError = true;
+        log::Error("[Render] OpenGL reported error 0x{:x} during frame {}", error, Time::FrameCount());
+    }
 }
 
 void GlRenderer::ReadBack(glm::ivec2 size) {

@@ -26,6 +26,7 @@ struct GlRendererSettings {
     bool resizable = true;
     int samples = 4;             // multisampling of the window and render textures; 0: off
     bool vsync = true;
+    bool preferEs = false;       // try OpenGL ES 3.0 first, as a phone would run
 };
 
 class GlRenderer final : public Renderer {

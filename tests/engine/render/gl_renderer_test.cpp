@@ -156,6 +156,32 @@ TEST_F(GlRendererTest, AScreenshotThatCannotBeWrittenEndsTheRunWithCodeOne) {
     EXPECT_EQ(app.Run(), 1);
 }
 
+// The shaders are written for both dialects; a phone would run the ES one.
+TEST(GlRendererEsTest, TheSameFrameDrawsOnOpenGlEs) {
+    App app{AppOptions{}};
+    GlRenderer* renderer = nullptr;
+    try {
+        renderer = &app.AddSubsystem(
+            std::make_unique<GlRenderer>(GlRendererSettings{.size = {64, 64}, .vsync = false, .preferEs = true}));
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "no GL context can be made here: " << e.what();
+    }
+    if (renderer->Description().find("OpenGL ES") == std::string::npos) {
+        GTEST_SKIP() << "this driver offers no OpenGL ES 3.0: " << renderer->Description();
+    }
+    Scene& scene = Scenes::Active();
+    scene.CreateNode("camera").AddComponent<Camera>(CameraSettings{.skyTop = Rgb(0x0000ff), .skyBottom = Rgb(0x0000ff)});
+    Node& box = scene.CreateNode("box");
+    box.SetLocalPosition({0, 0, 4});
+    box.AddComponent<MeshRenderer>(Primitive::Box, Material{.color = Rgb(0xff0000), .unlit = true});
+    renderer->RequestCapture();
+    app.Frame();
+    const std::optional<Bitmap> image = renderer->TakeCapture();
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(Near(*image, 32, 32, 0xff0000));
+    EXPECT_TRUE(Near(*image, 1, 1, 0x0000ff)) << "the sky";
+}
+
 // The text atlas outlives every App; a later renderer, with its own context, must upload it
 // again rather than draw with the names of a context that is gone.
 TEST(GlRendererContextTest, TextStillDrawsInALaterApp) {

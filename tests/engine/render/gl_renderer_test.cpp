@@ -7,6 +7,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/light_environment.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/sprite_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,29 @@ TEST_F(GlRendererTest, ClearsDrawsOpaqueThenBlendsTransparentOverIt) {
     const FrameStats& stats = renderer->LastFrameStats();
     EXPECT_EQ(stats.meshBatches, 2u);
     EXPECT_EQ(stats.meshInstances, 2u);
+}
+
+TEST_F(GlRendererTest, OrthographicCameraDrawsMeshesAndSpritesAtTheirWorldSize) {
+    PT_NEED_GL(app, renderer);
+    // Half the view's height is 5 units: 12 pixels per unit on a 120-pixel-high window.
+    AddCamera({.projection = Projection::Orthographic, .orthographicSize = 5.0f, .clear = ClearMode::SolidColor,
+               .clearColor = Rgb(0x000000)});
+    AddMesh(Primitive::Box, {.color = Rgb(0xffffff), .unlit = true}, {2.5f, 0, 50}, glm::vec3(1.0f));
+    auto texture = std::make_shared<Texture>(2, 1);
+    texture->Pixels()[0] = 0xff0000ffu;  // red, then green
+    texture->Pixels()[1] = 0xff00ff00u;
+    texture->smooth = false;
+    Node& node = scene.CreateNode("sprite");
+    node.SetLocalPosition({-3.0f, 0.0f, 10.0f});
+    auto& sprite = node.AddComponent<SpriteRenderer>();
+    sprite.sprite = Sprite::FromTexture(texture);
+    sprite.size = {2.0f, 1.0f};
+
+    const Bitmap image = Frame(*renderer);
+    EXPECT_TRUE(Near(image, 110, 60, 0xffffff)) << "inside the box (x 2..3 units: pixels 104..116)";
+    EXPECT_TRUE(Near(image, 100, 60, 0x000000));
+    EXPECT_TRUE(Near(image, 38, 60, 0xff0000)) << "the sprite's left texel (x -4..-3)";
+    EXPECT_TRUE(Near(image, 50, 60, 0x00ff00)) << "its right texel (x -3..-2)";
 }
 
 TEST_F(GlRendererTest, SunLightsFacesByTheirTurnTowardsIt) {

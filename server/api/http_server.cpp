@@ -135,6 +135,13 @@ private:
 
 }  // namespace
 
+bool ParseTarget(std::string_view target, Request& out) {
+    const std::size_t question = target.find('?');
+    out.params.clear();
+    return Decode(target.substr(0, question), false, out.path) &&
+           (question == std::string_view::npos || ParseQuery(target.substr(question + 1), out.params));
+}
+
 std::string Request::get_header_value(const std::string& name) const {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -240,10 +247,7 @@ private:
 
         Request request;
         request.method = std::string(message.method_string());
-        const std::string_view target(message.target().data(), message.target().size());
-        const std::size_t question = target.find('?');
-        if (!Decode(target.substr(0, question), false, request.path) ||
-            (question != std::string_view::npos && !ParseQuery(target.substr(question + 1), request.params))) {
+        if (!ParseTarget(std::string_view(message.target().data(), message.target().size()), request)) {
             return Fail(400, "bad_request", "the request target has a bad percent escape");
         }
         for (const auto& field : message) {

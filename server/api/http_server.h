@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pt::server::http {
 
@@ -20,6 +21,10 @@ struct Request {
     bool has_param(const std::string& name) const { return params.count(name) > 0; }
     std::string get_param_value(const std::string& name) const;
 };
+
+// Splits a request target into the decoded path and query parameters ('+' is a space in the
+// query only). False when a percent escape is broken.
+bool ParseTarget(std::string_view target, Request& out);
 
 struct Response {
     int status = 200;

@@ -1,6 +1,7 @@
 // links: pt_server
 // Feeds arbitrary bytes to what the server does with a request before it touches storage:
-// the first line is the tree path, the rest the body. The body goes through the JSON reader,
+// the first line is the request target (decoded, then its path taken as a tree path), the rest
+// the body. The body goes through the JSON reader,
 // value preparation and the write rules, and also through the tuning-table and analytics-event
 // checks. The only error allowed out is the API's refusal; anything else is a crash.
 
@@ -12,6 +13,7 @@
 #include "common/wire.h"
 #include "server/analytics/analytics_service.h"
 #include "server/api/error.h"
+#include "server/api/http_server.h"
 #include "server/tree/path.h"
 #include "server/tree/rules.h"
 
@@ -19,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace pt::server;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
-    const std::string_view pathText = input.substr(0, newline);
+    http::Request request;
+    if (!http::ParseTarget(input.substr(0, newline), request)) return 0;
+    const std::string_view pathText = request.path;
     const std::string_view body = newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
 
     const tree::Limits limits;

@@ -115,7 +115,7 @@ std::string TreeStore::OrderedQuerySql(const std::string& field) {
 
 std::string TreeStore::IndexSql(const std::string& field) {
     // The names come from the operator's options and are checked to be plain keys.
-    return "CREATE INDEX IF NOT EXISTS tree_by_" + field + " ON tree(parent, json_extract(value, '$.\"" + field +
+    return "CREATE INDEX IF NOT EXISTS \"tree_by_" + field + "\" ON tree(parent, json_extract(value, '$.\"" + field +
            "\"'))";
 }
 

@@ -97,7 +97,7 @@ TEST(TreeRules, OwnRecordsOnly) {
 TEST(TreeStoreQuery, OrderedQueryWalksTheExpressionIndex) {
     testing::TempFolder folder;
     store::Database db({.path = (folder / "t.db").string(),
-                        .indexedChildren = {"ScoreCount"},
+                        .indexedChildren = {"ScoreCount", "Time-Stamp"},  // '-' needs the quoted name
                         .indexSql = TreeStore::IndexSql});
     TreeStore tree(db);
     for (int i = 0; i < 20; ++i) {

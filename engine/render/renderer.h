@@ -35,7 +35,7 @@ public:
     const FrameStats& LastFrameStats() const { return _stats; }
 
     // Screen pixels kept clear of notches and rounded corners (x, y from top-left, width, height).
-    // The whole screen unless overridden (tests, or --set safe_area=... by the app glue).
+    // The whole screen unless overridden (tests, or the "safeArea" setting through the app glue).
     glm::vec4 SafeArea() const;
     void SetSafeAreaOverride(std::optional<glm::vec4> area) { _safeArea = area; }
 

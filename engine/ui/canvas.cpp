@@ -47,7 +47,8 @@ void Canvas::Enabled(std::vector<Canvas*>& out) {
     for (const Ref<Canvas>& c : registry) {
         out.push_back(c.Get());
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    // The enable serial makes the order total, so a plain sort (which needs no buffer) is stable enough.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->_sortOrder != b->_sortOrder ? a->_sortOrder < b->_sortOrder : a->_enableSerial < b->_enableSerial;
     });
 }

@@ -9,6 +9,7 @@
 #include "engine/render/light_environment.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/group.h"
 #include "engine/ui/image.h"
@@ -142,36 +143,6 @@ std::shared_ptr<RenderTexture> BuildTurntable(Scene& scene) {
     return picture;
 }
 
-// UI helpers. Boxes are {left, bottom, right, top} in UI units from the parent's bottom-left.
-Node& Box(Node& parent, std::string name, glm::vec4 r) {
-    Node& node = parent.AddChild(std::move(name));
-    node.AddComponent<UiRect>().Place({0.0f, 0.0f}, {r.z - r.x, r.w - r.y}, {r.x, r.y});
-    return node;
-}
-
-Image& Rounded(Node& node, float radius, const Color& color) {
-    auto& image = node.AddComponent<Image>();
-    image.SetSprite(FontAtlas::Get().RoundedSprite());
-    // The atlas's rounded sprite has a 31-texel corner.
-    image.SetBorderScale(radius / 31.0f);
-    image.SetColour(color);
-    return image;
-}
-
-Label& Text(Node& node, std::string text, float size, const Color& color, FontFace face = FontFace::Regular,
-            HAlign align = HAlign::Left) {
-    auto& label = node.AddComponent<Label>();
-    label.SetText(std::move(text));
-    label.SetFontSize(size);
-    label.SetFace(face);
-    label.SetAlign(align, VAlign::Middle);
-    label.SetColour(color);
-    label.SetOverflow(Overflow::Shrink);
-    return label;
-}
-
-Color Darker(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
 // Shows a slider's value as a percentage.
 class SliderReadout final : public Component {
 public:
@@ -212,46 +183,29 @@ private:
     int _clicks = 0;
 };
 
-// A rounded button with a darker lip below it; the face is the button's target, tinted when
-// pressed or disabled.
-Button& AddButton(Node& parent, std::string name, std::string label, glm::vec4 r, const Color& face,
-                  const Color& text) {
-    constexpr float kLip = 10.0f;
-    Rounded(Box(parent, name + "Lip", {r.x, r.y, r.z, r.w - kLip}), 36.0f, Darker(face, 0.78f));
-    Node& node = Box(parent, std::move(name), {r.x, r.y + kLip, r.z, r.w});
-    Rounded(node, 36.0f, face);
-    auto& button = node.AddComponent<Button>();
-    // Opaque tints: a see-through face would show the lip behind it.
-    button.SetLook({.pressed = {0.86f, 0.86f, 0.86f, 1.0f}, .disabled = {0.92f, 0.92f, 0.95f, 1.0f}});
-    Node& caption = node.AddChild("Label");
-    caption.AddComponent<UiRect>().Stretch({12.0f, 0.0f, 12.0f, 0.0f});
-    Text(caption, std::move(label), 46.0f, text, FontFace::Bold, HAlign::Center);
-    return button;
-}
-
 void BuildSlider(Node& panel) {
-    Text(Box(panel, "VolumeLabel", {40, 330, 660, 380}), "Volumen · Volume", 36.0f, kInk);
-    Label& percent = Text(Box(panel, "VolumeValue", {660, 330, 960, 380}), "65 %", 36.0f, Rgb(0x6e6690),
+    build::Text(build::Box(panel, "VolumeLabel", {40, 330, 660, 380}), "Volumen · Volume", 36.0f, kInk);
+    Label& percent = build::Text(build::Box(panel, "VolumeValue", {660, 330, 960, 380}), "65 %", 36.0f, Rgb(0x6e6690),
                           FontFace::Bold, HAlign::Right);
-    Node& track = Box(panel, "Slider", {60, 270, 940, 330});
+    Node& track = build::Box(panel, "Slider", {60, 270, 940, 330});
     track.AddComponent<Image>().SetColour(Color(0.0f));  // invisible, so the whole height takes presses
     Node& rail = track.AddChild("Rail");
     rail.AddComponent<UiRect>().Stretch({0.0f, 14.0f, 0.0f, 14.0f});
-    Rounded(rail, 16.0f, Rgb(0xe6e0f0));
+    build::Rounded(rail, 16.0f, Rgb(0xe6e0f0));
     Node& fill = rail.AddChild("Fill");
     auto& fillRect = fill.AddComponent<UiRect>();
     fillRect.SetAnchors({0.0f, 0.0f}, {0.65f, 1.0f});
     fillRect.SetPivot({0.0f, 0.5f});
     fillRect.SetSizeDelta({0.0f, 0.0f});
-    Rounded(fill, 16.0f, kCoral);
+    build::Rounded(fill, 16.0f, kCoral);
     Node& handle = track.AddChild("Handle");
     auto& handleRect = handle.AddComponent<UiRect>();
     handleRect.Place({0.65f, 0.5f}, {76.0f, 76.0f});
     handleRect.SetPivot({0.5f, 0.5f});
-    Rounded(handle, 38.0f, Rgb(0xffffff));
+    build::Rounded(handle, 38.0f, Rgb(0xffffff));
     Node& dot = handle.AddChild("Dot");
     dot.AddComponent<UiRect>().Stretch(glm::vec4(12.0f));
-    Rounded(dot, 26.0f, kCoral);
+    build::Rounded(dot, 26.0f, kCoral);
     auto& slider = track.AddComponent<Slider>();
     slider.SetFill(&fillRect);
     slider.SetHandle(&handleRect);
@@ -261,15 +215,15 @@ void BuildSlider(Node& panel) {
 
 // A group drawn at half opacity: the panel shows through everything in it.
 void BuildGroup(Node& panel) {
-    Node& node = Box(panel, "Group", {40, 40, 960, 230});
+    Node& node = build::Box(panel, "Group", {40, 40, 960, 230});
     node.AddComponent<Group>().SetAlpha(0.5f);
-    Rounded(node, 40.0f, Rgb(0xc3a6ff));
+    build::Rounded(node, 40.0f, Rgb(0xc3a6ff));
     for (int i = 0; i < 4; ++i) {
         const float x = 40.0f + static_cast<float>(i) * 96.0f;
-        Rounded(Box(node, fmt::format("Chip{}", i), {x, 57, x + 76, 133}), 20.0f, kGalleryShapes[i].color);
+        build::Rounded(build::Box(node, fmt::format("Chip{}", i), {x, 57, x + 76, 133}), 20.0f, kGalleryShapes[i].color);
     }
-    Text(Box(node, "Title", {430, 95, 900, 155}), "Grupo semitransparente", 36.0f, kInk, FontFace::Bold);
-    Text(Box(node, "Subtitle", {430, 35, 900, 90}), "Semi-transparent group", 32.0f, kInk);
+    build::Text(build::Box(node, "Title", {430, 95, 900, 155}), "Grupo semitransparente", 36.0f, kInk, FontFace::Bold);
+    build::Text(build::Box(node, "Subtitle", {430, 35, 900, 90}), "Semi-transparent group", 32.0f, kInk);
 }
 
 void BuildUi(Scene& scene, std::shared_ptr<RenderTexture> picture) {
@@ -281,25 +235,25 @@ void BuildUi(Scene& scene, std::shared_ptr<RenderTexture> picture) {
 
     Node& title = safe.AddChild("Title");
     title.AddComponent<UiRect>().Place({0.5f, 1.0f}, {960.0f, 170.0f}, {0.0f, -60.0f});
-    Rounded(title, 48.0f, kPanel);
-    Text(Box(title, "Heading", {40, 80, 920, 150}), "Pocket Trio · Gallery", 58.0f, kInk, FontFace::Bold,
+    build::Rounded(title, 48.0f, kPanel);
+    build::Text(build::Box(title, "Heading", {40, 80, 920, 150}), "Pocket Trio · Gallery", 58.0f, kInk, FontFace::Bold,
          HAlign::Center);
-    Text(Box(title, "Subheading", {40, 15, 920, 75}), "Lit shapes, a turntable, text and controls", 36.0f,
+    build::Text(build::Box(title, "Subheading", {40, 15, 920, 75}), "Lit shapes, a turntable, text and controls", 36.0f,
          Rgb(0x6e6690), FontFace::Regular, HAlign::Center);
 
     Node& panel = safe.AddChild("Panel");
     panel.AddComponent<UiRect>().Place({0.5f, 0.0f}, {1000.0f, 860.0f}, {0.0f, 40.0f});
-    Rounded(panel, 56.0f, kPanel);
-    Rounded(Box(panel, "Frame", {34, 404, 446, 816}), 40.0f, Rgb(0xe9e2f7));
-    Box(panel, "Turntable", {40, 410, 440, 810}).AddComponent<RawImage>().SetTexture(std::move(picture));
-    Text(Box(panel, "English", {480, 760, 970, 820}), "Ready? Let's go!", 46.0f, kInk, FontFace::Bold);
-    Text(Box(panel, "Spanish", {480, 700, 970, 760}), "¿Listo? ¡Vamos!", 46.0f, kCoral, FontFace::Bold);
-    Text(Box(panel, "Words", {480, 650, 970, 700}), "Canción, pingüino, año", 38.0f, kInk);
-    Label& clicks = Text(Box(panel, "Clicks", {480, 605, 970, 650}), "Ñandú · acción · café", 34.0f, Rgb(0x6e6690));
-    Button& play = AddButton(panel, "Play", "Jugar", {480, 500, 960, 590}, kCoral, Rgb(0xffffff));
+    build::Rounded(panel, 56.0f, kPanel);
+    build::Rounded(build::Box(panel, "Frame", {34, 404, 446, 816}), 40.0f, Rgb(0xe9e2f7));
+    build::Box(panel, "Turntable", {40, 410, 440, 810}).AddComponent<RawImage>().SetTexture(std::move(picture));
+    build::Text(build::Box(panel, "English", {480, 760, 970, 820}), "Ready? Let's go!", 46.0f, kInk, FontFace::Bold);
+    build::Text(build::Box(panel, "Spanish", {480, 700, 970, 760}), "¿Listo? ¡Vamos!", 46.0f, kCoral, FontFace::Bold);
+    build::Text(build::Box(panel, "Words", {480, 650, 970, 700}), "Canción, pingüino, año", 38.0f, kInk);
+    Label& clicks = build::Text(build::Box(panel, "Clicks", {480, 605, 970, 650}), "Ñandú · acción · café", 34.0f, Rgb(0x6e6690));
+    Button& play = build::PushButton(panel, "Play", "Jugar", {480, 500, 960, 590}, kCoral, Rgb(0xffffff));
     panel.AddComponent<ClickCounter>(play, clicks);
-    AddButton(panel, "Sound", "Sonido", {480, 404, 710, 486}, Rgb(0x82b4ff), Rgb(0xffffff));
-    AddButton(panel, "Locked", "Cerrado", {730, 404, 960, 486}, Rgb(0xb9b4c8), Rgb(0x5d5775)).SetInteractable(false);
+    build::PushButton(panel, "Sound", "Sonido", {480, 404, 710, 486}, Rgb(0x82b4ff), Rgb(0xffffff));
+    build::PushButton(panel, "Locked", "Cerrado", {730, 404, 960, 486}, Rgb(0xb9b4c8), Rgb(0x5d5775)).SetInteractable(false);
     BuildSlider(panel);
     BuildGroup(panel);
 }

@@ -19,7 +19,7 @@ load_cpus="${LOAD_CPUS:-1-$last_cpu}"
 entries=100000
 
 if [ -z "${BUILD:-}" ]; then
-  scripts/setup
+  scripts/setup --bench
   cmake --preset release >/dev/null
 fi
 cmake --build "$build" --target pockettrio-server bench_server_load >/dev/null

@@ -7,6 +7,8 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 
+#include "bench/support/count_allocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,24 +16,7 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
 
-// Counting replacements of the global allocation functions (the pair must match for g++).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -58,13 +43,13 @@ struct Fixture {
 
 void BM_FrameLoop(benchmark::State& state) {
     Fixture f;
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = bench::g_allocations.load();
     std::int64_t frames = 0;
     for (auto _ : state) {
         f.app.Frame();
         ++frames;
     }
-    const std::size_t allocs = g_allocations.load() - before;
+    const std::size_t allocs = bench::g_allocations.load() - before;
     state.counters["ns_per_update"] =
         benchmark::Counter(static_cast<double>(frames) * kNodes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);

@@ -12,7 +12,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
+#include "bench/support/count_allocations.h"
+
 #include <LinearMath/btAlignedAllocator.h>
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,16 +26,15 @@
 #include <vector>
 
 namespace {
-std::atomic<std::size_t> g_allocations{0};
 
 void* CountedAlignedAlloc(std::size_t size, int alignment) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::aligned_alloc(static_cast<std::size_t>(alignment), (size + static_cast<std::size_t>(alignment) - 1) &
                                                                        ~(static_cast<std::size_t>(alignment) - 1));
 }
 void CountedAlignedFree(void* p) { std::free(p); }
 void* CountedAlloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
 void CountedFree(void* p) { std::free(p); }
@@ -45,18 +47,6 @@ const bool kCountBullet = [] {
 }();
 }  // namespace
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -125,7 +115,7 @@ struct Fixture {
 void BM_PhysicsStep(benchmark::State& state) {
     Fixture f;
     for (int i = 0; i < 400; ++i) f.Step();  // warm: the pile comes to rest
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = bench::g_allocations.load();
     std::int64_t steps = 0;
     std::size_t contacts = 0;
     for (auto _ : state) {
@@ -133,7 +123,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         contacts += f.world.TriggerContactCount();
         ++steps;
     }
-    const std::size_t allocs = g_allocations.load() - before;
+    const std::size_t allocs = bench::g_allocations.load() - before;
     state.counters["contacts_per_step"] = static_cast<double>(contacts) / static_cast<double>(steps);
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
     state.counters["objects"] = static_cast<double>(f.world.ObjectCount());

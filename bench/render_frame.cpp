@@ -20,6 +20,8 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 
+#include "bench/support/count_allocations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -28,23 +30,7 @@
 #include <new>
 #include <string>
 
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
 
-// Counting replacements of the global allocation functions (the pair must match for g++).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -94,13 +80,13 @@ void BM_FrameBuilder2000Meshes(benchmark::State& state) {
     engine::FrameBuilder builder;
     engine::RenderFrame frame;
     builder.Build(frame, {540, 960});  // warm: scratch space and the frame grow once
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = bench::g_allocations.load();
     for (auto _ : state) {
         builder.Build(frame, {540, 960});
         benchmark::DoNotOptimize(frame.instances.data());
     }
     const auto frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    state.counters["allocs/frame"] = static_cast<double>(bench::g_allocations.load() - before) / frames;
     state.counters["batches"] = static_cast<double>(frame.batches.size());
     state.counters["ns/mesh"] = benchmark::Counter(frames * kMeshes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -115,14 +101,14 @@ void BM_UiDrawList300Elements(benchmark::State& state) {
     ui.Draw(list);  // warm: labels lay out once, glyphs enter the atlas
     list.Clear();
     ui.Draw(list);
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = bench::g_allocations.load();
     for (auto _ : state) {
         list.Clear();
         ui.Draw(list);
         benchmark::DoNotOptimize(list.Vertices().data());
     }
     const auto frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    state.counters["allocs/frame"] = static_cast<double>(bench::g_allocations.load() - before) / frames;
     state.counters["draw calls"] = static_cast<double>(list.Commands().size());
     state.counters["quads"] = static_cast<double>(list.QuadCount());
     state.counters["ns/element"] =
@@ -149,13 +135,13 @@ void BM_GlFrame2000MeshesAnd300Elements(benchmark::State& state) {
         ui.PreRender(app);
         renderer->Render(app);
     }
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = bench::g_allocations.load();
     for (auto _ : state) {
         ui.PreRender(app);
         renderer->Render(app);
     }
     const engine::FrameStats& stats = renderer->LastFrameStats();
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = static_cast<double>(bench::g_allocations.load() - before) / static_cast<double>(state.iterations());
     state.counters["draw calls"] = static_cast<double>(stats.drawCalls);
     state.counters["mesh batches"] = static_cast<double>(stats.meshBatches);
     state.counters["ui draws"] = static_cast<double>(stats.uiCommands);

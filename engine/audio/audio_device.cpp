@@ -3,13 +3,11 @@
 #include "engine/core/log.h"
 
 namespace engine::audio {
+namespace {
 
-std::shared_ptr<DeviceContext> DeviceContext::Open() {
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) {
-        return nullptr;
-    }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+// A current context on `device`, or null with the device closed.
+ALCcontext* MakeCurrentContext(ALCdevice* device, const ALCint* attributes) {
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
         if (context) {
             alcDestroyContext(context);
@@ -18,7 +16,18 @@ std::shared_ptr<DeviceContext> DeviceContext::Open() {
         return nullptr;
     }
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    return std::shared_ptr<DeviceContext>(new DeviceContext(device, context));
+    return context;
+}
+
+}  // namespace
+
+std::shared_ptr<DeviceContext> DeviceContext::Open() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        return nullptr;
+    }
+    ALCcontext* context = MakeCurrentContext(device, nullptr);
+    return context ? std::shared_ptr<DeviceContext>(new DeviceContext(device, context)) : nullptr;
 }
 
 std::shared_ptr<DeviceContext> DeviceContext::OpenLoopback(int sampleRate) {
@@ -33,16 +42,8 @@ std::shared_ptr<DeviceContext> DeviceContext::OpenLoopback(int sampleRate) {
     }
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                                  ALC_FREQUENCY, sampleRate, 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
-        if (context) {
-            alcDestroyContext(context);
-        }
-        alcCloseDevice(device);
-        return nullptr;
-    }
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    return std::shared_ptr<DeviceContext>(new DeviceContext(device, context, render));
+    ALCcontext* context = MakeCurrentContext(device, attributes);
+    return context ? std::shared_ptr<DeviceContext>(new DeviceContext(device, context, render)) : nullptr;
 }
 
 bool DeviceContext::Render(std::int16_t* stereo, int frames) {

@@ -1,8 +1,7 @@
 #include "engine/render/texture.h"
 
+#include "engine/render/bitmap.h"
 #include "engine/render/color.h"
-
-#include <stb/stb_image.h>
 
 #include <fmt/format.h>
 
@@ -36,16 +35,9 @@ Texture::Texture(int width, int height)
       _dirtyLast(height) {}
 
 std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        throw std::runtime_error(fmt::format("Cannot read image {}: {}", path.string(), stbi_failure_reason()));
-    }
-    auto texture = std::make_shared<Texture>(w, h);
-    std::memcpy(texture->Pixels(), data, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(data);
+    const Bitmap image = ReadBitmap(path);
+    auto texture = std::make_shared<Texture>(image.width, image.height);
+    std::memcpy(texture->Pixels(), image.pixels.data(), image.pixels.size() * sizeof(std::uint32_t));
     return texture;
 }
 

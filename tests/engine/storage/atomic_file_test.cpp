@@ -65,6 +65,11 @@ TEST(AtomicFileTest, UnwritablePlaceThrowsNamingThePath) {
 
 class AtomicFileFaultTest : public ::testing::TestWithParam<WriteStage> {};
 
+std::string StageName(const ::testing::TestParamInfo<WriteStage>& stage) {
+    constexpr const char* kNames[] = {"Open", "Write", "Sync", "Rename"};
+    return kNames[static_cast<int>(stage.param)];
+}
+
 TEST_P(AtomicFileFaultTest, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
     const engine::testing::TempDir dir;
     const auto path = dir / "prefs.json";
@@ -86,6 +91,7 @@ TEST_P(AtomicFileFaultTest, FailedWriteKeepsOldFileAndLeavesNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStage, AtomicFileFaultTest,
-                         ::testing::Values(WriteStage::Open, WriteStage::Write, WriteStage::Sync, WriteStage::Rename));
+                         ::testing::Values(WriteStage::Open, WriteStage::Write, WriteStage::Sync, WriteStage::Rename),
+                         StageName);
 
 }  // namespace

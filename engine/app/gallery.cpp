@@ -1,9 +1,11 @@
 #include "engine/app/gallery.h"
 
+#include "engine/core/app.h"
 #include "engine/core/component.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/font.h"
 #include "engine/render/light_environment.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace engine {
@@ -143,6 +146,21 @@ std::shared_ptr<RenderTexture> BuildTurntable(Scene& scene) {
     return picture;
 }
 
+// Escape leaves for the first scene, the way back to the game's title screen.
+class BackOnEscape final : public Component {
+public:
+    void Update() override {
+        if (!Input::KeyDown(Key::Escape)) {
+            return;
+        }
+        try {
+            Scenes::Load(0);
+        } catch (const std::invalid_argument&) {
+            App::Current().Quit();  // nothing to go back to
+        }
+    }
+};
+
 // Shows a slider's value as a percentage.
 class SliderReadout final : public Component {
 public:
@@ -238,7 +256,7 @@ void BuildUi(Scene& scene, std::shared_ptr<RenderTexture> picture) {
     build::Rounded(title, 48.0f, kPanel);
     build::Text(build::Box(title, "Heading", {40, 80, 920, 150}), "Pocket Trio · Gallery", 58.0f, kInk, FontFace::Bold,
          HAlign::Center);
-    build::Text(build::Box(title, "Subheading", {40, 15, 920, 75}), "Lit shapes, a turntable, text and controls", 36.0f,
+    build::Text(build::Box(title, "Subheading", {40, 15, 920, 75}), "Lit shapes, a turntable, text and controls · Esc: back", 36.0f,
          Rgb(0x6e6690), FontFace::Regular, HAlign::Center);
 
     Node& panel = safe.AddChild("Panel");
@@ -259,6 +277,7 @@ void BuildUi(Scene& scene, std::shared_ptr<RenderTexture> picture) {
 }
 
 void BuildGallery(Scene& scene) {
+    scene.CreateNode("Back").AddComponent<BackOnEscape>();
     BuildWorld(scene);
     BuildUi(scene, BuildTurntable(scene));
 }

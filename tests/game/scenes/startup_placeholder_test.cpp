@@ -18,7 +18,7 @@
 namespace {
 
 // Until the start-up sequence lands, the first screen's one button is the way into the gallery.
-TEST(StartupPlaceholderTest, TheGalleryButtonOpensTheGallery) {
+TEST(StartupPlaceholderTest, TheGalleryButtonOpensTheGalleryAndEscapeComesBack) {
     const auto data = std::filesystem::temp_directory_path() / ("pt-startup-" + std::to_string(::getpid()));
     engine::App app(engine::AppOptions{.headless = true, .dataDir = data});
     engine::InstallSubsystems(app);
@@ -38,6 +38,10 @@ TEST(StartupPlaceholderTest, TheGalleryButtonOpensTheGallery) {
     app.RunFrames(2);
 
     EXPECT_EQ(engine::Scenes::Active().Name(), engine::kGalleryScene);
+
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    app.RunFrames(2);
+    EXPECT_EQ(engine::Scenes::Active().BuildIndex(), 0);
     EXPECT_EQ(capture.Count("", engine::log::Level::Error), 0U);
     std::filesystem::remove_all(data);
 }

@@ -1,5 +1,7 @@
 #include "game/config/config_manager.h"
 
+#include "common/remote_config.h"
+
 #include "game/config/embed_configs.h"
 #include "game/saves/encrypted_data_writer.h"
 #include "game/saves/local_data_provider.h"
@@ -65,7 +67,15 @@ T ConfigManager::PullConfig(std::string_view configKey, const T& defaultConfig) 
             engine::log::Error("[Config] Remote configuration has no value for {}; using the local copy", configKey);
         } else {
             try {
-                return json_fields::Parse(*text, configKey).template get<T>();
+                const auto table = json_fields::Parse(*text, configKey);
+                T config = table.template get<T>();
+                // Well-formed is not enough: a chance above 1 or a fifth obstacle lane would break a game.
+                if (const auto fault = pt::common::remote_config::Validate(configKey, table)) {
+                    engine::log::Error("[Config] Remote value of {} cannot be used ({}); using the local copy",
+                                       configKey, *fault);
+                } else {
+                    return config;
+                }
             } catch (const json_fields::JsonFieldError& e) {
                 engine::log::Error("[Config] Remote value of {} cannot be read ({}); using the local copy", configKey,
                                    e.what());

@@ -260,6 +260,9 @@ TEST_F(ConfigManagerTest, MissingOrBrokenRemoteValueFallsBackToTheLocalCopy) {
     remote->server.erase("EggPriceConfig");
     remote->server["RunGameConfig98"] = R"({"BaseSpeed":7,"Values":[]})";
     remote->server["DefaultConfig"] = R"({"SecondsOfReduceTheHatchTimeByAds":60,"SoftSlotPrice":"many"})";
+    remote->server["FutureTwistConfigNew"] =
+        R"({"BaseSpeed":9,"MaxSpeed":10,"PointsPerObstacle":1,"PowerupDuration":5,"CharacterSizeMultiplier":3,)"
+        R"("Values":[{"Acceleration":0.01,"ZoneLength":50,"ObstacleSetMin":1,"ObstacleSetMax":5}]})";
     EXPECT_TRUE(Attempt());
     engine::log::Capture log;
     EXPECT_EQ(ConfigManager::EggPriceConfig().GetPrice(0), 500);
@@ -269,6 +272,11 @@ TEST_F(ConfigManagerTest, MissingOrBrokenRemoteValueFallsBackToTheLocalCopy) {
                         engine::log::Level::Error), 1u);
     EXPECT_EQ(log.Count("[Config] Remote value of RunGameConfig98 cannot be read (", engine::log::Level::Error), 1u);
     EXPECT_EQ(log.Count("\"SoftSlotPrice\" has the wrong type", engine::log::Level::Error), 1u);
+    EXPECT_EQ(ConfigManager::FutureTwistConfig().BaseSpeed, 5) << "well-formed but out of range: local copy";
+    EXPECT_EQ(log.Count("[Config] Remote value of FutureTwistConfigNew cannot be used (FutureTwistConfigNew: Values[0]."
+                        "ObstacleSetMax",
+                        engine::log::Level::Error),
+              1u);
     EXPECT_EQ(ConfigManager::EggUnlockConfig().Get(EEggRarity::Gold), 3);
 }
 

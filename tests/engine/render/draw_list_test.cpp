@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 namespace engine {
@@ -56,6 +58,8 @@ struct SlicedCase {
     std::size_t quads;
     float leftEdge;  // x where the left border ends
 };
+// Listed by name: ctest shows a test's parameter beside its name.
+void PrintTo(const SlicedCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawListSlicedTest : public ::testing::TestWithParam<SlicedCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@ struct Utf8Case {
     std::string bytes;
     std::u32string expected;
 };
+// Listed by name: ctest shows a test's parameter beside its name.
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 
 class DecodeUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
 

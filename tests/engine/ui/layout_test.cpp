@@ -6,6 +6,7 @@
 #include "engine/ui/safe_area_rect.h"
 
 #include <cctype>
+#include <ostream>
 
 namespace {
 
@@ -29,6 +30,8 @@ struct AnchorCase {
     glm::vec4 portrait;   // at 540x960 (half the reference: 0.5 pixels per unit)
     glm::vec4 landscape;  // at 1920x1080 (match 0.5: 1 pixel per unit, a wider canvas)
 };
+// Listed by name: ctest shows a test's parameter beside its name.
+void PrintTo(const AnchorCase& c, std::ostream* os) { *os << c.name; }
 
 class AnchorLayout : public UiFixture, public ::testing::WithParamInterface<AnchorCase> {};
 

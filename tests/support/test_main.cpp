@@ -1,6 +1,7 @@
 // Every test binary runs headless, whether started by ctest or by hand: GL through EGL offscreen,
-// OpenAL and SDL audio on their silent drivers, llvmpipe on two threads. A variable already set
-// by the caller wins, so a developer can still point a run at a real display.
+// OpenAL and SDL audio on their silent drivers, llvmpipe on two threads (none under sanitizers).
+// A variable already set by the caller wins, so a developer can still point a run at a real
+// display.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,9 +35,13 @@ int main(int argc, char** argv) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ::setenv("LP_NUM_THREADS", "2", 0);
 #if defined(__SANITIZE_ADDRESS__)
+    // Rasterise on the calling thread: LeakSanitizer's exit-time check has crashed while
+    // suspending llvmpipe's worker threads on a loaded machine.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     PinGlDrivers();
+#else
+    ::setenv("LP_NUM_THREADS", "2", 0);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

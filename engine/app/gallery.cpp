@@ -10,6 +10,7 @@
 #include "engine/render/font.h"
 #include "engine/render/light_environment.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_burst.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/canvas.h"
@@ -49,6 +50,23 @@ public:
 
 private:
     float _speed;
+};
+
+// Throws a burst of confetti from its node every so often.
+class Fountain final : public Component {
+public:
+    void Start() override { _burst = GetComponent<ParticleBurst>(); }
+    void Update() override {
+        _wait -= Time::DeltaTime();
+        if (_wait <= 0.0f && _burst) {
+            _burst->Emit(16);
+            _wait = 0.7f;
+        }
+    }
+
+private:
+    Ref<ParticleBurst> _burst;
+    float _wait = 0.0f;
 };
 
 glm::quat LookAlong(const glm::vec3& direction) {
@@ -118,6 +136,22 @@ void BuildWorld(Scene& scene) {
     AddShape(world, "Glass", Primitive::Sphere, {-0.5f * step, kPadTop + 0.42f, front - 1.2f}, glm::vec3(0.8f),
              Rgb(0xff9ed2, 0.45f));
     AddBlob(world, {-0.5f * step, kPadTop, front - 1.2f}, 0.9f);
+
+    Node& fountain = world.AddChild("Confetti");
+    fountain.SetLocalPosition({0.5f, kPadTop + 1.0f, 2.6f});  // behind the back row, rising over it
+    fountain.AddComponent<ParticleBurst>(ParticleBurstSettings{.poolSize = 48,
+                                                               .primitive = Primitive::RoundedBox,
+                                                               .color = Rgb(0xffc83d),
+                                                               .speedMin = 3.5f,
+                                                               .speedMax = 5.0f,
+                                                               .spreadDegrees = 35.0f,
+                                                               .lifetimeMin = 0.9f,
+                                                               .lifetimeMax = 1.2f,
+                                                               .startScale = 0.28f,
+                                                               .endScale = 0.05f,
+                                                               .startAlpha = 1.0f,
+                                                               .endAlpha = 0.2f});
+    fountain.AddComponent<Fountain>();
 }
 
 // Far from the main shapes, on a layer only the turntable camera sees.

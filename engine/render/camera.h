@@ -20,6 +20,16 @@ namespace engine {
 
 enum class Projection : std::uint8_t { Perspective, Orthographic };
 
+struct Ray {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+    glm::vec3 At(float distance) const { return origin + direction * distance; }
+};
+
+// Where `ray` meets the plane through `point` with normal `normal`, ahead of its origin; nullopt
+// when it runs parallel to the plane or points away from it.
+std::optional<glm::vec3> IntersectPlane(const Ray& ray, const glm::vec3& point, const glm::vec3& normal);
+
 enum class ClearMode : std::uint8_t { Sky, SolidColor, DepthOnly };
 
 struct CameraSettings {
@@ -51,6 +61,13 @@ public:
     glm::mat4 ProjectionMatrix(float aspect) const;
     // Pixels of a point on a target of `size` pixels: origin top-left, y down; z is the view depth.
     glm::vec3 WorldToScreen(const glm::vec3& world, glm::vec2 size) const;
+    // The inverse: the ray from the near plane through a screen point (pixels on a target of
+    // `size`, origin top-left, y down, as WorldToScreen and input report them). For a perspective
+    // camera the rays fan out from the camera; for an orthographic one they run parallel.
+    Ray ScreenPointToRay(glm::vec2 pixels, glm::vec2 size) const;
+    // The point of a plane under a screen point (a tap on the ground: point {0,0,0}, normal up).
+    std::optional<glm::vec3> ScreenPointOnPlane(glm::vec2 pixels, glm::vec2 size, const glm::vec3& point,
+                                                const glm::vec3& normal) const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -5,7 +5,10 @@
 #include "engine/render/registry.h"
 #include "engine/render/sprite_renderer.h"
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
 
 namespace engine {
 
@@ -45,6 +48,35 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
         return glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, s.nearPlane, s.farPlane);
     }
     return glm::perspectiveLH_NO(glm::radians(s.fieldOfView), aspect, s.nearPlane, s.farPlane);
+}
+
+Ray Camera::ScreenPointToRay(glm::vec2 pixels, glm::vec2 size) const {
+    const glm::vec2 ndc{pixels.x / size.x * 2.0f - 1.0f, 1.0f - pixels.y / size.y * 2.0f};
+    const glm::mat4 inverse = glm::inverse(ProjectionMatrix(size.x / size.y) * ViewMatrix());
+    const auto unproject = [&](float depth) {
+        const glm::vec4 p = inverse * glm::vec4(ndc, depth, 1.0f);
+        return glm::vec3(p) / p.w;
+    };
+    const glm::vec3 nearPoint = unproject(-1.0f);  // GL's clip depth runs -1..1 (the _NO matrices)
+    const glm::vec3 farPoint = unproject(1.0f);
+    return {nearPoint, glm::normalize(farPoint - nearPoint)};
+}
+
+std::optional<glm::vec3> Camera::ScreenPointOnPlane(glm::vec2 pixels, glm::vec2 size, const glm::vec3& point,
+                                                    const glm::vec3& normal) const {
+    return IntersectPlane(ScreenPointToRay(pixels, size), point, normal);
+}
+
+std::optional<glm::vec3> IntersectPlane(const Ray& ray, const glm::vec3& point, const glm::vec3& normal) {
+    const float facing = glm::dot(ray.direction, normal);
+    if (std::abs(facing) < 1e-6f) {
+        return std::nullopt;
+    }
+    const float distance = glm::dot(point - ray.origin, normal) / facing;
+    if (distance < 0.0f) {
+        return std::nullopt;
+    }
+    return ray.At(distance);
 }
 
 glm::vec3 Camera::WorldToScreen(const glm::vec3& world, glm::vec2 size) const {

@@ -8,7 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
+#include <system_error>
 #include <stdexcept>
 
 namespace engine {
@@ -74,6 +76,35 @@ void Resources::RegisterTemplate(std::string_view path, TemplateFn build) {
         throw std::invalid_argument("RegisterTemplate needs a path and a function that builds the template");
     }
     Templates().insert_or_assign(std::string(path), std::move(build));
+}
+
+std::vector<std::string> Resources::List(std::string_view folder) {
+    const std::filesystem::path root = AssetPath(folder);
+    std::vector<std::string> paths;
+    std::error_code error;
+    // A missing folder lists nothing; one we cannot read is a fault worth hearing about.
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error); !error && it != std::filesystem::end(it);
+         it.increment(error)) {
+        if (!it->is_regular_file(error)) {
+            continue;
+        }
+        std::filesystem::path relative = it->path().lexically_relative(Paths::AssetsDir());
+        if (relative.extension() == ".json") {
+            relative.replace_extension();
+        }
+        paths.push_back(relative.generic_string());
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw std::runtime_error(fmt::format("Cannot list '{}': {}", root.string(), error.message()));
+    }
+    const std::string prefix = std::string(folder) + "/";
+    const auto& templates = Templates();
+    for (auto it = templates.lower_bound(prefix); it != templates.end() && it->first.starts_with(prefix); ++it) {
+        paths.push_back(it->first);
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
 }
 
 bool Resources::HasTemplate(std::string_view path) { return Templates().contains(path); }

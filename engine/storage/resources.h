@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -56,6 +57,12 @@ public:
     static void RegisterTemplate(std::string_view path, TemplateFn build);
     static bool HasTemplate(std::string_view path);
     static void UnregisterTemplate(std::string_view path);
+    // The resource paths under `folder` (no trailing '/'), sorted and each once: asset files in it
+    // and its subfolders (JSON ones without ".json", as LoadJson takes them; others with their
+    // extension, as LoadText and AssetPath take them) and templates registered under "folder/".
+    // Throws std::invalid_argument for a folder that is empty, absolute or climbs out.
+    static std::vector<std::string> List(std::string_view folder);
+
     // Builds the template at `path` under `parent` inside a build scope (its components wake once
     // the whole tree is wired) and returns the tree's root. Throws std::out_of_range naming the
     // path when no template is registered there; what the builder throws passes through, after the

@@ -68,6 +68,20 @@ TEST_F(ResourcesTest, TextAssetsReadWithTheirExtension) {
     EXPECT_EQ(Resources::LoadText("Notifications/es.txt"), std::nullopt);
 }
 
+TEST_F(ResourcesTest, ListingAFolderGivesItsAssetsAndTemplatesSortedOnce) {
+    const engine::App app(engine::AppOptions{.headless = true});
+    for (const char* file : {"Popups/Shop.json", "Popups/Art/Star.png", "PopupsElsewhere/X.json", "Other/Y.json"}) {
+        engine::WriteFileAtomic(assets / file, "{}");
+    }
+    const auto build = [](engine::Node& parent) -> engine::Node& { return parent; };
+    for (const char* path : {"Popups/OkayPopup", "Popups/Shop", "PopupsElsewhere/Z"}) {
+        Resources::RegisterTemplate(path, build);
+    }
+    EXPECT_EQ(Resources::List("Popups"), (std::vector<std::string>{"Popups/Art/Star.png", "Popups/OkayPopup", "Popups/Shop"}));
+    EXPECT_TRUE(Resources::List("Missing").empty());
+    EXPECT_THROW(Resources::List("../Popups"), std::invalid_argument);
+}
+
 // Reads, on waking, the reference its builder wires after adding it: only a build scope makes that work.
 class Wired : public engine::Component {
 public:

@@ -68,7 +68,7 @@ void BuildUi(engine::Scene& scene) {
                                                  {20.0f + static_cast<float>(i % 2) * 540.0f, -20.0f - 24.0f * static_cast<float>(i / 2)});
         auto& image = row.AddComponent<engine::Image>();
         image.SetSprite(engine::FontAtlas::Get().RoundedSprite());
-        image.SetColour({0.9f, 0.8f, 1.0f, 0.9f});
+        image.SetColor({0.9f, 0.8f, 1.0f, 0.9f});
         engine::Node& text = row.AddChild("label");
         text.AddComponent<engine::UiRect>().Stretch();
         text.AddComponent<engine::Label>().SetText("Fila " + std::to_string(i) + " · canción");

@@ -240,7 +240,7 @@ void BuildSlider(Node& panel) {
     Label& percent = build::Text(build::Box(panel, "VolumeValue", {660, 330, 960, 380}), "65 %", 36.0f, Rgb(0x6e6690),
                           FontFace::Bold, HAlign::Right);
     Node& track = build::Box(panel, "Slider", {60, 270, 940, 330});
-    track.AddComponent<Image>().SetColour(Color(0.0f));  // invisible, so the whole height takes presses
+    track.AddComponent<Image>().SetColor(Color(0.0f));  // invisible, so the whole height takes presses
     Node& rail = track.AddChild("Rail");
     rail.AddComponent<UiRect>().Stretch({0.0f, 14.0f, 0.0f, 14.0f});
     build::Rounded(rail, 16.0f, Rgb(0xe6e0f0));

@@ -1,5 +1,5 @@
 #pragma once
-// "Gallery", a scene that shows what the engine draws: lit primitives in several colours on a
+// "Gallery", a scene that shows what the engine draws: lit primitives in several colors on a
 // ground plane, a turntable seen through a second camera into a picture inside a UI panel, labels
 // in English and Spanish, buttons, a slider and a semi-transparent group.
 //
@@ -17,7 +17,7 @@ namespace engine {
 inline constexpr std::string_view kGalleryScene = "Gallery";
 inline constexpr int kGalleryBuildIndex = 100;
 
-// The shapes, by node path in the scene ("Shapes/Box"), with their material colours.
+// The shapes, by node path in the scene ("Shapes/Box"), with their material colors.
 struct GalleryShape {
     std::string_view path;
     Color color;

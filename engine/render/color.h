@@ -1,5 +1,5 @@
 #pragma once
-// Colours are linear-free, plain 0..1 RGBA as authored (the palette is picked by eye on screen).
+// Colors are linear-free, plain 0..1 RGBA as authored (the palette is picked by eye on screen).
 
 #include <glm/vec4.hpp>
 
@@ -15,7 +15,7 @@ constexpr Color Rgb(std::uint32_t hex, float alpha = 1.0f) {
                  static_cast<float>(hex & 0xff) / 255.0f, alpha};
 }
 
-// Packs a colour into the byte order of a vertex (R in the lowest byte).
+// Packs a color into the byte order of a vertex (R in the lowest byte).
 std::uint32_t PackColor(const Color& c);
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
-// A list of textured, coloured quads for the 2D pass (the UI), in the order they are drawn.
+// A list of textured, colored quads for the 2D pass (the UI), in the order they are drawn.
 // Consecutive quads with the same texture and clip rectangle share one command, so a UI drawn
 // from the shared atlas costs one draw call per change of texture or clip, not one per element.
-// Positions are pixels with the origin at the bottom-left. Colours are straight (not premultiplied)
+// Positions are pixels with the origin at the bottom-left. Colors are straight (not premultiplied)
 // alpha, multiplied with the texture's texel.
 
 #include "engine/render/sprite.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the camera passes of a RenderFrame: the clear (sky gradient, colour or depth only), the
+// Draws the camera passes of a RenderFrame: the clear (sky gradient, color or depth only), the
 // opaque instanced batches, then transparent meshes and sprites back to front without writing
 // depth. Main thread only, with the renderer's context current.
 

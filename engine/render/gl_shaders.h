@@ -1,6 +1,6 @@
 #pragma once
 // Shader bodies, in the subset GLSL 3.30 core and GLSL ES 3.00 share (GlProgram adds the version
-// line). Colours are straight alpha throughout; blending is src-alpha / one-minus-src-alpha, with
+// line). Colors are straight alpha throughout; blending is src-alpha / one-minus-src-alpha, with
 // the destination's alpha kept as coverage so render textures come out opaque where drawn.
 
 #include <string_view>
@@ -8,7 +8,7 @@
 namespace engine::shaders {
 
 // Instanced meshes: per vertex a position and a face normal, per instance a model matrix and a
-// colour. Light: a sun, a hemisphere ambient from sky to ground, and linear distance fog.
+// color. Light: a sun, a hemisphere ambient from sky to ground, and linear distance fog.
 inline constexpr std::string_view kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -65,7 +65,7 @@ void main() {
 )";
 
 // The sky over the camera's viewport, from one full-screen triangle: a gradient from the horizon
-// colour up to the top colour by the height of the view direction (by screen height for
+// color up to the top color by the height of the view direction (by screen height for
 // orthographic cameras, whose view has no horizon).
 inline constexpr std::string_view kSkyVertex = R"(
 out vec2 vNdc;
@@ -95,7 +95,7 @@ void main() {
 }
 )";
 
-// Textured, coloured triangles: world sprites (3D positions) and the UI (pixel positions).
+// Textured, colored triangles: world sprites (3D positions) and the UI (pixel positions).
 inline constexpr std::string_view kQuadVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;

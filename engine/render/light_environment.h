@@ -1,6 +1,6 @@
 #pragma once
 // The light of a scene: one sun (shining along its node's forward axis), a hemisphere ambient
-// (sky colour from above, ground colour from below) and optional distance fog. The first live one
+// (sky color from above, ground color from below) and optional distance fog. The first live one
 // is used; without one the renderer uses these defaults.
 
 #include "engine/core/component.h"

@@ -1,6 +1,6 @@
 #pragma once
 // How a mesh looks. Materials are small values; meshes of one primitive and one pass draw in one
-// instanced batch whatever their colours.
+// instanced batch whatever their colors.
 
 #include "engine/render/color.h"
 
@@ -8,8 +8,8 @@ namespace engine {
 
 struct Material {
     Color color{1.0f};
-    bool unlit = false;     // ignores the sun and the hemisphere light (glows in its own colour)
-    bool fog = true;        // fades into the fog colour with distance when fog is on
+    bool unlit = false;     // ignores the sun and the hemisphere light (glows in its own color)
+    bool fog = true;        // fades into the fog color with distance when fog is on
 
     // Drawn after the opaque meshes, back to front, without writing depth.
     bool Transparent() const { return color.a < 0.999f; }

@@ -27,7 +27,7 @@ struct ParticleBurstSettings {
     std::size_t poolSize = 64;           // most particles alive at once; more emitted reuse the oldest
     Primitive primitive = Primitive::Box;
     Color color{1.0f};
-    bool unlit = true;                   // sparks glow in their own colour, whatever the light
+    bool unlit = true;                   // sparks glow in their own color, whatever the light
     float speedMin = 2.0f;               // units a second, in a random direction
     float speedMax = 5.0f;
     glm::vec3 direction{0.0f, 1.0f, 0.0f};  // the cone's axis

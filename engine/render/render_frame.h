@@ -3,7 +3,7 @@
 // the cost of our own code can be measured apart from the driver's.
 //
 // Per camera pass, in drawing order: first the opaque batches (meshes of one primitive and one
-// shading form one instanced batch, whatever their colours), then the transparent meshes and the
+// shading form one instanced batch, whatever their colors), then the transparent meshes and the
 // sprites together, back to front; neighbours in that order that can share a draw do.
 
 #include "engine/render/color.h"
@@ -40,7 +40,7 @@ struct SpriteDraw {
 enum class BatchKind : std::uint8_t { Meshes, Sprites };
 
 // Meshes: `first`/`count` index RenderFrame::instances. Sprites: they index RenderFrame::sprites,
-// all drawn from `texture` (nullptr: plain colour).
+// all drawn from `texture` (nullptr: plain color).
 struct DrawBatch {
     BatchKind kind = BatchKind::Meshes;
     Primitive mesh = Primitive::Box;

@@ -68,7 +68,7 @@ public:
     ~RenderTexture() override;
     bool FlippedV() const override { return true; }
     // Kept by the GL renderer, in the context of `gpuContext`: the framebuffer of the texture, and
-    // a multisampled framebuffer with its colour and depth buffers that resolves into it.
+    // a multisampled framebuffer with its color and depth buffers that resolves into it.
     mutable std::uint32_t gpuFramebuffer = 0;
     mutable std::uint32_t gpuMsaaFramebuffer = 0;
     mutable std::uint32_t gpuMsaaColor = 0;

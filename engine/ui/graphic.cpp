@@ -5,7 +5,7 @@
 namespace engine {
 
 std::uint32_t Graphic::DrawColor(const UiContext& ctx) const {
-    return PackUiColor(_colour * _stateTint, ctx.alpha);
+    return PackUiColor(_color * _stateTint, ctx.alpha);
 }
 
 void Graphic::AddLocalQuad(const DrawContext& draw, const UiContext& ctx, glm::vec2 min, glm::vec2 max,

@@ -1,5 +1,5 @@
 #pragma once
-// A sprite or a solid colour filling its rectangle. A sprite with a border draws nine-sliced, so its
+// A sprite or a solid color filling its rectangle. A sprite with a border draws nine-sliced, so its
 // corners keep their size when the rectangle stretches (the atlas's rounded sprite is one).
 
 #include "engine/ui/graphic.h"
@@ -14,7 +14,7 @@ public:
     Image() : Graphic(true) {}
 
     const std::shared_ptr<Sprite>& GetSprite() const { return _sprite; }
-    // nullptr: a solid colour.
+    // nullptr: a solid color.
     void SetSprite(std::shared_ptr<Sprite> sprite) { _sprite = std::move(sprite); }
     // UI units per texture pixel of a sliced sprite's border (1: a 32-pixel corner is 32 units).
     float BorderScale() const { return _borderScale; }

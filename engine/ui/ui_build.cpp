@@ -20,7 +20,7 @@ Image& Rounded(Node& node, float radius, const Color& color) {
     image.SetSprite(FontAtlas::Get().RoundedSprite());
     // The atlas's rounded sprite has a 31-texel corner.
     image.SetBorderScale(radius / 31.0f);
-    image.SetColour(color);
+    image.SetColor(color);
     return image;
 }
 
@@ -30,7 +30,7 @@ Label& Text(Node& node, std::string text, float size, const Color& color, FontFa
     label.SetFontSize(size);
     label.SetFace(face);
     label.SetAlign(align, VAlign::Middle);
-    label.SetColour(color);
+    label.SetColor(color);
     label.SetOverflow(Overflow::Shrink);
     return label;
 }

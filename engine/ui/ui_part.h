@@ -81,7 +81,7 @@ private:
     Kind _kind;
 };
 
-// Packs a colour scaled by an alpha into the vertex byte order.
+// Packs a color scaled by an alpha into the vertex byte order.
 std::uint32_t PackUiColor(const Color& c, float alpha);
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 //   canvas.AddComponent<Canvas>();                        // 1080x1920 reference units
 //   auto& panel = canvas.AddChild("Panel").AddComponent<UiRect>();
 //   panel.Place({0.5f, 0.5f}, {800, 600});                // centred, 800x600 units
-//   panel.GetNode().AddComponent<Image>().SetColour(Rgb(0xfff3e0));
+//   panel.GetNode().AddComponent<Image>().SetColor(Rgb(0xfff3e0));
 //   auto& ok = panel.GetNode().AddChild("Ok").AddComponent<UiRect>();
 //   ok.Place({0.5f, 0.0f}, {300, 120}, {0, 40});          // bottom centre, 40 units up
 //   ok.GetNode().AddComponent<Image>().SetSprite(FontAtlas::Get().RoundedSprite());

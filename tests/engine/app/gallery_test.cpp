@@ -52,7 +52,7 @@ protected:
     fs::path dir;
 };
 
-// Colour without brightness, so a lit face still reads as its material.
+// Color without brightness, so a lit face still reads as its material.
 glm::vec3 Chroma(const Color& c) {
     const float sum = c.r + c.g + c.b;
     return sum > 0.0f ? glm::vec3(c) / sum : glm::vec3(1.0f / 3.0f);
@@ -93,14 +93,14 @@ TEST_F(GalleryTest, ScreenshotShowsSkyShapesAndText) {
     ASSERT_TRUE(image);
     const glm::vec2 size(static_cast<float>(image->width), static_cast<float>(image->height));
 
-    // The top-left corner is open sky: a colour between the horizon's and the top's.
+    // The top-left corner is open sky: a color between the horizon's and the top's.
     const glm::vec3 corner(image->ColorAt(3, 3));
     const glm::vec3 bottom(kGallerySkyBottom);
     const glm::vec3 top(kGallerySkyTop);
     const float t = glm::clamp(glm::dot(corner - bottom, top - bottom) / glm::dot(top - bottom, top - bottom), 0.0f, 1.0f);
     EXPECT_LT(glm::distance(corner, bottom + t * (top - bottom)), 0.03f);
 
-    // Each shape's centre shows that shape's colour, lit: nearest to it among all the shapes'.
+    // Each shape's centre shows that shape's color, lit: nearest to it among all the shapes'.
     const Camera* camera = Scenes::FindNode("MainCamera")->GetComponent<Camera>();
     for (const GalleryShape& shape : kGalleryShapes) {
         const Node* node = Scenes::FindNode(shape.path);

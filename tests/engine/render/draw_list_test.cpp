@@ -16,7 +16,7 @@ TEST(DrawListTest, QuadsMergeUntilTheTextureOrTheClipChanges) {
     DrawList list;
     const glm::vec4 uv{0, 0, 1, 1};
     list.AddRect({0, 0}, {1, 1}, uv, 0xffffffffu, &a);
-    list.AddRect({1, 0}, {2, 1}, uv, 0xff0000ffu, &a);         // same texture, another colour: merges
+    list.AddRect({1, 0}, {2, 1}, uv, 0xff0000ffu, &a);         // same texture, another color: merges
     list.AddRect({2, 0}, {3, 1}, uv, 0xffffffffu, &a, clip);   // clipped: new command
     list.AddRect({3, 0}, {4, 1}, uv, 0xffffffffu, &b, clip);   // other texture: new command
     list.AddRect({4, 0}, {5, 1}, uv, 0xffffffffu, &a);         // back to the first: not merged across

@@ -41,7 +41,7 @@ protected:
     const DrawBatch& Batch(std::size_t i) const { return frame.batches.at(frame.passes.at(0).firstBatch + i); }
 };
 
-TEST_F(FrameBuilderTest, OpaqueMeshesBatchByPrimitiveAndShadingWhateverTheirColour) {
+TEST_F(FrameBuilderTest, OpaqueMeshesBatchByPrimitiveAndShadingWhateverTheirColor) {
     AddCamera("cam");
     AddMesh(Primitive::Box, {.color = Rgb(0xff0000)});
     AddMesh(Primitive::Sphere, {.color = Rgb(0x00ff00)});
@@ -63,7 +63,7 @@ TEST_F(FrameBuilderTest, OpaqueMeshesBatchByPrimitiveAndShadingWhateverTheirColo
     EXPECT_EQ(instances, 4u);
     EXPECT_EQ(frame.instances.size(), 4u);
     EXPECT_EQ(Batch(0).mesh, Primitive::Box);
-    EXPECT_EQ(Batch(0).count, 2u) << "two lit boxes of different colours share a batch";
+    EXPECT_EQ(Batch(0).count, 2u) << "two lit boxes of different colors share a batch";
     EXPECT_TRUE(Batch(1).mesh == Primitive::Box && Batch(1).unlit);
     EXPECT_EQ(Batch(2).mesh, Primitive::Sphere);
 }

@@ -67,7 +67,7 @@ TEST_F(GraphicsTest, ImagesTintFadeWithTheirGroupAndShowRenderTexturesUpright) {
     engine::Node& panel = Box(*canvasNode, "Panel", {0.5f, 0.5f}, {400, 400}).GetNode();
     panel.AddComponent<engine::Group>().SetAlpha(0.5f);
     auto& plain = panel.AddComponent<engine::Image>();
-    plain.SetColour({1.0f, 0.0f, 0.0f, 0.8f});
+    plain.SetColor({1.0f, 0.0f, 0.0f, 0.8f});
     auto& rounded = Box(panel, "Rounded", {0.5f, 0.5f}, {300, 200}).GetNode().AddComponent<engine::Image>();
     rounded.SetSprite(engine::FontAtlas::Get().RoundedSprite());
     auto picture = std::make_shared<engine::RenderTexture>(64, 64);

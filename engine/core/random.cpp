@@ -1,19 +1,23 @@
 #include "engine/core/random.h"
 
+#include "engine/core/app.h"
+
 #include <algorithm>
 #include <random>
 
 namespace engine {
 namespace {
 
-std::mt19937_64& Generator() {
-    static std::mt19937_64 generator = [] {
+// The current App's generator, seeded from the operating system when it is made.
+struct SharedGenerator {
+    std::mt19937_64 engine = [] {
         std::random_device device;
         const std::uint64_t high = device();
         return std::mt19937_64((high << 32) ^ device());
     }();
-    return generator;
-}
+};
+
+std::mt19937_64& Generator() { return App::Current().Local<SharedGenerator>().engine; }
 
 // A uniform draw in [0, span) without modulo bias: rejects the few values above the largest
 // multiple of span.

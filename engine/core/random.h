@@ -1,6 +1,6 @@
 #pragma once
-// The one shared random generator of the process. Every draw in the game comes from here, so a
-// single Seed() (the --seed flag) makes a whole run repeatable.
+// The one shared random generator of the current App. Every draw in the game comes from here, so a
+// single Seed() (the --seed flag) makes a whole run repeatable; a second App starts afresh.
 //
 // Until Seed() is called the generator is seeded from the operating system at its first use.
 // Sequences after Seed(n) are the same on every machine and library version: the engine is the

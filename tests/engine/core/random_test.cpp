@@ -1,5 +1,7 @@
 #include "engine/core/random.h"
 
+#include "engine/core/app.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,12 @@ struct IntRange {
     int maxExclusive;
 };
 
-TEST(RandomTest, IntegerDrawsStayInsideAndReachEveryValue) {
+class RandomTest : public ::testing::Test {
+protected:
+    engine::App app{engine::AppOptions{.headless = true}};  // owns the generator
+};
+
+TEST_F(RandomTest, IntegerDrawsStayInsideAndReachEveryValue) {
     engine::Random::Seed(7);
     for (const IntRange range : {IntRange{0, 2}, IntRange{-3, 4}, IntRange{10, 11}, IntRange{-5, -1}}) {
         std::set<int> seen;
@@ -31,13 +38,13 @@ TEST(RandomTest, IntegerDrawsStayInsideAndReachEveryValue) {
     }
 }
 
-TEST(RandomTest, EmptyOrReversedIntegerRangeGivesMin) {
+TEST_F(RandomTest, EmptyOrReversedIntegerRangeGivesMin) {
     for (const IntRange range : {IntRange{5, 5}, IntRange{0, 0}, IntRange{5, 2}, IntRange{INT_MAX, INT_MIN}}) {
         EXPECT_EQ(engine::Random::RangeInt(range.min, range.maxExclusive), range.min);
     }
 }
 
-TEST(RandomTest, FullIntegerRangeDoesNotOverflow) {
+TEST_F(RandomTest, FullIntegerRangeDoesNotOverflow) {
     engine::Random::Seed(3);
     for (int i = 0; i < 1000; ++i) {
         const int draw = engine::Random::RangeInt(INT_MIN, INT_MAX);
@@ -45,7 +52,7 @@ TEST(RandomTest, FullIntegerRangeDoesNotOverflow) {
     }
 }
 
-TEST(RandomTest, RealDrawsIncludeBothEnds) {
+TEST_F(RandomTest, RealDrawsIncludeBothEnds) {
     engine::Random::Seed(11);
     float lowest = 1.0f;
     float highest = 0.0f;
@@ -77,13 +84,13 @@ std::vector<float> Sequence(std::uint64_t seed) {
     return draws;
 }
 
-TEST(RandomTest, SameSeedGivesSameSequence) {
+TEST_F(RandomTest, SameSeedGivesSameSequence) {
     const std::vector<float> first = Sequence(42);
     EXPECT_EQ(Sequence(42), first);
     EXPECT_NE(Sequence(43), first);
 }
 
-TEST(RandomTest, SeededSequenceIsStableAcrossBuilds) {
+TEST_F(RandomTest, SeededSequenceIsStableAcrossBuilds) {
     // Pinned draws: a change here breaks every recorded --seed run.
     engine::Random::Seed(1);
     std::array<int, 5> draws{};

@@ -13,27 +13,6 @@ float Decay(float x) { return 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x 
 
 }  // namespace
 
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt) {
-    if (!(dt > 0.0f)) {
-        return current;
-    }
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float decay = Decay(omega * dt);
-    const float maxChange = maxSpeed * smoothTime;
-    const float change = std::clamp(current - target, -maxChange, maxChange);
-    const float goal = current - change;  // the target as far as max speed lets us see it
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * decay;
-    float output = goal + (change + temp) * decay;
-    // Never past the real target: land on it and stop.
-    if ((target - current > 0.0f) == (output > target)) {
-        output = target;
-        velocity = 0.0f;
-    }
-    return output;
-}
-
 glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec3& velocity, float smoothTime,
                      float maxSpeed, float dt) {
     if (!(dt > 0.0f)) {
@@ -56,6 +35,14 @@ glm::vec3 SmoothDamp(const glm::vec3& current, const glm::vec3& target, glm::vec
         velocity = glm::vec3(0.0f);
     }
     return output;
+}
+
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt) {
+    // One axis of the vector form: the same spring, clamp and landing.
+    glm::vec3 v(velocity, 0.0f, 0.0f);
+    const float out = SmoothDamp(glm::vec3(current, 0.0f, 0.0f), glm::vec3(target, 0.0f, 0.0f), v, smoothTime, maxSpeed, dt).x;
+    velocity = v.x;
+    return out;
 }
 
 }  // namespace engine

@@ -1,0 +1,106 @@
+#include "game/ui/screens_controller.h"
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
+#include "engine/storage/resources.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace UI {
+
+engine::Ref<ScreensController> ScreensController::_instance;
+
+ScreensController::ScreensController(engine::Node& containerForScreens, std::vector<ScreenData> screenDataList)
+    : _containerForScreens(containerForScreens), _screenDataList(std::move(screenDataList)) {}
+
+void ScreensController::Awake() {
+    engine::ClaimSceneInstance(*this, _instance);
+    for (const ScreenData& data : _screenDataList) {
+        _templates.insert_or_assign(data.type, data.templatePath);  // a later entry replaces an earlier one
+    }
+}
+
+BaseScreen* ScreensController::CurrentScreen() const { return _screensStack.empty() ? nullptr : _screensStack.back().Get(); }
+
+void ScreensController::OpenScreen(EScreen screenType) {
+    BaseScreen* screen = nullptr;
+    if (const auto live = _instantiatedScreensDict.find(screenType); live != _instantiatedScreensDict.end() && live->second) {
+        screen = live->second.Get();
+        if (screen == CurrentScreen()) {
+            return;  // already on show: hiding it under itself would leave a blank screen
+        }
+        screen->Show();
+    } else if (const auto found = _templates.find(screenType); found != _templates.end()) {
+        screen = Create(screenType, found->second);
+    }
+    if (!screen) {
+        engine::log::Error("Can't open screen {}", ToString(screenType));
+        return;
+    }
+    if (BaseScreen* top = CurrentScreen()) {
+        top->Hide();
+    }
+    _screensStack.emplace_back(screen);
+}
+
+BaseScreen* ScreensController::Create(EScreen type, const std::string& templatePath) {
+    if (!_containerForScreens) {
+        throw std::logic_error("ScreensController: its screen container has gone; give it a node of its own scene");
+    }
+    const engine::TemplateFn build = engine::Resources::FindTemplate(templatePath);
+    if (!build) {
+        throw std::invalid_argument(fmt::format("No template is registered at '{}'", templatePath));
+    }
+    engine::Node* made = nullptr;
+    {
+        const engine::BuildScope scope;
+        made = &build(*_containerForScreens);
+    }
+    engine::Node& root = *made;
+    auto* screen = root.GetComponent<BaseScreen>();
+    if (!screen || screen->Type() != type) {
+        engine::Destroy(root);
+        throw std::logic_error(fmt::format("Screen template '{}' has no {} screen on its root node", templatePath, ToString(type)));
+    }
+    screen->Open();
+    _instantiatedScreensDict.insert_or_assign(type, engine::Ref<BaseScreen>(screen));
+    return screen;
+}
+
+void ScreensController::CloseCurrentScreen() {
+    if (_screensStack.size() <= 1) {
+        engine::log::Error("You can't close last screen");
+        return;
+    }
+    const engine::Ref<BaseScreen> top = _screensStack.back();
+    _screensStack.pop_back();
+    if (BaseScreen* screen = top.Get()) {
+        _instantiatedScreensDict.erase(screen->Type());
+        screen->Close();
+    }
+    if (BaseScreen* next = CurrentScreen()) {
+        next->Show();
+    }
+}
+
+void ScreensController::HideCurrentScreen() {
+    if (_screensStack.size() <= 1) {
+        engine::log::Error("You can't hide last screen");
+        return;
+    }
+    const engine::Ref<BaseScreen> top = _screensStack.back();
+    _screensStack.pop_back();
+    if (BaseScreen* screen = top.Get()) {
+        screen->Hide();
+    }
+    if (BaseScreen* next = CurrentScreen()) {
+        next->Show();
+    }
+}
+
+}  // namespace UI

@@ -100,7 +100,13 @@ std::string ResourcesLoader::NotificationDataPath(std::string_view notification,
     return fmt::format("Notification/{}/{}", LanguageName(language), notification);
 }
 
-engine::TemplateFn ResourcesLoader::LoadPopup(std::string_view key) { return engine::Resources::FindTemplate(PopupPath(key)); }
+std::optional<std::string> ResourcesLoader::LoadPopup(std::string_view key) {
+    std::string path = PopupPath(key);
+    if (!engine::Resources::HasTemplate(path)) {
+        return std::nullopt;
+    }
+    return path;
+}
 
 std::vector<nlohmann::ordered_json> ResourcesLoader::LoadCharactersData() {
     const std::filesystem::path folder = engine::Resources::AssetPath("CharactersData");

@@ -29,8 +29,8 @@ public:
 
     enum class ClipKind : std::uint8_t { Sfx, Music };
 
-    // "Popups/" + key; an empty function when no such template is registered.
-    static engine::TemplateFn LoadPopup(std::string_view key);
+    // The path of the template "Popups/" + key, or nothing when no such template is registered.
+    static std::optional<std::string> LoadPopup(std::string_view key);
 
     // Every data asset directly under "CharactersData/", by file name; empty when there are none.
     static std::vector<nlohmann::ordered_json> LoadCharactersData();

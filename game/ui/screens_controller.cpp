@@ -2,7 +2,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
-#include "engine/core/scene.h"
 #include "engine/core/single_instance.h"
 #include "engine/storage/resources.h"
 
@@ -52,16 +51,7 @@ BaseScreen* ScreensController::Create(EScreen type, const std::string& templateP
     if (!_containerForScreens) {
         throw std::logic_error("ScreensController: its screen container has gone; give it a node of its own scene");
     }
-    const engine::TemplateFn build = engine::Resources::FindTemplate(templatePath);
-    if (!build) {
-        throw std::invalid_argument(fmt::format("No template is registered at '{}'", templatePath));
-    }
-    engine::Node* made = nullptr;
-    {
-        const engine::BuildScope scope;
-        made = &build(*_containerForScreens);
-    }
-    engine::Node& root = *made;
+    engine::Node& root = engine::Resources::Instantiate(templatePath, *_containerForScreens);
     auto* screen = root.GetComponent<BaseScreen>();
     if (!screen || screen->Type() != type) {
         engine::Destroy(root);

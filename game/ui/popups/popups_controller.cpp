@@ -5,6 +5,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/storage/resources.h"
 #include "engine/core/single_instance.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
@@ -45,23 +46,17 @@ engine::Node& PopupsController::PopupsContainer() const {
 BasePopup& PopupsController::ShowByKey(std::string_view key) {
     auto cached = _templates.find(key);
     if (cached == _templates.end()) {
-        engine::TemplateFn loaded = ResourcesLoader::LoadPopup(key);
-        if (!loaded) {
+        std::optional<std::string> path = ResourcesLoader::LoadPopup(key);
+        if (!path) {
             throw std::runtime_error("Can't load popup " + std::string(key));
         }
-        cached = _templates.emplace(std::string(key), std::move(loaded)).first;
+        cached = _templates.emplace(std::string(key), std::move(*path)).first;
     }
-    engine::Node* root = nullptr;
-    {
-        // Its components wake together once the whole popup is built, wired and in place.
-        const engine::BuildScope scope;
-        root = &cached->second(PopupsContainer());
-    }
-    auto* popup = root->GetComponent<BasePopup>();
+    engine::Node& root = engine::Resources::Instantiate(cached->second, PopupsContainer());
+    auto* popup = root.GetComponent<BasePopup>();
     if (!popup) {
-        engine::Destroy(*root);
-        throw std::logic_error(fmt::format("Popup template '{}' has no popup component on its root node",
-                                           ResourcesLoader::PopupPath(key)));
+        engine::Destroy(root);
+        throw std::logic_error(fmt::format("Popup template '{}' has no popup component on its root node", cached->second));
     }
     return *popup;
 }

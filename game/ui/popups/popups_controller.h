@@ -6,7 +6,7 @@
 //   popup.Initialize("Title", "Message", [] { ... });
 //
 // Show<T>() builds a new T from the template "Popups/" + T::PopupKey every time; the template is
-// looked up once per type and cached for the process. The host is one per process: the start-up
+// looked up once per type and remembered for the process. The host is one per process: the start-up
 // scene makes it, and Instance() makes it on first use when a scene was started on its own.
 
 #include "game/ui/popups/base_popup.h"
@@ -14,7 +14,6 @@
 #include "engine/core/component.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
-#include "engine/storage/resources.h"
 
 #include <fmt/format.h>
 
@@ -68,7 +67,7 @@ private:
 
     static engine::Ref<PopupsController> _instance;
     engine::Ref<engine::Node> _popupsContainer;
-    std::map<std::string, engine::TemplateFn, std::less<>> _templates;  // key -> template, filled on first Show
+    std::map<std::string, std::string, std::less<>> _templates;  // key -> template path, filled on first Show
 };
 
 template <PopupClass T>

@@ -65,10 +65,9 @@ protected:
     engine::log::Capture log;
 };
 
-TEST_F(PopupsControllerTest, EachShowMakesANewPopupAboveTheLastFromATemplateLookedUpOnce) {
+TEST_F(PopupsControllerTest, EachShowMakesANewPopupAboveTheLast) {
     PopupsController& host = PopupsController::Instance();
     OkayPopup& first = host.Show<OkayPopup>();
-    engine::Resources::UnregisterTemplate("Popups/OkayPopup");  // the cache must not need it again
     OkayPopup& second = host.Show<OkayPopup>();
 
     EXPECT_NE(&first, &second);

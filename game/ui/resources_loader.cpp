@@ -13,14 +13,13 @@
 
 namespace {
 
+// A value from outside the enumeration must not become a path.
 std::string_view LanguageName(ELanguage language) {
-    switch (language) {
-        case ELanguage::None: return "None";
-        case ELanguage::English: return "English";
-        case ELanguage::Ukrainian: return "Ukrainian";
-        case ELanguage::Spanish: return "Spanish";
+    const std::string_view name = ToString(language);
+    if (name == "Unknown") {
+        throw std::out_of_range(fmt::format("ELanguage {} is out of range", static_cast<int>(language)));
     }
-    throw std::out_of_range(fmt::format("ELanguage {} is out of range", static_cast<int>(language)));
+    return name;
 }
 
 // A JSON asset, nothing when there is no such file; a broken file throws.

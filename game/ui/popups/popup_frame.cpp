@@ -45,8 +45,8 @@ PopupFrame BuildPopupFrame(engine::Node& parent, std::string name, glm::vec2 siz
     engine::Node& window = root.AddChild("Window");
     window.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, size);
     window.AddComponent<UIAnimationsTools::UiAnimatorController>(ConfigData::UiAnimationConfig::UiScaleAnimation::PopIn());
-    engine::build::Rounded(engine::build::Box(window, "Shadow", {-8.0f, -22.0f, size.x + 8.0f, size.y - 6.0f}),
-                           kCornerRadius + 8.0f, Palette::kShadow);
+    engine::build::Rounded(engine::build::Box(window, "Shadow", {6.0f, -18.0f, size.x - 6.0f, size.y - 18.0f}),
+                           kCornerRadius, Palette::kShadow);
     engine::Node& panel = window.AddChild("Panel");
     panel.AddComponent<engine::UiRect>().Stretch();
     engine::build::Rounded(panel, kCornerRadius, Palette::kPanel);

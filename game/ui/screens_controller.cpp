@@ -62,31 +62,22 @@ BaseScreen* ScreensController::Create(EScreen type, const std::string& templateP
     return screen;
 }
 
-void ScreensController::CloseCurrentScreen() {
+void ScreensController::CloseCurrentScreen() { LeaveCurrentScreen(Leave::Close); }
+
+void ScreensController::HideCurrentScreen() { LeaveCurrentScreen(Leave::Hide); }
+
+void ScreensController::LeaveCurrentScreen(Leave how) {
     if (_screensStack.size() <= 1) {
-        engine::log::Error("You can't close last screen");
+        engine::log::Error(how == Leave::Close ? "You can't close last screen" : "You can't hide last screen");
         return;
     }
     const engine::Ref<BaseScreen> top = _screensStack.back();
     _screensStack.pop_back();
-    if (BaseScreen* screen = top.Get()) {
+    if (BaseScreen* screen = top.Get(); screen && how == Leave::Close) {
         _instantiatedScreensDict.erase(screen->Type());
         screen->Close();
-    }
-    if (BaseScreen* next = CurrentScreen()) {
-        next->Show();
-    }
-}
-
-void ScreensController::HideCurrentScreen() {
-    if (_screensStack.size() <= 1) {
-        engine::log::Error("You can't hide last screen");
-        return;
-    }
-    const engine::Ref<BaseScreen> top = _screensStack.back();
-    _screensStack.pop_back();
-    if (BaseScreen* screen = top.Get()) {
-        screen->Hide();
+    } else if (screen) {
+        screen->Hide();  // kept in the map: the next OpenScreen of its type shows it as it was
     }
     if (BaseScreen* next = CurrentScreen()) {
         next->Show();

@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ public:
     void Awake() override;
 
 private:
+    enum class Leave : std::uint8_t { Close, Hide };
     BaseScreen* Create(EScreen type, const std::string& templatePath);
+    void LeaveCurrentScreen(Leave how);
 
     static engine::Ref<ScreensController> _instance;
     engine::Ref<engine::Node> _containerForScreens;

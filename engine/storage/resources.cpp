@@ -1,5 +1,6 @@
 #include "engine/storage/resources.h"
 
+#include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/storage/atomic_file.h"
@@ -13,10 +14,11 @@
 namespace engine {
 namespace {
 
-std::map<std::string, TemplateFn, std::less<>>& Templates() {
-    static std::map<std::string, TemplateFn, std::less<>> templates;  // filled by RegisterTemplate
-    return templates;
-}
+// The current App's templates, filled by RegisterTemplate.
+struct TemplateTable {
+    std::map<std::string, TemplateFn, std::less<>> templates;
+};
+std::map<std::string, TemplateFn, std::less<>>& Templates() { return App::Current().Local<TemplateTable>().templates; }
 
 // Why `relative` cannot name an asset, or empty when it can.
 std::string PathProblem(std::string_view relative) {

@@ -9,7 +9,8 @@
 //
 // Paths are relative, use '/', and may not climb out of the assets folder ("..") or be absolute;
 // such a path is refused, as it may be formed from data. The file functions may run on any thread
-// once start-up has set the folders; templates are registered and looked up on the main thread.
+// once start-up has set the folders; templates belong to the current App and are registered and
+// looked up on the main thread.
 
 #include <nlohmann/json.hpp>
 

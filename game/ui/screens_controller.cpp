@@ -68,7 +68,7 @@ void ScreensController::HideCurrentScreen() { LeaveCurrentScreen(Leave::Hide); }
 
 void ScreensController::LeaveCurrentScreen(Leave how) {
     if (_screensStack.size() <= 1) {
-        engine::log::Error(how == Leave::Close ? "You can't close last screen" : "You can't hide last screen");
+        engine::log::Error("{}", how == Leave::Close ? "You can't close last screen" : "You can't hide last screen");
         return;
     }
     const engine::Ref<BaseScreen> top = _screensStack.back();

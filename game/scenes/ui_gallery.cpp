@@ -7,6 +7,7 @@
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/screens_controller.h"
 #include "game/ui/ui_palette.h"
+#include "game/ui/when_clicked.h"
 #include "game/localisation/locale_service.h"
 #include "game/localisation/localization_component.h"
 #include "game/localisation/localization_manager.h"
@@ -46,23 +47,7 @@ namespace palette = UI::Palette;
 constexpr std::string_view kHomeTemplate = "Screens/UiGalleryHome";
 constexpr std::string_view kBoardTemplate = "Screens/UiGalleryBoard";
 
-// Runs an action on each click of a button, for as long as it is enabled.
-class OnClick final : public engine::Component {
-public:
-    OnClick(engine::Button& button, std::function<void()> action) : _button(button), _action(std::move(action)) {}
-    void OnEnable() override { _click = _button->OnClick.Add(_action); }
-    void OnDisable() override { _click.Reset(); }
-
-private:
-    engine::Ref<engine::Button> _button;
-    std::function<void()> _action;
-    engine::Subscription _click;
-};
-
-void WhenClicked(engine::Button& button, std::function<void()> action) {
-    button.GetNode().AddComponent<OnClick>(button, std::move(action));
-}
-
+using UI::WhenClicked;
 using Localisation::LocalizationManager;
 
 bool Spanish() { return LocalizationManager::SelectedLanguage() == ELanguage::Spanish; }
@@ -200,7 +185,7 @@ public:
         for (int i = 0; i < 5; ++i) {
             const float top = 1120.0f - 150.0f * static_cast<float>(i);
             Node& row = build::Box(panel, "Row" + std::to_string(i), {60, top - 130, 900, top});
-            build::Rounded(row, 40.0f, i == 2 ? Rgb(0xffe9e6) : palette::kWell);
+            build::Rounded(row, 40.0f, i == 2 ? engine::Rgb(0xffe9e6) : palette::kWell);
             build::Text(build::Box(row, "Rank", {20, 0, 120, 130}), std::to_string(i + 1), 52.0f, palette::kCoral,
                         FontFace::Bold, HAlign::Center);
             engine::Label& name = build::Text(build::Box(row, "Name", {140, 0, 560, 130}), rows[i].name ? rows[i].name : "",
@@ -221,9 +206,6 @@ public:
         });
         return root;
     }
-
-private:
-    static constexpr engine::Color Rgb(std::uint32_t hex) { return engine::Rgb(hex); }
 };
 
 // Picks the language from the locale (--set language=es), opens the menu, puts a popup over it,

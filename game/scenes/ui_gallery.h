@@ -1,7 +1,8 @@
 #pragma once
-// "UiGallery" (pockettrio --scene UiGallery): the front end's building blocks on show. A menu
-// screen and a leaderboard screen on the screen stack, an OkayPopup over them, in the language
-// the locale picks; the EN/ES button switches it. Node names below are what tests look up.
+// "UiGallery" (pockettrio --scene UiGallery [--set language=es]): the front end's building blocks
+// on show. A menu screen and a leaderboard screen on the screen stack, an OkayPopup over them, in
+// the language the locale picks; the menu's language button switches it live. Escape goes back a
+// screen, then to the first scene. Node names below are what tests look up.
 
 #include <string_view>
 

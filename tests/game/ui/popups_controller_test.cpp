@@ -54,11 +54,6 @@ protected:
             return root;
         });
     }
-    ~PopupsControllerTest() override {
-        for (const char* path : {"Popups/OkayPopup", "Popups/MislabelledPopup", "Popups/CountingPopup", "Popups/MissingPopup"}) {
-            engine::Resources::UnregisterTemplate(path);
-        }
-    }
 
     void TapOk(OkayPopup& popup) { Tap(*popup.OkButton()->GetComponent<engine::UiRect>()); }
 

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -45,6 +47,17 @@ protected:
                le(2, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
     }
 
+    // Headless frames take no real time, and the load runs on a worker: wait in real time.
+    template <typename Task>
+    bool AwaitLoad(const Task& task) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!task.IsDone() && std::chrono::steady_clock::now() < deadline) {
+            app.Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return task.IsDone();
+    }
+
     engine::App app{engine::AppOptions{.headless = true}};
     fs::path assets = fs::temp_directory_path() / ("pt-resources-" + std::to_string(::getpid()));
 };
@@ -76,7 +89,7 @@ TEST_F(ResourcesLoaderTest, MissingResourcesComeBackEmpty) {
     EXPECT_EQ(ResourcesLoader::GetClip(ResourcesLoader::ClipKind::Music, "Nothing"), nullptr);
     EXPECT_FALSE(ResourcesLoader::GetLanguagePhraseData(ELanguage::Ukrainian));
     auto pending = ResourcesLoader::GetVoiceClipAsync("Nothing", ELanguage::Spanish);
-    ASSERT_TRUE(app.RunUntil([&] { return pending.IsDone(); }, 60));
+    ASSERT_TRUE(AwaitLoad(pending));
     EXPECT_EQ(pending.Result(), nullptr) << "an asynchronous load yields nothing instead of failing";
 }
 
@@ -120,7 +133,7 @@ TEST_F(ResourcesLoaderTest, FoundResourcesLoadAndABrokenFileIsAnErrorNamingIt) {
     ASSERT_NE(voice, nullptr);
     EXPECT_NEAR(voice->Length(), 0.1, 1e-6);
     auto pending = ResourcesLoader::GetClipAsync(ResourcesLoader::ClipKind::Sfx, "ButtonPress");
-    ASSERT_TRUE(app.RunUntil([&] { return pending.IsDone(); }, 600));
+    ASSERT_TRUE(AwaitLoad(pending));
     ASSERT_NE(pending.Result(), nullptr);
     EXPECT_EQ(pending.Result()->FrameCount(), 441U);
 

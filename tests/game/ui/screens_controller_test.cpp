@@ -58,11 +58,6 @@ protected:
         screens->OpenScreen(EScreen::Main);
         main = screens->CurrentScreenAs<RecordingScreen>();
     }
-    ~ScreensControllerTest() override {
-        for (const char* path : {"Screens/Main", "Screens/Select", "Screens/Mislabelled"}) {
-            engine::Resources::UnregisterTemplate(path);
-        }
-    }
 
     engine::App app{engine::AppOptions{.headless = true}};
     ScreensController* screens = nullptr;

@@ -166,7 +166,8 @@ Buffer MakeEffect(Audio::SfxClipName name) {
     if (out.empty()) {
         throw std::logic_error("no recipe for effect " + std::string(Audio::ToString(name)));
     }
-    Normalise(out, 0.8f);
+    // Effects sit above the music: they are the game's feedback.
+    Normalise(out, 0.95f);
     return out;
 }
 

@@ -65,7 +65,7 @@ Buffer TidySpeech(Buffer s, int rate) {
         out[i] *= k;
         out[out.size() - 1 - i] *= k;
     }
-    Normalise(out, 0.85f);
+    Normalise(out, 0.95f);
     return out;
 }
 

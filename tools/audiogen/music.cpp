@@ -161,7 +161,7 @@ public:
         for (float& s : out) {
             s = std::tanh(1.2f * s);
         }
-        Normalise(out, 0.84f);
+        Normalise(out, 0.7f);  // below the effects and voices
         return out;
     }
 

@@ -220,6 +220,15 @@ std::optional<Task<ClipPtr>> AudioSystem::LoadClipAsync(std::string_view path) {
     return RunOnWorker([file = *file] { return ReadClip(file); });
 }
 
+void AudioSystem::Remember(std::string_view path, ClipPtr clip) {
+    if (!clip) {
+        return;
+    }
+    if (const std::optional<std::filesystem::path> file = ResolveClip(path)) {
+        _clips.emplace(file->string(), std::move(clip));
+    }
+}
+
 void AudioSystem::SetMasterVolume(float volume) { _masterVolume = std::clamp(volume, 0.0f, 1.0f); }
 
 void AudioSystem::PreRender(App& /*app*/) {

@@ -70,6 +70,8 @@ public:
     // file exists (nothing is logged: the caller names what is missing). The task gives nullptr, after
     // logging why, for a file it cannot read or decode. A clip already cached completes at once.
     std::optional<Task<ClipPtr>> LoadClipAsync(std::string_view path);
+    // Caches what LoadClipAsync gave for `path`, so that a later LoadClip of it is free. Ignores null.
+    void Remember(std::string_view path, ClipPtr clip);
 
     // Master volume on top of every source, 0..1.
     float MasterVolume() const { return _masterVolume; }

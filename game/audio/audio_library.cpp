@@ -67,16 +67,27 @@ engine::Routine AudioLibrary::Preload(ELanguage selectedLanguage) {
             }
         }
     }
-    if (selectedLanguage == ELanguage::None) {
-        co_return;
-    }
-    for (const auto& [name, text] : kVoiceClipNames) {
-        if (_voiceClipsLibrary.contains(name)) {
-            continue;
+    if (selectedLanguage != ELanguage::None) {
+        for (const auto& [name, text] : kVoiceClipNames) {
+            if (_voiceClipsLibrary.contains(name)) {
+                continue;
+            }
+            if (auto load = StartLoad(VoicePath(kVoiceLanguage, name), text)) {
+                if (engine::ClipPtr clip = co_await *load) {
+                    _voiceClipsLibrary[name] = std::move(clip);
+                }
+            }
         }
-        if (auto load = StartLoad(VoicePath(kVoiceLanguage, name), text)) {
-            if (engine::ClipPtr clip = co_await *load) {
-                _voiceClipsLibrary[name] = std::move(clip);
+    }
+    // Music is loaded when a track starts; decoding a loop takes tens of milliseconds, a visible
+    // stall there, so the engine's cache gets every track now, off the main thread.
+    for (const auto& [name, text] : kMusicClipNames) {
+        engine::AudioSystem* audio = engine::AudioSystem::Current();
+        const std::string path = MusicPath(name);
+        if (auto load = audio != nullptr ? audio->LoadClipAsync(path) : std::nullopt) {
+            engine::ClipPtr clip = co_await *load;
+            if (engine::AudioSystem* still = engine::AudioSystem::Current()) {
+                still->Remember(path, std::move(clip));
             }
         }
     }

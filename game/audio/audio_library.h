@@ -38,8 +38,9 @@ public:
     static void Init(SFXManager* sfx, MusicManager* music, VoiceManager* voice, float durationBetweenCheckSounds, int maxPlayedCountSound);
 
     // Loads every effect, then (when a language is selected) every voice line, one after the other,
-    // each decoded on a worker while frames go on. `selectedLanguage` is the localisation's selected
-    // language; voices are always the Spanish recordings.
+    // each decoded on a worker while frames go on, then warms the engine's cache with the music
+    // tracks. `selectedLanguage` is the localisation's selected language; voices are always the
+    // Spanish recordings.
     static engine::Routine Preload(ELanguage selectedLanguage);
 
     static engine::AudioSource* PlayAudioClip(SfxClipName name, std::optional<glm::vec3> position = std::nullopt, bool limitSound = true);

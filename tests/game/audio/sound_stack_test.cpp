@@ -96,6 +96,16 @@ TEST_F(SoundStackTest, SwitchingMusicCrossFadesOnTheDevice) {
     EXPECT_EQ(music.Sources().size(), 2u) << "sources are reused, not made per track";
 }
 
+TEST_F(SoundStackTest, PreloadLeavesNothingToReadWhenATrackStarts) {
+    Clip("Audio/Music/RunMusic", 500, 1.0);
+    Start();
+    Preload();
+    std::filesystem::remove_all(_dir / "assets" / "Audio");
+    AudioLibrary::PlayBgMusic(0.0f, {MusicClipName::RunMusic});
+    ASSERT_NE(SoundManager::Music()->CurrentSource(), nullptr);
+    EXPECT_NE(SoundManager::Music()->CurrentSource()->Clip(), nullptr) << "the track came from the cache";
+}
+
 TEST_F(SoundStackTest, SoundSwitchOffZeroesEveryVolumeAndOnRestoresThem) {
     Clip("Audio/SFX/ButtonPress", 880);
     Clip("Audio/Music/MainMenuMusic", 440, 2.0);

@@ -190,6 +190,10 @@ ClipPtr ReadClip(const std::filesystem::path& file) {
 }  // namespace
 
 ClipPtr AudioSystem::LoadClip(std::string_view path) {
+    // A path asked for before is answered without touching the disk.
+    if (const auto it = _requested.find(std::string(path)); it != _requested.end()) {
+        return it->second;
+    }
     const std::optional<std::filesystem::path> file = ResolveClip(path);
     if (!file) {
         log::Error("[Audio] No clip at '{}' (looked for .ogg and .wav under '{}' and '{}')", path, _assetsDir.string(),
@@ -198,11 +202,13 @@ ClipPtr AudioSystem::LoadClip(std::string_view path) {
     }
     const std::string key = file->string();
     if (const auto it = _clips.find(key); it != _clips.end()) {
+        _requested.emplace(path, it->second);
         return it->second;
     }
     ClipPtr clip = ReadClip(*file);
     if (clip) {
         _clips.emplace(key, clip);
+        _requested.emplace(path, clip);
     }
     return clip;
 }
@@ -225,7 +231,8 @@ void AudioSystem::Remember(std::string_view path, ClipPtr clip) {
         return;
     }
     if (const std::optional<std::filesystem::path> file = ResolveClip(path)) {
-        _clips.emplace(file->string(), std::move(clip));
+        _clips.emplace(file->string(), clip);
+        _requested.emplace(path, std::move(clip));
     }
 }
 

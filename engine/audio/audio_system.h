@@ -64,7 +64,8 @@ public:
     // An absolute path, or one relative to the assets folder and then the generated one, with or
     // without its extension (".ogg" then ".wav" are tried). nullopt when no such file exists.
     std::optional<std::filesystem::path> ResolveClip(std::string_view path) const;
-    // Loads and caches by resolved path. A missing or unreadable file logs an error and gives nullptr.
+    // Loads and caches by resolved path (and by `path`: asking again reads no disk). A missing or
+    // unreadable file logs an error and gives nullptr.
     ClipPtr LoadClip(std::string_view path);
     // Reads and decodes on a worker thread, so a preload does not stall frames. nullopt when no such
     // file exists (nothing is logged: the caller names what is missing). The task gives nullptr, after
@@ -90,7 +91,8 @@ private:
     std::unique_ptr<Backend> _backend;
     std::filesystem::path _assetsDir;
     std::filesystem::path _generatedDir;
-    std::unordered_map<std::string, ClipPtr> _clips;
+    std::unordered_map<std::string, ClipPtr> _clips;      // by resolved file
+    std::unordered_map<std::string, ClipPtr> _requested;  // by the path LoadClip was given
     float _masterVolume = 1.0f;
 };
 

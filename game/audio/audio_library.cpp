@@ -80,17 +80,22 @@ engine::Routine AudioLibrary::Preload(ELanguage selectedLanguage) {
         }
     }
     // Music is loaded when a track starts; decoding a loop takes tens of milliseconds, a visible
-    // stall there, so the engine's cache gets every track now, off the main thread.
-    for (const auto& [name, text] : kMusicClipNames) {
-        engine::AudioSystem* audio = engine::AudioSystem::Current();
-        const std::string path = MusicPath(name);
-        if (auto load = audio != nullptr ? audio->LoadClipAsync(path) : std::nullopt) {
-            engine::ClipPtr clip = co_await *load;
-            if (engine::AudioSystem* still = engine::AudioSystem::Current()) {
-                still->Remember(path, std::move(clip));
+    // stall there, so the engine's cache gets every track now, decoded side by side on workers.
+    std::vector<std::pair<std::string, engine::Task<engine::ClipPtr>>> tracks;
+    if (engine::AudioSystem* audio = engine::AudioSystem::Current()) {
+        for (const auto& [name, text] : kMusicClipNames) {
+            if (auto load = audio->LoadClipAsync(MusicPath(name))) {
+                tracks.emplace_back(MusicPath(name), std::move(*load));
             }
         }
     }
+    for (auto& [path, load] : tracks) {
+        engine::ClipPtr clip = co_await load;
+        if (engine::AudioSystem* audio = engine::AudioSystem::Current()) {
+            audio->Remember(path, std::move(clip));
+        }
+    }
+    engine::log::Info("[AudioLibrary] Preloaded {} effects and {} voice lines", _sfxClipsLibrary.size(), _voiceClipsLibrary.size());
 }
 
 bool AudioLibrary::Admit() {

@@ -144,6 +144,19 @@ TEST_F(SoundStackTest, SoundSwitchOffZeroesEveryVolumeAndOnRestoresThem) {
     EXPECT_TRUE(SoundManager::Music()->CurrentSource()->IsPlaying()) << "music comes back";
 }
 
+TEST_F(SoundStackTest, SwitchingSoundOffDuringAFadeInKeepsTheMusicSilent) {
+    Clip("Audio/Music/MainMenuMusic", 440, 4.0);
+    Start();
+    AudioLibrary::PlayBgMusic(2.0f, {MusicClipName::MainMenuMusic});
+    Frames(30);
+    SoundManager::EnableSound(false);
+    Frames(120);  // past the end of the fade
+    engine::AudioSource* music = SoundManager::Music()->CurrentSource();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->Volume(), 0.0f) << "the fade must not bring the volume back";
+    EXPECT_FALSE(music->IsPlaying());
+}
+
 TEST_F(SoundStackTest, SoundStartsSilentWhenThePlayerSwitchedItOff) {
     PlayerSavesResource::UserPreferenceSavesManager::SetEnabledSound(false);
     Start();

@@ -76,20 +76,21 @@ protected:
         std::random_device rd;
         _dir = std::filesystem::temp_directory_path() / ("pt-audio-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(_dir / "assets");
+        // The preference store belongs to an App, so the app comes first; Start adds the device.
+        _app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
         engine::Prefs::Open(_dir / "prefs.json");
         Audio::AudioLibrary::ResetForTests();
     }
     void TearDown() override {
-        _app.reset();
         Audio::AudioLibrary::ResetForTests();
         engine::Prefs::Close();
+        _app.reset();
         std::error_code ec;
         std::filesystem::remove_all(_dir, ec);
     }
 
     // The app, the loopback device on the test's own assets folder, and the sound manager awake.
     void Start() {
-        _app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
         _audio = &_app->AddSubsystem(engine::AudioSystem::MakeLoopback(kRate));
         _audio->SetAssetsDir(_dir / "assets");
         _audio->SetGeneratedAssetsDir({});

@@ -64,7 +64,6 @@ class GeneratedClipsTest : public audio_test::SoundStackTest {
 protected:
     void SetUp() override {
         SoundStackTest::SetUp();
-        _app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
         _audio = &_app->AddSubsystem(engine::AudioSystem::MakeLoopback(audio_test::kRate));
         _audio->SetAssetsDir(engine::Paths::AssetsDir());  // the game's own lookup: main assets, then generated
         _report = std::getenv("PT_AUDIO_REPORT") != nullptr;

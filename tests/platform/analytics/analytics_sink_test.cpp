@@ -106,7 +106,8 @@ TEST_F(AnalyticsSinkTest, EveryKindOfEventReachesTheServerInItsForm) {
                        {"ItemSpent", 1},  {"LevelComplete", 1}, {"LevelStart", 1},      {"PersonalizedAds", 1},
                        {"UnlockCharacter", 1}};
     EXPECT_EQ(Counts(), want);
-    EXPECT_EQ(FileLines(folder / "events.jsonl"), 0U) << "acknowledged events leave the file";
+    // The sink's thread rewrites the file after it counts the acknowledgement.
+    EXPECT_TRUE(WaitFor([&] { return FileLines(folder / "events.jsonl") == 0U; })) << "acknowledged events leave the file";
 }
 
 TEST_F(AnalyticsSinkTest, EventsOutliveAFailedSendAndARestartAndArriveOnce) {

@@ -5,15 +5,21 @@
 #include "engine/app/install.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#include "game/autoplay/autoplay.h"
+#include "game/autoplay/scenarios.h"
 #include "game/scenes/register_scenes.h"
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 int main(int argc, char** argv) {
     engine::AppOptions options;
+    std::optional<Autoplay::Options> autoplay;
     try {
         options = engine::ParseArgs(argc, argv);
+        Autoplay::RegisterScenarios();
+        autoplay = Autoplay::TakeOptions(options.rest);
     } catch (const std::exception& e) {
         engine::log::Error("pockettrio: {}", e.what());
         return 2;
@@ -28,6 +34,9 @@ int main(int argc, char** argv) {
         scenes::RegisterScenes();
         engine::RegisterGalleryScene();
         app.LoadFirstScene();
+        if (autoplay) {
+            Autoplay::Start(app, std::move(*autoplay));
+        }
         return app.Run();
     } catch (const std::exception& e) {
         engine::log::Error("pockettrio: {}", e.what());

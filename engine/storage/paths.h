@@ -10,6 +10,10 @@
 //   named "assets" holding settings.json found beside the executable or in a folder above it (which
 //   covers installs next to the binary and build trees under build/<preset>/...).
 //
+//   GeneratedAssetsDir()  clips and other assets the build makes rather than the repository holds:
+//   $POCKETTRIO_GENERATED_ASSETS, else the build's own folder (compiled in as
+//   PT_GENERATED_ASSETS_DIR) while it exists, else AssetsDir() (an install merges both into one).
+//
 // Relative XDG variables are ignored, as the XDG rules ask. Data and config folders are created on
 // first use; a folder that cannot be created is logged and its path still returned, so the write
 // that needs it reports the failure. Main thread only.
@@ -26,6 +30,7 @@ public:
     static std::filesystem::path DataDir();
     static std::filesystem::path ConfigDir();
     static std::filesystem::path AssetsDir();
+    static std::filesystem::path GeneratedAssetsDir();
 
     // std::nullopt goes back to the default folders.
     static void SetDataDirOverride(const std::optional<std::filesystem::path>& dir);

@@ -129,9 +129,9 @@ public:
         for (int i = 0; i < 4; ++i) {
             const float w = 300.0f - 46.0f * static_cast<float>(i);
             const float y = 60.0f + 86.0f * static_cast<float>(i);
-            const std::array colours{palette::kCoral, palette::kSun, palette::kMint, palette::kSky};
+            const std::array colors{palette::kCoral, palette::kSun, palette::kMint, palette::kSky};
             build::Rounded(build::Box(art, "Block" + std::to_string(i), {330 - w / 2, y, 330 + w / 2, y + 74}), 22.0f,
-                           colours[static_cast<std::size_t>(i)]);
+                           colors[static_cast<std::size_t>(i)]);
         }
         build::Text(build::Box(card, "Game", {40, 110, 700, 190}), "Stack Jump", 64.0f, palette::kInk, FontFace::Bold,
                     HAlign::Center);

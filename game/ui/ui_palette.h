@@ -1,5 +1,5 @@
 #pragma once
-// The front end's colours, picked by eye on screen: every screen and popup draws from these so the
+// The front end's colors, picked by eye on screen: every screen and popup draws from these so the
 // menus read as one game.
 
 #include "engine/render/color.h"

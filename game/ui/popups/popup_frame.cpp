@@ -28,7 +28,7 @@ public:
             if (image) {
                 engine::Color c = Palette::kBackdrop;
                 c.a *= engine::EaseOutQuad(t);
-                image->SetColour(c);
+                image->SetColor(c);
             }
         }));
     }
@@ -39,7 +39,7 @@ public:
 PopupFrame BuildPopupFrame(engine::Node& parent, std::string name, glm::vec2 size) {
     engine::Node& root = parent.AddChild(std::move(name));
     root.AddComponent<engine::UiRect>().Stretch();
-    root.AddComponent<engine::Image>().SetColour(Palette::kBackdrop);
+    root.AddComponent<engine::Image>().SetColor(Palette::kBackdrop);
     root.AddComponent<BackdropFade>();
 
     engine::Node& window = root.AddChild("Window");

@@ -39,6 +39,24 @@ void DrawList::AddQuad(const glm::vec2 (&corners)[4], const glm::vec4& uv, std::
     _commands.back().indexCount += 6;
 }
 
+void DrawList::AddQuads(const Vertex2D* vertices, std::size_t quadCount, const TextureBase* texture,
+                        const glm::ivec4& clip) {
+    if (quadCount == 0) {
+        return;
+    }
+    if (_commands.empty() || _commands.back().texture != texture || _commands.back().clip != clip) {
+        _commands.push_back({texture, clip, static_cast<std::uint32_t>(_indices.size()), 0});
+    }
+    auto base = static_cast<std::uint32_t>(_vertices.size());
+    _vertices.insert(_vertices.end(), vertices, vertices + quadCount * 4);
+    for (std::size_t q = 0; q < quadCount; ++q, base += 4) {
+        for (const std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) {
+            _indices.push_back(base + k);
+        }
+    }
+    _commands.back().indexCount += static_cast<std::uint32_t>(quadCount * 6);
+}
+
 void DrawList::AddRect(glm::vec2 min, glm::vec2 max, const glm::vec4& uv, std::uint32_t color,
                        const TextureBase* texture, const glm::ivec4& clip) {
     const glm::vec2 corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};

@@ -48,6 +48,9 @@ public:
     // u1, v1 (the bottom).
     void AddQuad(const glm::vec2 (&corners)[4], const glm::vec4& uv, std::uint32_t color, const TextureBase* texture,
                  const glm::ivec4& clip);
+    // Quads already in vertex form (four vertices each, in AddQuad's corner order), as a caller
+    // kept them from an earlier frame.
+    void AddQuads(const Vertex2D* vertices, std::size_t quadCount, const TextureBase* texture, const glm::ivec4& clip);
     // An axis-aligned quad from `min` to `max` (pixels, bottom-left origin).
     void AddRect(glm::vec2 min, glm::vec2 max, const glm::vec4& uv, std::uint32_t color, const TextureBase* texture,
                  const glm::ivec4& clip = kNoClip);

@@ -46,6 +46,7 @@ void Label::Relayout(const UiContext& ctx, glm::vec2 boxPixels) {
     _laidBox = box;
     _laidStyle = style;
     _laidText = _text;
+    ++_layoutSerial;
 }
 
 void Label::Fill(const DrawContext& draw, const UiContext& ctx) {
@@ -63,12 +64,28 @@ void Label::Fill(const DrawContext& draw, const UiContext& ctx) {
             return;
         }
     }
-    // Quads come in canvas pixels from the box's bottom-left; the rectangle's own scale and turn
-    // (an animation) apply on top.
-    const glm::vec2 lo = ctx.rect.LocalMin();
-    for (const GlyphQuad& q : _quads) {
-        AddLocalQuad(draw, glyphs, lo + q.min / scale, lo + q.max / scale, q.uv, color, atlas);
+    if ((color >> 24) == 0) {
+        return;  // fully transparent
     }
+    const RectState& r = ctx.rect;
+    const bool same = _drawnFor.valid && _drawnFor.layoutSerial == _layoutSerial && _drawnFor.color == color &&
+                      _drawnFor.pivot == r.pivot && _drawnFor.toScreen == r.toScreen;
+    if (!same) {
+        // Quads come in canvas pixels from the box's bottom-left; the rectangle's own scale and
+        // turn (an animation) apply on top.
+        const glm::vec2 lo = r.LocalMin();
+        _drawn.clear();
+        for (const GlyphQuad& q : _quads) {
+            const glm::vec2 min = lo + q.min / scale;
+            const glm::vec2 max = lo + q.max / scale;
+            _drawn.push_back({r.ToScreen(min), {q.uv.x, q.uv.w}, color});
+            _drawn.push_back({r.ToScreen({max.x, min.y}), {q.uv.z, q.uv.w}, color});
+            _drawn.push_back({r.ToScreen(max), {q.uv.z, q.uv.y}, color});
+            _drawn.push_back({r.ToScreen({min.x, max.y}), {q.uv.x, q.uv.y}, color});
+        }
+        _drawnFor = {.layoutSerial = _layoutSerial, .toScreen = r.toScreen, .pivot = r.pivot, .color = color, .valid = true};
+    }
+    draw.list->AddQuads(_drawn.data(), _drawn.size() / 4, atlas, glyphs.clip);
 }
 
 }  // namespace engine

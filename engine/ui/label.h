@@ -4,8 +4,9 @@
 // are shown on the canvas, so text stays sharp at any window size; a node scaled by an animation
 // scales the glyphs it has rather than asking for new ones every frame.
 
-#include "engine/ui/graphic.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/font.h"
+#include "engine/ui/graphic.h"
 
 #include <string>
 #include <string_view>
@@ -68,6 +69,19 @@ private:
     std::uint64_t _laidGeneration = 0;
     glm::vec2 _blockSize{0.0f};
     float _shownFontSize = 0.0f;
+    std::uint64_t _layoutSerial = 0;  // bumped by every new layout
+
+    // The glyphs as last drawn, in screen vertices, and what they were drawn for: a label that
+    // neither moved nor changed hands the same vertices to the list again.
+    struct Drawn {
+        std::uint64_t layoutSerial = 0;
+        glm::mat4 toScreen{0.0f};
+        glm::vec2 pivot{0.0f};
+        std::uint32_t color = 0;
+        bool valid = false;
+    };
+    Drawn _drawnFor;
+    std::vector<Vertex2D> _drawn;
 };
 
 }  // namespace engine

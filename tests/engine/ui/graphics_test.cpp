@@ -9,6 +9,10 @@
 #include "engine/ui/label.h"
 #include "engine/ui/raw_image.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using uitest::UiFixture;
@@ -92,6 +96,44 @@ TEST_F(GraphicsTest, ImagesTintFadeWithTheirGroupAndShowRenderTexturesUpright) {
     list.Clear();
     ui->Draw(list);
     EXPECT_EQ(list.QuadCount(), 0u) << "an invisible group draws nothing";
+}
+
+// A label keeps its drawn vertices between frames; anything that changes how it shows must show.
+TEST_F(GraphicsTest, ALabelRedrawnUnchangedIsTheSameAndAnyChangeShows) {
+    engine::Label& label = MakeLabel("Hola", {400, 100});
+    auto& group = label.GetNode().AddComponent<engine::Group>();
+    const auto draw = [&] {
+        list.Clear();
+        ui->Draw(list);
+        std::vector<glm::vec2> seen;
+        std::vector<std::uint32_t> colors;
+        for (const engine::Vertex2D& v : list.Vertices()) {
+            seen.push_back(v.position);
+            colors.push_back(v.color);
+        }
+        return std::make_pair(seen, colors);
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"moved", [&] { label.GetNode().SetLocalPosition(label.GetNode().LocalPosition() + glm::vec3(30, 0, 0)); }},
+        {"turned", [&] { label.GetNode().SetLocalEulerAngles({0, 0, 20}); }},
+        {"recolored", [&] { label.SetColor({1, 0, 0, 1}); }},
+        {"faded by its group", [&] { group.SetAlpha(0.5f); }},
+        {"new text", [&] { label.SetText("Adiós"); }},
+        {"pivot", [&] { label.GetComponent<engine::UiRect>()->SetPivot({0, 0}); }},
+    };
+    auto before = draw();
+    ASSERT_FALSE(before.first.empty());
+    for (const Change& c : changes) {
+        c.apply();
+        const auto after = draw();
+        EXPECT_NE(after, before) << c.name;
+        EXPECT_EQ(draw(), after) << c.name << ", drawn again unchanged";
+        before = after;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "game/scenes/register_scenes.h"
+#include "game/startup/cloud_services.h"
 
 #include <algorithm>
 #include <exception>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         }
         engine::App app(std::move(options));
         engine::InstallSubsystems(app);
+        CloudServices::Install(app);
         scenes::RegisterScenes();
         engine::RegisterGalleryScene();
         app.LoadFirstScene();

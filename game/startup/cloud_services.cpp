@@ -5,9 +5,11 @@
 #include "engine/core/subsystem.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/settings.h"
+#include "game/config/config_manager.h"
 #include "game/saves/player_data_links.h"
 #include "game/scores/score_manager.h"
 #include "game/startup/credential_manager.h"
+#include "platform/cloud/http_remote_config.h"
 #include "platform/device/reachability.h"
 
 #include <chrono>
@@ -61,6 +63,9 @@ private:
 
 void CloudServices::Set(const CloudSettings& settings, std::shared_ptr<platform::cloud::CloudClient> client,
                         std::shared_ptr<platform::games::GamesService> games) {
+    if (client) {
+        ConfigData::ConfigManager::SetRemoteConfig(std::make_shared<platform::cloud::HttpRemoteConfig>(client));
+    }
     S() = Services{settings, std::move(client), std::move(games)};
     platform::device::Reachability::SetServerUrl(settings.serverUrl);
 }

@@ -13,7 +13,8 @@ engine::Task<std::shared_ptr<CurrencyData>> PlayerFirebaseDatabaseSavesResource:
                                                                                            std::stop_token token) {
     const engine::Task<nlohmann::json> read = _databaseReference.Root().Child("Users").Child(_dataId).ReadOnceAsync(token);
     const engine::Task<void> limit = engine::Delay(timeoutMilliSec, token);
-    co_await engine::WhenAny(read, limit);
+    const engine::Task<std::size_t> race = engine::WhenAny(read, limit);
+    co_await race;
     if (!read.IsDone()) {
         if (limit.Status() == engine::TaskStatus::Canceled) throw engine::OperationCanceled();
         engine::log::Error("[Login][Database] TimeOut!");

@@ -76,7 +76,7 @@ engine::Task<std::optional<AllTimeResult>> LoadAllTime(std::stop_token token) {
     const auto games = CloudServices::Games();
     const std::string id = Credential()->LeaderboardId();
     const int count = Credential()->ProviderType() == LoginProvider::GameCenter ? 100 : 30;
-    AllTimeResult result = co_await RunRequest([games, id, count, token] {
+    const engine::Task<AllTimeResult> load = RunRequest([games, id, count, token] {
         AllTimeResult r;
         r.scores = games->LoadScores(id, count, token);
         std::vector<std::string> ids;
@@ -85,6 +85,7 @@ engine::Task<std::optional<AllTimeResult>> LoadAllTime(std::stop_token token) {
         r.own = games->LoadPlayerScore(id, token);
         return r;
     });
+    AllTimeResult result = co_await load;
     engine::log::Info("[Login][Leaderboard] LoadScores status : {}", true);
     engine::log::Info("[Leaderboard] Scores length: {}", result.scores.size());
     S().allTimeLeaderboard = std::move(result);
@@ -110,7 +111,8 @@ bool Usable(const engine::Task<std::vector<TreeChild>>& task) {
 engine::Task<void> ReportBest(std::shared_ptr<platform::games::GamesService> games, std::string id, int score) {
     bool ok = false;
     try {
-        ok = co_await RunRequest([games, id, score] { return games->ReportScore(id, score); });
+        const engine::Task<bool> report = RunRequest([games, id, score] { return games->ReportScore(id, score); });
+        ok = co_await report;
     } catch (const std::exception&) {
         ok = false;
     }
@@ -152,7 +154,9 @@ engine::Task<bool> ScoreManager::LoadData(int timeoutMilliSec, std::stop_token t
     const auto& tasks = S().dictTasks;
     const engine::Task<void> all = engine::WhenAll(tasks.at(EMiniGame::StackJump), tasks.at(EMiniGame::Run),
                                                    tasks.at(EMiniGame::FutureTwist), allTime, serverTime);
-    const std::size_t first = co_await engine::WhenAny(all, engine::Delay(timeoutMilliSec, token));
+    const engine::Task<void> limit = engine::Delay(timeoutMilliSec, token);
+    const engine::Task<std::size_t> race = engine::WhenAny(all, limit);
+    const std::size_t first = co_await race;
     if (first != 0) {
         allTimeStop.request_stop();
         if (token.stop_requested()) {

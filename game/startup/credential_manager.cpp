@@ -29,21 +29,30 @@ engine::Task<UserInfoPtr> CredentialManager::SocialLoginAsync(std::stop_token to
     _userCredentialProvider = credential;
     credential->Initialize();
 
-    const bool authenticated = games && co_await RunRequest([games, token] {
-        std::string message;  // the reason is not shown to the player
-        return games->Authenticate(message, token);
-    });
-    if (!authenticated || !client) {
+    // (g++ 12 mishandles co_await inside && and ?: and temporaries held across one: each wait
+    // is a statement of its own on a named task.)
+    bool authenticated = false;
+    if (games && client) {
+        const engine::Task<bool> signIn = RunRequest([games, token] {
+            std::string message;  // the reason is not shown to the player
+            return games->Authenticate(message, token);
+        });
+        authenticated = co_await signIn;
+    }
+    if (!authenticated) {
         engine::log::Error("[Login][Auth] Authenticate failed!");
         co_return nullptr;
     }
-    const std::optional<std::string> code = co_await credential->GetCredential();
+    const engine::Task<std::optional<std::string>> codeTask = credential->GetCredential();
+    const std::optional<std::string> code = co_await codeTask;
     if (token.stop_requested()) co_return nullptr;
 
     std::optional<platform::cloud::CloudUser> user;
     try {
         if (code) {
-            user = co_await RunRequest([client, c = *code, token] { return client->SignInWithServerAuthCode(c, token); });
+            const engine::Task<platform::cloud::CloudUser> signIn =
+                RunRequest([client, c = *code, token] { return client->SignInWithServerAuthCode(c, token); });
+            user = co_await signIn;
         }
     } catch (const std::exception&) {
         user.reset();
@@ -55,8 +64,11 @@ engine::Task<UserInfoPtr> CredentialManager::SocialLoginAsync(std::stop_token to
     const std::string platformName = games->LocalUserName();
     if (user->displayName != platformName) {
         engine::log::Info("[Login][Auth] Update UserProfile");
-        co_await RunRequest([client, platformName, token] { return client->UpdateDisplayName(platformName, token); });
-        user = co_await RunRequest([client, token] { return client->ReloadUser(token); });
+        const engine::Task<platform::cloud::CloudUser> update =
+            RunRequest([client, platformName, token] { return client->UpdateDisplayName(platformName, token); });
+        co_await update;
+        const engine::Task<platform::cloud::CloudUser> reload = RunRequest([client, token] { return client->ReloadUser(token); });
+        user = co_await reload;
     }
     co_return std::make_shared<CloudUserInfo>(*user);
 }
@@ -67,8 +79,9 @@ engine::Task<UserInfoPtr> CredentialManager::GuestLoginAsync(std::stop_token tok
     const auto client = CloudServices::Client();
     if (!client) co_return nullptr;
     try {
-        const platform::cloud::CloudUser user =
-            co_await RunRequest([client, token] { return client->SignInAnonymously(token); });
+        const engine::Task<platform::cloud::CloudUser> signIn =
+            RunRequest([client, token] { return client->SignInAnonymously(token); });
+        const platform::cloud::CloudUser user = co_await signIn;
         co_return std::make_shared<CloudUserInfo>(user);
     } catch (const std::exception&) {
         co_return nullptr;

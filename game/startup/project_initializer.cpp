@@ -69,7 +69,8 @@ engine::Task<void> ProjectInitializer::Run() {
     const std::stop_token token = _cancellation.get_token();
     bool initialised = false;
     while (!initialised) {
-        const UserPtr user = co_await Authenticate(3, token);
+        const engine::Task<UserPtr> signIn = Authenticate(3, token);
+        const UserPtr user = co_await signIn;
         if (!self) co_return;
         const LoginProvider provider = CredentialManager::UserCredentialProvider()->ProviderType();
         engine::log::Info("[Login][Auth] ID: {} provider: {}", user->UserId(), ToString(provider));
@@ -79,7 +80,8 @@ engine::Task<void> ProjectInitializer::Run() {
         const engine::Task<bool> config = InitConfig(3, provider, token);
         const engine::Task<std::optional<platform::cloud::DatabaseReference>> database =
             InitDatabase(3, CloudServices::Settings().cloudProjectId, provider, token);
-        co_await engine::WhenAll(config, database);
+        const engine::Task<void> both = engine::WhenAll(config, database);
+        co_await both;
         if (!self) co_return;
         SetProgress(66);
         if (!config.Result() || (!database.Result() && provider != LoginProvider::None)) {
@@ -87,7 +89,8 @@ engine::Task<void> ProjectInitializer::Run() {
             continue;
         }
         if (database.Result()) {
-            const bool scores = co_await InitScoreManager(3, *database.Result(), token);
+            const engine::Task<bool> scoresTask = InitScoreManager(3, *database.Result(), token);
+            const bool scores = co_await scoresTask;
             if (!self) co_return;
             if (!scores) {
                 _cancellation.request_stop();
@@ -105,17 +108,24 @@ engine::Task<void> ProjectInitializer::Run() {
 engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, std::stop_token token) {
     if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
     ConnectionWorker* worker = ConnectionWorker::Instance();
-    const bool reachable = worker != nullptr ? co_await worker->PingAsync(token) : NRReachability::IsNetworkConnected();
+    // (g++ 12 mishandles co_await inside ?: and conditions and temporaries held across one: each
+    // wait is a statement of its own on a named task.)
+    bool reachable = NRReachability::IsNetworkConnected();
+    if (worker != nullptr) {
+        const engine::Task<bool> ping = worker->PingAsync(token);
+        reachable = co_await ping;
+    }
     if (!reachable) co_return CredentialManager::GetDefaultUserInfo();
     for (int i = 1; i <= attempts; ++i) {
         engine::log::Info("[Login][Auth] Attempt: {}", i);
-        if (UserPtr user = co_await WithTimeLimit(CredentialManager::SocialLoginAsync(token), _limits.platform, "Platform", token)) {
-            co_return user;
-        }
+        const engine::Task<UserPtr> platform =
+            WithTimeLimit(CredentialManager::SocialLoginAsync(token), _limits.platform, "Platform", token);
+        UserPtr user = co_await platform;
+        if (user) co_return user;
         if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
-        if (UserPtr user = co_await WithTimeLimit(CredentialManager::GuestLoginAsync(token), _limits.guest, "Guest", token)) {
-            co_return user;
-        }
+        const engine::Task<UserPtr> guest = WithTimeLimit(CredentialManager::GuestLoginAsync(token), _limits.guest, "Guest", token);
+        user = co_await guest;
+        if (user) co_return user;
         if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
     }
     co_return CredentialManager::GetDefaultUserInfo();
@@ -124,7 +134,8 @@ engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, std::stop_t
 engine::Task<UserPtr> ProjectInitializer::WithTimeLimit(engine::Task<UserPtr> signIn, int timeoutMs, std::string tag,
                                                         std::stop_token token) {
     const engine::Task<void> delay = engine::Delay(timeoutMs, token);
-    co_await engine::WhenAny(signIn, delay);
+    const engine::Task<std::size_t> first = engine::WhenAny(signIn, delay);
+    co_await first;
     if (!signIn.IsDone()) {
         if (delay.Status() == engine::TaskStatus::Canceled) {
             LogStepError(tag, delay.Error());
@@ -148,7 +159,9 @@ engine::Task<bool> ProjectInitializer::InitConfig(int attempts, LoginProvider pr
     try {
         for (int i = 1; i <= attempts; ++i) {
             engine::log::Info("[Login][Config] Attempt: {}", i);
-            if (co_await ConfigData::ConfigManager::Initialise(_limits.config, token)) {
+            const engine::Task<bool> fetch = ConfigData::ConfigManager::Initialise(_limits.config, token);
+            const bool fetched = co_await fetch;
+            if (fetched) {
                 engine::log::Info("[Login][Config] Complete!");
                 co_return true;
             }
@@ -179,7 +192,9 @@ engine::Task<std::optional<platform::cloud::DatabaseReference>> ProjectInitializ
         auto cloud = std::make_shared<PlayerFirebaseDatabaseSavesResource>(UserDataManager::UserId(), root, local);
         std::shared_ptr<PlayerSavesResource::CurrencyData> record;
         for (int i = 1; i <= attempts && !record; ++i) {
-            record = co_await cloud->Initialize(_limits.database, token);
+            const engine::Task<std::shared_ptr<PlayerSavesResource::CurrencyData>> read =
+                cloud->Initialize(_limits.database, token);
+            record = co_await read;
             if (token.stop_requested()) co_return std::nullopt;
         }
         if (!record) {
@@ -202,7 +217,8 @@ engine::Task<bool> ProjectInitializer::InitScoreManager(int attempts, platform::
         engine::log::Info("[Login][Leaderboard] Attempt {}", i);
         bool loaded = false;
         try {
-            loaded = co_await ScoreManager::Initialise(reference, _limits.leaderboard, token);
+            const engine::Task<bool> load = ScoreManager::Initialise(reference, _limits.leaderboard, token);
+            loaded = co_await load;
         } catch (...) {
             LogStepError("Score", std::current_exception());
         }
@@ -239,10 +255,12 @@ void ProjectInitializer::SetLanguage() {
 
 engine::Routine ProjectInitializer::PostInitialisation() {
     if (_onComplete) {
-        co_await _onComplete();
+        const engine::Routine complete = _onComplete();
+        co_await complete;
     }
     if (_loadingPopup) {
-        co_await _loadingPopup();
+        const engine::Routine close = _loadingPopup();
+        co_await close;
     }
     Dispose();
 }

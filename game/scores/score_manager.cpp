@@ -56,19 +56,6 @@ std::string ErrorText(const std::exception_ptr& error) {
     }
 }
 
-ScoreManager::ScoreTable ToAllTimeTable(const AllTimeResult& result) {
-    // Profiles are matched by player id: the service may return fewer of them, or in another order.
-    std::map<std::string, std::string> names;
-    for (const auto& p : result.profiles) names.emplace(p.userId, p.userName);
-    ScoreManager::ScoreTable table;
-    for (const auto& s : result.scores) {
-        const auto name = names.find(s.userId);
-        const int value = static_cast<int>(std::clamp<long long>(s.value, 0, std::numeric_limits<int>::max()));
-        table.emplace(s.userId, UserScoreData(s.userId, name != names.end() ? name->second : s.userId, value, s.rank));
-    }
-    return table;
-}
-
 engine::Task<std::optional<AllTimeResult>> LoadAllTime(std::stop_token token) {
     if (S().allTimeLeaderboard) {
         co_return S().allTimeLeaderboard;
@@ -188,7 +175,7 @@ engine::Task<bool> ScoreManager::LoadData(int timeoutMilliSec, std::stop_token t
     for (const EMiniGame game : kLoadOrder) {
         S().scoreDict[game] = ToUserScoreDataDict(tasks.at(game).Result(), S().serverTimeStamp, userId, userName);
     }
-    S().scoreDict[EMiniGame::None] = ToAllTimeTable(*allTime.Result());
+    S().scoreDict[EMiniGame::None] = ToUserScoreDataDict(allTime.Result()->scores, allTime.Result()->profiles);
     engine::log::Info("[Leaderboard] Final dictionary length{}", S().scoreDict[EMiniGame::None].size());
     engine::log::Info("[Login][Leaderboard][StackJump] Count {}", S().scoreDict[EMiniGame::StackJump].size());
     engine::log::Info("[Login][Leaderboard][Run]       Count {}", S().scoreDict[EMiniGame::Run].size());
@@ -222,6 +209,20 @@ ScoreManager::ScoreTable ScoreManager::ToUserScoreDataDict(const std::vector<Tre
         if (row.TimeStamp < serverTime) continue;  // from before this weekly period
         if (row.Id == userId) row.Name = userName;
         table.insert_or_assign(row.Id, std::move(row));
+    }
+    return table;
+}
+
+ScoreManager::ScoreTable ScoreManager::ToUserScoreDataDict(const std::vector<platform::games::LeaderboardScore>& scores,
+                                                           const std::vector<platform::games::PlayerProfile>& profiles) {
+    std::map<std::string, std::string> names;
+    for (const auto& p : profiles) names.emplace(p.userId, p.userName);
+    ScoreTable table;
+    for (const auto& s : scores) {
+        const auto name = names.find(s.userId);
+        const int value = static_cast<int>(std::clamp<long long>(s.value, 0, std::numeric_limits<int>::max()));
+        table.insert_or_assign(s.userId,
+                               UserScoreData(s.userId, name != names.end() ? name->second : s.userId, value, s.rank));
     }
     return table;
 }

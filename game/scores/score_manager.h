@@ -10,6 +10,7 @@
 
 #include "engine/core/task.h"
 #include "platform/cloud/cloud_client.h"
+#include "platform/games/games_service.h"
 
 #include <cstdint>
 #include <map>
@@ -52,6 +53,12 @@ public:
     static ScoreTable ToUserScoreDataDict(const std::vector<platform::cloud::TreeChild>& children,
                                           std::int64_t serverTime, const std::string& userId,
                                           const std::string& userName);
+
+    // The all-time board from the platform's scores and profiles, matched by player id (the
+    // service may return fewer profiles, or in another order); a score without a profile keeps its
+    // id as its name.
+    static ScoreTable ToUserScoreDataDict(const std::vector<platform::games::LeaderboardScore>& scores,
+                                          const std::vector<platform::games::PlayerProfile>& profiles);
 
     // Installs this manager as the player-data facades' score reporting.
     static void LinkPlayerData();

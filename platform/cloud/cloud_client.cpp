@@ -190,8 +190,7 @@ void CloudClient::StartWrites(std::vector<std::pair<std::string, std::string>> p
         const std::scoped_lock lock(_writes->mutex);
         ++_writes->pending;
     }
-    std::thread([self = shared_from_this(), writes = _writes, batch = std::move(pathsAndJson)] {
-        const InFlight::Scope busy;
+    std::thread([self = shared_from_this(), writes = _writes, batch = std::move(pathsAndJson), busy = InFlight::Scope()] {
         bool ok = true;
         try {
             for (const auto& [path, json] : batch) {

@@ -145,6 +145,7 @@ InFlight::Scope::Scope() {
 }
 
 InFlight::Scope::~Scope() {
+    if (!_held) return;
     {
         const std::scoped_lock lock(g_inFlightMutex);
         --g_inFlight;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/task.h"
 
@@ -69,13 +70,19 @@ public:
     // Blocks until nothing is in flight or `limit` passes; true when idle.
     static bool WaitIdle(std::chrono::milliseconds limit);
 
-    // Held for as long as one request or background write runs.
+    // Held for as long as one request or background write runs. Counted from the thread that
+    // starts the work, before the worker thread exists, so no frame slips past it.
     class Scope {
     public:
         Scope();
         ~Scope();
+        Scope(Scope&& other) noexcept : _held(std::exchange(other._held, false)) {}
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
+        Scope& operator=(Scope&&) = delete;
+
+    private:
+        bool _held = true;
     };
 };
 
@@ -85,8 +92,7 @@ template <typename F, typename R = std::invoke_result_t<std::decay_t<F>&>>
 [[nodiscard]] engine::Task<R> RunRequest(F&& fn) {
     engine::TaskSource<R> source;
     engine::Task<R> task = source.GetTask();
-    std::thread([source, work = std::forward<F>(fn)]() mutable {
-        const InFlight::Scope busy;
+    std::thread([source, work = std::forward<F>(fn), busy = InFlight::Scope()]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 work();

@@ -31,6 +31,8 @@ struct Row {
     bool cloudWritten;         // the winning local record went to the cloud at once
 };
 
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 const Row kRows[] = {
     {"NewPlatformAccountAfterOfflinePlay", LoginProvider::GooglePlay, "", 100, 50, 0, 0, 50, "uid", false, true},
     {"FreshInstallWithACloudRecord", LoginProvider::GooglePlay, "", 0, 0, 5, 70, 70, "uid", true, false},

@@ -76,7 +76,7 @@ void BuildMainScene(engine::Scene& scene) {
     Node& player = safe.AddChild("Player");
     player.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {960.0f, 260.0f}, {0.0f, -80.0f});
     build::Rounded(player, 56.0f, kCard);
-    build::Text(build::Box(player, "Greeting", {60, 170, 900, 230}), "Welcome back", 38.0f, kMuted,
+    build::Text(build::Box(player, "Greeting", {60, 170, 900, 230}), "Playing as", 38.0f, kMuted,
                 engine::FontFace::Regular, engine::HAlign::Left);
     engine::Label& name = build::Text(build::Box(player, "Name", {60, 90, 600, 170}), "", 62.0f, kInk,
                                       engine::FontFace::Bold, engine::HAlign::Left);

@@ -2,6 +2,8 @@
 
 #include "common/wire.h"
 #include "engine/core/log.h"
+#include "engine/storage/atomic_file.h"
+#include "engine/storage/paths.h"
 #include "game/saves/player_data_links.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 using platform::cloud::RunRequest;
 using platform::cloud::TreeChild;
@@ -106,6 +110,38 @@ engine::Task<void> ReportBest(std::shared_ptr<platform::games::GamesService> gam
     engine::log::Info("[Leaderboard] Best Score {} Reported with Success: {}", score, ok);
 }
 
+// The entries last handed to the cloud, kept until a later start has seen them on the server:
+// writes still in flight when the app quit are sent again then.
+std::filesystem::path PendingFile() { return engine::Paths::DataDir() / "PendingScores.json"; }
+
+void KeepPending(const std::map<EMiniGame, UserScoreData>& changed) {
+    nlohmann::json entries = nlohmann::json::array();
+    for (const auto& [game, row] : changed) {
+        entries.push_back({{"Game", ToString(game)}, {"Id", row.Id}, {"Name", row.Name}, {"ScoreCount", row.Score}});
+    }
+    try {
+        engine::WriteFileAtomic(PendingFile(), entries.dump());
+    } catch (const std::exception& e) {
+        engine::log::Warning("[Leaderboard] Pending scores not kept: {}", e.what());
+    }
+}
+
+// Entries of this user that the weekly tables lack; the file is then gone.
+std::vector<std::pair<EMiniGame, int>> TakePending(const std::string& userId) {
+    std::vector<std::pair<EMiniGame, int>> out;
+    std::ifstream in(PendingFile());
+    const nlohmann::json entries = nlohmann::json::parse(in, nullptr, false);
+    for (const nlohmann::json& e : entries.is_array() ? entries : nlohmann::json::array()) {
+        if (!e.is_object() || e.value("Id", "") != userId || !e.contains("ScoreCount") || !e["ScoreCount"].is_number_integer()) continue;
+        for (const EMiniGame game : kLoadOrder) {
+            if (e.value("Game", "") == ToString(game)) out.emplace_back(game, e["ScoreCount"].get<int>());
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(PendingFile(), ignored);
+    return out;
+}
+
 class ScoreReporting final : public PlayerSavesResource::IScoreReporting {
 public:
     void SetNewHighScore(EMiniGame game, int score) override { ScoreManager::SetNewHighScore(game, score); }
@@ -186,7 +222,13 @@ engine::Task<bool> ScoreManager::LoadData(int timeoutMilliSec, std::stop_token t
             SetNewHighScore(game, PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(game, S().serverTimeStamp));
         }
     }
+    for (const auto& [game, score] : TakePending(userId)) {
+        SetNewHighScore(game, score);  // kept only where the server has less
+    }
     S().isInitialized = true;
+    if (!S().playerChangedScore.empty()) {
+        SendChangedData();  // what the last session could not send, and the merged local bests
+    }
     co_return true;
 }
 
@@ -312,6 +354,7 @@ void ScoreManager::SendChangedData() {
         entry["TimeStamp"] = pt::common::wire::ServerTimePlaceholder();
         writes.emplace_back("Scores/" + std::string(ToString(game)) + "/" + row.Id, entry.dump());
     }
+    KeepPending(S().playerChangedScore);
     S().databaseReference->Client().StartWrites(std::move(writes));
 }
 

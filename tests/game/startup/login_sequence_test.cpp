@@ -155,6 +155,24 @@ TEST(LoginSequence, AScoreSetBeforeQuittingReachesTheServer) {
     EXPECT_EQ(entry.value("Id", ""), guest);
 }
 
+TEST(LoginSequence, AScoreThatCouldNotBeSentAtQuitIsSentOnTheNextStart) {
+    StartupRig rig;
+    rig.Boot();
+    ASSERT_TRUE(rig.RunToMainScene());
+    const std::string guest = UserDataManager::UserId();
+    UserPreferenceSavesManager::SetNewHighScore(EMiniGame::FutureTwist, 321);
+    rig.proxy.Set("/v1/tree/Scores", {.kind = Kind::Hang, .method = "PUT"});
+    rig.Quit();  // gives up after 2 s
+    EXPECT_TRUE(rig.log.Contains("still pending after 2 s"));
+    EXPECT_TRUE(rig.Tree("Scores/FutureTwist/" + guest).is_null());
+    rig.proxy.Clear();
+
+    rig.Boot();
+    ASSERT_TRUE(rig.RunToMainScene());
+    ASSERT_TRUE(CloudServices::Client()->WaitForWrites(std::chrono::seconds(5)));
+    EXPECT_EQ(rig.Tree("Scores/FutureTwist/" + guest).value("ScoreCount", 0), 321);
+}
+
 TEST(LoginSequence, WeeklyTablesKeepOnlyThisPeriodsEntries) {
     StartupRig rig;
     const std::int64_t periodStart = PlayerSavesResource::NowUnixMilliseconds() - 3'600'000;

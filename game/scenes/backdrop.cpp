@@ -7,6 +7,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/light_environment.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/safe_area_rect.h"
+#include "engine/ui/ui_rect.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -96,7 +99,7 @@ void BuildTwist(engine::Scene& scene) {
 
 }  // namespace
 
-void BuildBackdrop(engine::Scene& scene) {
+Node& BuildBackdrop(engine::Scene& scene) {
     scene.CreateNode("Light").AddComponent<engine::LightEnvironment>(
         engine::LightSettings{.fog = true, .fogColor = kSkyBottom, .fogStart = 16.0f, .fogEnd = 50.0f});
     Node& camera = scene.CreateNode("MainCamera");
@@ -109,6 +112,13 @@ void BuildBackdrop(engine::Scene& scene) {
     BuildRunner(scene);
     BuildStack(scene);
     BuildTwist(scene);
+
+    Node& canvas = scene.CreateNode("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    Node& safe = canvas.AddChild("Safe");
+    safe.AddComponent<engine::UiRect>().Stretch();
+    safe.AddComponent<engine::SafeAreaRect>();
+    return safe;
 }
 
 }  // namespace scenes

@@ -1,10 +1,11 @@
 #pragma once
 // The sky, the ground and the three mini-games as little turning dioramas: what the start-up and
-// main screens stand on until the menus bring their own.
+// main screens stand on until the menus bring their own. Also their canvas.
 
 #include "engine/render/color.h"
 
 namespace engine {
+class Node;
 class Scene;
 }
 
@@ -17,6 +18,7 @@ inline constexpr engine::Color kCard = engine::Rgb(0xffffff, 0.93f);
 inline constexpr engine::Color kSkyTop = engine::Rgb(0x8fd3ff);
 inline constexpr engine::Color kSkyBottom = engine::Rgb(0xffeaf3);
 
-void BuildBackdrop(engine::Scene& scene);
+// Returns the canvas's safe area ("Canvas/Safe"), where the screen's cards go.
+engine::Node& BuildBackdrop(engine::Scene& scene);
 
 }  // namespace scenes

@@ -6,8 +6,6 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/safe_area_rect.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 #include "game/saves/player_data_links.h"
@@ -65,13 +63,7 @@ private:
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene) {
-    BuildBackdrop(scene);
-
-    Node& canvas = scene.CreateNode("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    Node& safe = canvas.AddChild("Safe");
-    safe.AddComponent<engine::UiRect>().Stretch();
-    safe.AddComponent<engine::SafeAreaRect>();
+    Node& safe = BuildBackdrop(scene);
 
     Node& player = safe.AddChild("Player");
     player.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {960.0f, 260.0f}, {0.0f, -80.0f});

@@ -7,9 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "engine/ui/safe_area_rect.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 #include "game/scenes/backdrop.h"
@@ -76,13 +74,7 @@ LoadingBar& BuildLoadingBar(Node& parent) {
 }  // namespace
 
 void BuildStartupScene(engine::Scene& scene) {
-    BuildBackdrop(scene);
-
-    Node& canvas = scene.CreateNode("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    Node& safe = canvas.AddChild("Safe");
-    safe.AddComponent<engine::UiRect>().Stretch();
-    safe.AddComponent<engine::SafeAreaRect>();
+    Node& safe = BuildBackdrop(scene);
     Node& title = safe.AddChild("Title");
     title.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {960.0f, 230.0f}, {0.0f, -80.0f});
     build::Rounded(title, 56.0f, kCard);

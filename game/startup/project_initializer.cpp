@@ -264,3 +264,10 @@ engine::Routine ProjectInitializer::PostInitialisation() {
     }
     Dispose();
 }
+
+static_assert(LoginTimeLimits{}.guest == ProjectInitializer::LoginGuestTimeoutMilliSec &&
+                  LoginTimeLimits{}.platform == ProjectInitializer::LoginPlatformTimeoutMilliSec &&
+                  LoginTimeLimits{}.config == ProjectInitializer::ConfigTimeoutMilliSec &&
+                  LoginTimeLimits{}.database == ProjectInitializer::DatabaseTimeoutMilliSec &&
+                  LoginTimeLimits{}.leaderboard == ProjectInitializer::LeaderboardTimeoutMilliSec,
+              "the default limits are the sequence's own constants");

@@ -1,6 +1,7 @@
 #include "platform/cloud/cloud_client.h"
 
 #include "common/wire.h"
+#include "engine/core/log.h"
 
 #include <condition_variable>
 #include <fstream>
@@ -43,6 +44,13 @@ CloudUser ParseUser(const nlohmann::json& user, std::string_view what) {
                 StringField(user, "providerId")};
     if (const auto it = user.find("photoUrl"); it != user.end() && it->is_string()) u.photoUrl = it->get<std::string>();
     return u;
+}
+
+bool IsExpiredToken(const HttpReply& reply) {
+    if (reply.status != 401) return false;
+    const nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    return body.is_object() && body.contains("error") && body["error"].is_object() &&
+           body["error"].value("code", "") == "token_expired";
 }
 
 }  // namespace
@@ -115,7 +123,7 @@ HttpReply CloudClient::Authorized(std::string_view method, const std::string& ta
         return _session->idToken;
     };
     HttpReply reply = SendRequest(_endpoint, method, target, body, idToken(), token, _options.limits);
-    if (reply.status == 401 && reply.body.find("token_expired") != std::string::npos && Refresh(token)) {
+    if (IsExpiredToken(reply) && Refresh(token)) {
         reply = SendRequest(_endpoint, method, target, body, idToken(), token, _options.limits);
     }
     return reply;
@@ -238,12 +246,14 @@ void CloudClient::SaveGuestToken(const std::string& refreshToken) const {
     // Written beside the old one and renamed over it, owner-only from the first byte.
     const std::string temp = _options.guestSessionFile.string() + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
     const std::string line = refreshToken + "\n";
-    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || std::rename(temp.c_str(), _options.guestSessionFile.c_str()) != 0) {
+    bool saved = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    saved = saved && std::rename(temp.c_str(), _options.guestSessionFile.c_str()) == 0;
+    if (!saved) {
         ::unlink(temp.c_str());
+        engine::log::Warning("[Cloud] The guest could not be remembered in {}; the next start signs in a new guest",
+                             _options.guestSessionFile.string());
     }
 }
 

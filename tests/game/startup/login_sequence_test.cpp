@@ -114,7 +114,7 @@ TEST(LoginSequence, AFailedServerTimeReadFailsTheScoreAttempt) {
     EXPECT_EQ(Provider(), LoginProvider::None);
 }
 
-TEST(LoginSequence, APlatformPlayerOnAnEmptyAllTimeBoardStartsOnline) {
+TEST(LoginSequence, APlatformPlayerStartsOnAnEmptyAllTimeBoardAndReportsTheSum) {
     StartupRig rig;
     rig.Boot({"gamesAccountName=Bruno"});
     ASSERT_TRUE(rig.RunToMainScene());
@@ -122,6 +122,18 @@ TEST(LoginSequence, APlatformPlayerOnAnEmptyAllTimeBoardStartsOnline) {
     EXPECT_TRUE(rig.log.Contains("[Login][Leaderboard][All-time]  Count 0"));
     EXPECT_EQ(rig.log.Count("[Login][Leaderboard] Complete!"), 1U);
     EXPECT_EQ(UserDataManager::UserName(), "Bruno");
+
+    // A new best is reported as the all-time sum; the next start shows it on the board, named.
+    UserPreferenceSavesManager::SetNewHighScore(EMiniGame::Run, 50);
+    ASSERT_TRUE(rig.app->RunUntil([&] { return rig.log.Contains("[Leaderboard] Best Score 50 Reported with Success: true"); }, 600));
+    rig.Quit();
+    rig.Boot({"gamesAccountName=Bruno"});
+    ASSERT_TRUE(rig.RunToMainScene());
+    const auto board = ScoreManager::GetAlltimeLeaderboard(30);
+    ASSERT_EQ(board.size(), 1U);
+    EXPECT_EQ(board[0].UserName(), "Bruno");
+    EXPECT_EQ(board[0].ScoreCount(), 50);
+    EXPECT_EQ(ScoreManager::GetCurrentUserScore(EMiniGame::None)->Rank(), 1);
 }
 
 TEST(LoginSequence, TheSamePlayerComesBackAfterARestart) {

@@ -119,6 +119,9 @@ TEST(GamesService, EachSignInGivesAFreshCodeAndTheSecretHoldsTheName) {
     ASSERT_TRUE(games.Authenticate(message));
     EXPECT_NE(games.GetServerAuthCode(), first);
     EXPECT_EQ(games.LocalUserName(), "Eva");
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "secret").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U) << "the device secret is the account's key";
 
     platform::games::GamesService thief(options("Eva", "other-secret"));
     EXPECT_FALSE(thief.Authenticate(message)) << "another device cannot take the name";

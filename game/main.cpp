@@ -8,6 +8,7 @@
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/scenarios.h"
 #include "game/scenes/register_scenes.h"
+#include "game/startup/cloud_services.h"
 
 #include <algorithm>
 #include <exception>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         }
         engine::App app(std::move(options));
         engine::InstallSubsystems(app);
+        CloudServices::Install(app);
         scenes::RegisterScenes();
         engine::RegisterGalleryScene();
         app.LoadFirstScene();

@@ -1,4 +1,5 @@
 #include "engine/core/app.h"
+#include "engine/core/worker_pool.h"
 
 #include "engine/core/app_internal.h"
 #include "engine/core/log.h"
@@ -154,6 +155,13 @@ void App::Frame() {
     const double dt = realDt * t.timeScale;
     t.deltaTime = static_cast<float>(dt);
     t.gameTime += dt;
+
+    // Headless frames take no real time, so a file load on a worker would land hundreds of frames
+    // later, and at a different frame each run. Give running jobs up to one frame of real time: a
+    // seeded run then sees its loads land where a real 60 fps frame would.
+    if (_options.headless) {
+        WorkerPool::Shared().WaitIdleFor(std::chrono::microseconds(16667));
+    }
 
     // 1. Input and window events, so this frame's logic sees this frame's taps.
     ForEachSubsystem(_subsystems, "PollEvents", [&](Subsystem& s) { s.PollEvents(*this); });

@@ -75,6 +75,11 @@ void WorkerPool::WaitIdle() {
     _idle.wait(lock, [this] { return _jobs.empty() && _running == 0; });
 }
 
+bool WorkerPool::WaitIdleFor(std::chrono::microseconds limit) {
+    std::unique_lock lock(_mutex);
+    return _idle.wait_for(lock, limit, [this] { return _jobs.empty() && _running == 0; });
+}
+
 WorkerPool& WorkerPool::Shared() {
     static WorkerPool pool(std::clamp(std::thread::hardware_concurrency(), 4u, 8u));
     return pool;

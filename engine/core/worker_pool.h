@@ -4,6 +4,7 @@
 // ends; its destructor waits for the jobs already running and drops the ones not yet started.
 // Most code goes through engine::RunOnWorker (task.h) rather than submitting here directly.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -27,6 +28,8 @@ public:
     // Blocks until no job is queued or running. Tests use it to make worker completions land
     // between two frames; a job that waits on the caller would deadlock it.
     void WaitIdle();
+    // The same, giving up after `limit`; true when the pool went idle.
+    bool WaitIdleFor(std::chrono::microseconds limit);
 
     // The process-wide pool: 4 to 8 workers (at least 4 since a few jobs may block for seconds at a time).
     static WorkerPool& Shared();

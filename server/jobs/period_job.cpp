@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "common/time.h"
+#include "common/wire.h"
 
 namespace pt::server::jobs {
 namespace {
@@ -35,11 +36,41 @@ PeriodJob::~PeriodJob() {
     Stop();
 }
 
+std::size_t PeriodJob::ArchiveBefore(std::int64_t periodStartMs) {
+    std::size_t moved = 0;
+    for (const std::string_view gameName : common::wire::kScoreGames) {
+        const std::string game(gameName);
+        const nlohmann::json entries = _tree.Read({"Scores", game});
+        if (!entries.is_object()) continue;
+        std::vector<std::pair<tree::Path, nlohmann::json>> writes;
+        for (const auto& [user, entry] : entries.items()) {
+            const auto stamp = entry.is_object() ? entry.find("TimeStamp") : entry.end();
+            if (!entry.is_object() || stamp == entry.end() || !stamp->is_number_integer()) continue;
+            const std::int64_t at = stamp->get<std::int64_t>();
+            if (at >= periodStartMs) continue;
+            writes.push_back({{"ScoresArchive", game, std::to_string(PeriodStart(_schedule, at)), user}, entry});
+            writes.push_back({{"Scores", game, user}, nullptr});
+        }
+        if (writes.empty()) continue;
+        _tree.WriteBatch(writes);
+        moved += writes.size() / 2;
+        spdlog::info("event=scores_archived game={} entries={} before_ms={}", game, writes.size() / 2, periodStartMs);
+    }
+    return moved;
+}
+
 void PeriodJob::Start() {
     if (_tree.Read(kServerTime).is_null()) {
         const std::int64_t start = PeriodStart(_schedule, common::UnixMillisNow());
         _tree.Write(kServerTime, start);
         spdlog::info("event=period_written reason=missing start_ms={}", start);
+    }
+    try {
+        if (const nlohmann::json current = _tree.Read(kServerTime); current.is_number_integer()) {
+            ArchiveBefore(current.get<std::int64_t>());
+        }
+    } catch (const std::exception& e) {
+        spdlog::error("event=scores_archive_failed error=\"{}\"", e.what());
     }
     _thread = std::thread([this] { Loop(); });
 }
@@ -71,6 +102,8 @@ void PeriodJob::Loop() {
         try {
             _tree.Write(kServerTime, next);
             spdlog::info("event=period_written reason=schedule start_ms={}", next);
+            // After the new start is written: clients already leave older entries out.
+            ArchiveBefore(next);
         } catch (const std::exception& e) {
             spdlog::error("event=period_write_failed error=\"{}\"", e.what());
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <cstddef>
 
 #include "server/tree/tree_store.h"
 
@@ -20,6 +21,9 @@ std::int64_t PeriodStart(const PeriodSchedule& schedule, std::int64_t nowMs);
 
 // Writes "ServerTime" (the start of the current weekly period, Unix ms): once at start if it
 // is missing, then at every period boundary. An operator can move it at any time.
+// Each new period moves the weekly entries of ended ones out of "Scores/<game>" into
+// "ScoresArchive/<game>/<their period's start>/<user id>" (operator-only), so that the weekly
+// top 50 is never crowded out by last week's best.
 class PeriodJob {
 public:
     PeriodJob(tree::TreeStore& tree, PeriodSchedule schedule);
@@ -32,6 +36,10 @@ public:
 
     // Writes `startMs` as the current period's start; the schedule carries on from there.
     void MoveTo(std::int64_t startMs);
+
+    // Moves the entries of "Scores/<game>" older than `periodStartMs` to the archive; returns
+    // how many moved. Also run at start, catching up after a stop between the two writes.
+    std::size_t ArchiveBefore(std::int64_t periodStartMs);
 
 private:
     void Loop();

@@ -239,6 +239,13 @@ void TreeStore::Write(const Path& path, const json& value) {
     Invalidate(Join(path));
 }
 
+void TreeStore::WriteBatch(const std::vector<std::pair<Path, json>>& writes) {
+    _db.Write([&](Connection& c) {
+        for (const auto& [path, value] : writes) WriteIn(c, path, value);
+    });
+    for (const auto& [path, value] : writes) Invalidate(Join(path));
+}
+
 void TreeStore::Invalidate(const std::string& written) {
     const auto related = [&](const std::string& q) {
         // One is the other, or lies under it.

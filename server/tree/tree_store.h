@@ -31,6 +31,9 @@ public:
     // Replaces the value at `path` (null deletes it) and returns once durable.
     void Write(const Path& path, const nlohmann::json& value);
 
+    // Several writes in one transaction: all of them or none, durable on return.
+    void WriteBatch(const std::vector<std::pair<Path, nlohmann::json>>& writes);
+
     // The same, inside a writer job that already holds the write transaction.
     static void WriteIn(store::Connection& c, const Path& path, const nlohmann::json& value);
 

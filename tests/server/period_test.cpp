@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "server/jobs/period_job.h"
+#include "server/store/database.h"
+#include "server_process.h"
 
 namespace pt::server::jobs {
 namespace {
@@ -31,6 +33,30 @@ TEST(PeriodStart, LatestScheduledInstantAtOrBeforeNow) {
     for (const Case& c : cases) {
         EXPECT_EQ(PeriodStart(c.schedule, c.now), c.start) << c.schedule.weekday << " " << c.now;
     }
+}
+
+// A new period moves last week's entries out of the weekly table, where an operator can still
+// read them; this week's stay.
+TEST(PeriodJob, EndedPeriodsEntriesMoveToTheArchive) {
+    testing::TempFolder folder;
+    store::Database db({.path = (folder / "t.db").string(), .indexedChildren = {"ScoreCount"},
+                        .indexSql = tree::TreeStore::IndexSql});
+    tree::TreeStore tree(db);
+    const auto entry = [](const char* id, std::int64_t stamp) {
+        return nlohmann::json{{"Id", id}, {"ScoreCount", 10}, {"Name", id}, {"TimeStamp", stamp}};
+    };
+    tree.Write({"Scores", "Run", "last"}, entry("last", kMonday - kDay));
+    tree.Write({"Scores", "Run", "this"}, entry("this", kMonday));
+    tree.Write({"Scores", "StackJump", "older"}, entry("older", kMonday - 8 * kDay));
+    PeriodJob job(tree, {});
+    EXPECT_EQ(job.ArchiveBefore(kMonday), 2U);
+    EXPECT_EQ(tree.Read({"Scores", "Run"}), (nlohmann::json{{"this", entry("this", kMonday)}}));
+    EXPECT_TRUE(tree.Read({"Scores", "StackJump"}).is_null());
+    const std::string lastWeek = std::to_string(kMonday - 7 * kDay);
+    const std::string weekBefore = std::to_string(kMonday - 14 * kDay);
+    EXPECT_EQ(tree.Read({"ScoresArchive", "Run", lastWeek, "last"}), entry("last", kMonday - kDay));
+    EXPECT_EQ(tree.Read({"ScoresArchive", "StackJump", weekBefore, "older"}), entry("older", kMonday - 8 * kDay));
+    EXPECT_EQ(job.ArchiveBefore(kMonday), 0U) << "nothing left to move";
 }
 
 }  // namespace

@@ -1,23 +1,15 @@
-#include "game/scenes/startup_placeholder.h"
+#include "game/scenes/backdrop.h"
 
-#include "engine/app/gallery.h"
 #include "engine/core/component.h"
-#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/light_environment.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/safe_area_rect.h"
-#include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
-#include "game/audio/audio_library.h"
-#include "game/audio/button_click_sound_component.h"
-#include "game/audio/music_manager.h"
-#include "game/audio/sound_manager.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -32,14 +24,6 @@ using engine::Color;
 using engine::Node;
 using engine::Primitive;
 using engine::Rgb;
-namespace build = engine::build;
-
-constexpr Color kInk = Rgb(0x3a3357);
-constexpr Color kMuted = Rgb(0x6e6690);
-constexpr Color kCoral = Rgb(0xff7a6e);
-constexpr Color kCard = Rgb(0xffffff, 0.93f);
-constexpr Color kSkyTop = Rgb(0x8fd3ff);
-constexpr Color kSkyBottom = Rgb(0xffeaf3);
 
 // A diorama turning slowly on its plinth, and bobbing a little so the screen feels alive.
 class Showcase final : public engine::Component {
@@ -56,39 +40,6 @@ public:
 
 private:
     float _phase;
-};
-
-class OpenGalleryOnClick final : public engine::Component {
-public:
-    explicit OpenGalleryOnClick(engine::Button& button) : _button(button) {}
-    void OnEnable() override {
-        _click = _button->OnClick.Add([] { engine::Scenes::Load(std::string(engine::kGalleryScene)); });
-    }
-    void OnDisable() override { _click.Reset(); }
-
-private:
-    engine::Ref<engine::Button> _button;
-    engine::Subscription _click;
-};
-
-// Until the start-up sequence lands: the sound preload, then the menu music.
-class StartSound final : public engine::Component {
-public:
-    void Start() override { StartRoutine(PreloadThenPlay()); }
-
-private:
-    static engine::Routine PreloadThenPlay() {
-        co_await Audio::AudioLibrary::Preload(ELanguage::Spanish);
-        if (Audio::MusicManager* music = Audio::SoundManager::Music()) {
-            music->ChangeVolume(1.0f);
-        }
-        Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::MainMenuMusic});
-    }
-};
-
-class ReadyLog final : public engine::Component {
-public:
-    void Start() override { engine::log::Info("[Startup] Start-up scene ready"); }
 };
 
 Node& Shape(Node& parent, std::string name, Primitive primitive, glm::vec3 position, glm::vec3 scale,
@@ -146,7 +97,9 @@ void BuildTwist(engine::Scene& scene) {
     Shape(d, "Ball", Primitive::Sphere, {-0.5f, 0.32f, -0.42f}, glm::vec3(0.38f), Rgb(0x82b4ff));
 }
 
-void BuildWorld(engine::Scene& scene) {
+}  // namespace
+
+Node& BuildBackdrop(engine::Scene& scene) {
     scene.CreateNode("Light").AddComponent<engine::LightEnvironment>(
         engine::LightSettings{.fog = true, .fogColor = kSkyBottom, .fogStart = 16.0f, .fogEnd = 50.0f});
     Node& camera = scene.CreateNode("MainCamera");
@@ -159,45 +112,13 @@ void BuildWorld(engine::Scene& scene) {
     BuildRunner(scene);
     BuildStack(scene);
     BuildTwist(scene);
-}
 
-void BuildUi(engine::Scene& scene) {
     Node& canvas = scene.CreateNode("Canvas");
     canvas.AddComponent<engine::Canvas>();
     Node& safe = canvas.AddChild("Safe");
     safe.AddComponent<engine::UiRect>().Stretch();
     safe.AddComponent<engine::SafeAreaRect>();
-
-    Node& title = safe.AddChild("Title");
-    title.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {960.0f, 230.0f}, {0.0f, -80.0f});
-    build::Rounded(title, 56.0f, kCard);
-    build::Text(build::Box(title, "Name", {40, 100, 920, 200}), "Pocket Trio", 84.0f, kInk, engine::FontFace::Bold,
-                engine::HAlign::Center);
-    build::Text(build::Box(title, "Tagline", {40, 30, 920, 95}), "Three mini-games · one collection", 40.0f, kMuted,
-                engine::FontFace::Regular, engine::HAlign::Center);
-
-    Node& card = safe.AddChild("Card");
-    card.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {960.0f, 520.0f}, {0.0f, 80.0f});
-    build::Rounded(card, 56.0f, kCard);
-    build::Text(build::Box(card, "Games", {40, 400, 920, 480}), "Run · Stack Jump · Future Twist", 46.0f, kInk,
-                engine::FontFace::Bold, engine::HAlign::Center);
-    build::Text(build::Box(card, "Status", {40, 320, 920, 390}), "The mini-games are on their way.", 38.0f, kMuted,
-                engine::FontFace::Regular, engine::HAlign::Center);
-    build::Text(build::Box(card, "Hint", {40, 250, 920, 320}), "Meanwhile, take a look at the engine:", 38.0f, kMuted,
-                engine::FontFace::Regular, engine::HAlign::Center);
-    auto& gallery = build::PushButton(card, "Gallery", "Gallery", {180, 60, 780, 200}, kCoral, Rgb(0xffffff));
-    card.AddComponent<OpenGalleryOnClick>(gallery);
-    gallery.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-}
-
-}  // namespace
-
-void BuildStartupPlaceholder(engine::Scene& scene) {
-    scene.CreateNode("Startup").AddComponent<ReadyLog>();
-    scene.CreateNode("SoundManager").AddComponent<Audio::SoundManager>();
-    scene.CreateNode("StartSound").AddComponent<StartSound>();
-    BuildWorld(scene);
-    BuildUi(scene);
+    return safe;
 }
 
 }  // namespace scenes

@@ -1,0 +1,96 @@
+#include "game/scenes/startup_scene.h"
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_build.h"
+#include "engine/ui/ui_rect.h"
+#include "game/audio/sound_manager.h"
+#include "game/scenes/backdrop.h"
+#include "game/startup/connection_worker.h"
+#include "game/startup/loading_bar.h"
+#include "game/startup/project_initializer.h"
+#include "game/startup/quality_level.h"
+#include "platform/device/device_figures.h"
+
+#include <string>
+
+namespace scenes {
+namespace {
+
+using engine::Node;
+using engine::Rgb;
+namespace build = engine::build;
+
+// Chooses the quality before the first frame, then starts the login sequence on the first one.
+class InitSceneInitialiseController final : public engine::Component {
+public:
+    explicit InitSceneInitialiseController(ProjectInitializer& projectInitializer) : _projectInitializer(projectInitializer) {}
+
+    void Awake() override {
+        const engine::Renderer* renderer = engine::Screen::CurrentRenderer();
+        QualityLevel::Apply(platform::device::ReadDeviceFigures(renderer ? renderer->ScreenSize() : glm::ivec2{540, 960}));
+        engine::Time::SetTargetFrameRate(60);
+        engine::Input::SetMultiTouchEnabled(false);
+    }
+
+    void Start() override {
+        engine::log::Info("[Startup] Start-up scene ready");
+        if (!_projectInitializer) return;
+        // The splash video and popup come with the menus; until then nothing covers the bar.
+        _projectInitializer->Initialize({}, [] { return LoadMainScene(); });
+    }
+
+private:
+    static engine::Routine LoadMainScene() {
+        engine::Scenes::Load("MainScene");
+        co_await engine::Wait::Until([] { return engine::Scenes::Active().Name() == "MainScene"; });
+    }
+
+    engine::Ref<ProjectInitializer> _projectInitializer;
+};
+
+LoadingBar& BuildLoadingBar(Node& parent) {
+    Node& card = parent.AddChild("Loading");
+    card.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {960.0f, 300.0f}, {0.0f, 120.0f});
+    build::Rounded(card, 56.0f, kCard);
+    engine::Label& status =
+        build::Text(build::Box(card, "Load", {60, 170, 900, 250}), "Loading…", 44.0f, kInk, engine::FontFace::Bold,
+                    engine::HAlign::Center);
+    Node& progress = build::Box(card, "Progress", {60, 60, 900, 130});
+    build::Rounded(progress, 35.0f, Rgb(0xece6ff));
+    Node& fill = progress.AddChild("Fill");
+    auto& fillRect = fill.AddComponent<engine::UiRect>();
+    fillRect.Stretch();
+    fillRect.SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
+    build::Rounded(fill, 35.0f, kCoral);
+    return progress.AddComponent<LoadingBar>(fillRect, status);
+}
+
+}  // namespace
+
+void BuildStartupScene(engine::Scene& scene) {
+    Node& safe = BuildBackdrop(scene);
+    Node& title = safe.AddChild("Title");
+    title.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {960.0f, 230.0f}, {0.0f, -80.0f});
+    build::Rounded(title, 56.0f, kCard);
+    build::Text(build::Box(title, "Name", {40, 100, 920, 200}), "Pocket Trio", 84.0f, kInk, engine::FontFace::Bold,
+                engine::HAlign::Center);
+    build::Text(build::Box(title, "Tagline", {40, 30, 920, 95}), "Three mini-games · one collection", 40.0f, kMuted,
+                engine::FontFace::Regular, engine::HAlign::Center);
+    LoadingBar& bar = BuildLoadingBar(safe);
+
+    scene.CreateNode("SoundManager").AddComponent<Audio::SoundManager>();  // survives scene loads
+    Node& connection = scene.CreateNode("ConnectionWorker");
+    connection.AddComponent<NRReachability>();
+    connection.AddComponent<ConnectionWorker>();
+    auto& initializer = scene.CreateNode("ProjectInitializer").AddComponent<ProjectInitializer>(engine::Ref<LoadingBar>(bar));
+    scene.CreateNode("Startup").AddComponent<InitSceneInitialiseController>(initializer);
+}
+
+}  // namespace scenes

@@ -1,0 +1,65 @@
+#include "game/startup/connection_worker.h"
+
+#include "engine/core/node.h"
+#include "engine/core/single_instance.h"
+#include "engine/core/time.h"
+#include "platform/device/reachability.h"
+
+bool NRReachability::IsNetworkConnected() { return platform::device::Reachability::IsNetworkConnected(); }
+
+void NRReachability::Awake() { _lastPingSend = engine::Time::RealTime() - 20.0; }
+
+engine::Routine NRReachability::CheckConnectionAndSend(std::function<void()> onCanConnect,
+                                                       std::function<void()> onCannotConnect) {
+    bool canConnect = CheckWiFi() || CheckMobile();
+    if (engine::Time::RealTime() > _lastPingSend + 10.0 && canConnect) {
+        co_await engine::Wait::EndOfFrame();
+        canConnect = CheckWiFi() || CheckMobile();
+        if (canConnect) _lastPingSend = engine::Time::RealTime();
+    }
+    if (canConnect) {
+        if (onCanConnect) onCanConnect();
+    } else if (onCannotConnect) {
+        onCannotConnect();
+    }
+}
+
+engine::Task<bool> NRReachability::CheckConnectionAndSendAsync(std::uint8_t attemps, std::stop_token token) {
+    for (std::uint8_t i = 0; i < attemps; ++i) {
+        co_await engine::Delay(100, token);
+        if (CheckWiFi() || CheckMobile()) co_return true;
+    }
+    co_return false;
+}
+
+void ConnectionWorker::Awake() {
+    if (!engine::ClaimSingleInstance(*this, _instance)) return;
+    _utility = engine::Ref<NRReachability>(GetNode().GetComponent<NRReachability>());
+}
+
+void ConnectionWorker::OnDisable() {
+    if (_worker) StopRoutine(std::exchange(_worker, {}));
+}
+
+bool ConnectionWorker::IsInternetReachable() const {
+    return _utility && (_utility->CheckWiFi() || _utility->CheckMobile());
+}
+
+void ConnectionWorker::Ping(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) {
+    if (_worker) StopRoutine(std::exchange(_worker, {}));
+    if (!_utility) return;
+    _worker = StartRoutine(_utility->CheckConnectionAndSend(
+        [onCanConnect] {
+            if (onCanConnect) onCanConnect();
+            InternetStatusChange.Raise(true);
+        },
+        [onCannotConnect] {
+            if (onCannotConnect) onCannotConnect();
+            InternetStatusChange.Raise(false);
+        }));
+}
+
+engine::Task<bool> ConnectionWorker::PingAsync(std::stop_token token) {
+    if (!_utility) return engine::FromResult(NRReachability::IsNetworkConnected());
+    return _utility->CheckConnectionAndSendAsync(3, token);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Whether the network is reachable: a synchronous query, a check that also tells subscribers,
+// and an asynchronous check with retries that start-up runs before signing in. NRReachability
+// asks the operating system (platform/device/reachability.h) and sends no traffic.
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/core/task.h"
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+
+class INRReachability {
+public:
+    virtual ~INRReachability() = default;
+    virtual bool CheckWiFi() = 0;
+    virtual bool CheckMobile() = 0;
+    virtual engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect,
+                                                   std::function<void()> onCannotConnect) = 0;
+};
+
+class NRReachability final : public engine::Component, public INRReachability {
+public:
+    static bool IsNetworkConnected();
+
+    void Awake() override;
+    // The OS does not tell the kinds of network apart: both ask whether any is connected.
+    bool CheckWiFi() override { return IsNetworkConnected(); }
+    bool CheckMobile() override { return IsNetworkConnected(); }
+    // A positive answer more than 10 s after the last confirmed one is checked again at the end of
+    // the frame before it is believed.
+    engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect,
+                                           std::function<void()> onCannotConnect) override;
+    // Up to `attemps` checks 100 ms apart; true at the first positive one. OperationCanceled when
+    // `token` stops.
+    engine::Task<bool> CheckConnectionAndSendAsync(std::uint8_t attemps, std::stop_token token);
+
+private:
+    static inline double _lastPingSend = 0;  // engine time of the last confirmed check; set on load
+};
+
+class ConnectionWorker final : public engine::Component {
+public:
+    static ConnectionWorker* Instance() { return _instance.Get(); }
+    // Raised after every Ping with its result.
+    static inline engine::Event<bool> InternetStatusChange;
+
+    bool IsInternetReachable() const;
+    // Stops a check still running, then checks and calls back.
+    void Ping(std::function<void()> onCanConnect = {}, std::function<void()> onCannotConnect = {});
+    engine::Task<bool> PingAsync(std::stop_token token);
+
+    void Awake() override;
+    void OnDisable() override;
+
+private:
+    static inline engine::Ref<ConnectionWorker> _instance;
+    engine::Ref<NRReachability> _utility;
+    engine::RoutineId _worker;
+};

@@ -1,0 +1,270 @@
+#include "game/startup/project_initializer.h"
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/single_instance.h"
+#include "game/config/config_manager.h"
+#include "game/saves/persistence_saves_resource.h"
+#include "game/saves/player_firebase_database_saves_resource.h"
+#include "game/saves/user_data_manager.h"
+#include "game/saves/user_data_migration.h"
+#include "game/saves/user_preference_saves_manager.h"
+#include "game/scores/score_manager.h"
+#include "game/startup/application_quit_utility.h"
+#include "game/startup/cloud_services.h"
+#include "game/startup/connection_worker.h"
+#include "game/startup/credential_manager.h"
+#include "game/audio/audio_library.h"
+#include "game/localisation/locale_service.h"
+#include "game/localisation/localization_manager.h"
+
+#include <cstdlib>
+
+using PlayerSavesResource::PersistenceSavesResource;
+using PlayerSavesResource::PlayerFirebaseDatabaseSavesResource;
+using PlayerSavesResource::UserDataManager;
+using PlayerSavesResource::UserPreferenceSavesManager;
+using UserPtr = std::shared_ptr<const IUserInfo>;
+
+namespace {
+
+// Errors of a step are logged with its tag and end the step with its failure value.
+void LogStepError(std::string_view tag, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::AggregateError& e) {
+        engine::log::Error("[AggregateException][{}] {}", tag, e.what());
+    } catch (const engine::OperationCanceled& e) {
+        engine::log::Error("[OperationCanceledException][{}] {}", tag, e.what());
+    } catch (const std::exception& e) {
+        engine::log::Error("[Exception][{}] {}", tag, e.what());
+    }
+}
+
+// Held for the process: the player's changed scores go out whenever the app goes to the background.
+engine::Subscription& SendChangedDataOnQuit() {
+    static engine::Subscription subscription;
+    return subscription;
+}
+
+}  // namespace
+
+void ProjectInitializer::Awake() { engine::ClaimSingleInstance(*this, _instance); }
+
+void ProjectInitializer::Initialize(RoutineFactory closeLoadingPopup, RoutineFactory onComplete) {
+    _loadingPopup = std::move(closeLoadingPopup);
+    _onComplete = std::move(onComplete);
+    static_cast<void>(Run());
+}
+
+void ProjectInitializer::Dispose() { engine::Destroy(GetNode()); }
+
+void ProjectInitializer::SetProgress(int value) {
+    if (_progressBar) _progressBar->SetProgress(value);
+}
+
+engine::Task<void> ProjectInitializer::Run() {
+    const engine::Ref<ProjectInitializer> self(*this);
+    if (_progressBar) _progressBar->Show();
+    SetProgress(20);
+    if (_postInitialisation) StopRoutine(std::exchange(_postInitialisation, {}));
+    _cancellation = std::stop_source{};
+    const std::stop_token token = _cancellation.get_token();
+    bool initialised = false;
+    while (!initialised) {
+        const engine::Task<UserPtr> signIn = Authenticate(3, token);
+        const UserPtr user = co_await signIn;
+        if (!self) co_return;
+        const LoginProvider provider = CredentialManager::UserCredentialProvider()->ProviderType();
+        engine::log::Info("[Login][Auth] ID: {} provider: {}", user->UserId(), ToString(provider));
+        SetProgress(33);
+        UserDataManager::Initialize(user);
+
+        const engine::Task<bool> config = InitConfig(3, provider, token);
+        const engine::Task<std::optional<platform::cloud::DatabaseReference>> database =
+            InitDatabase(3, CloudServices::Settings().cloudProjectId, provider, token);
+        const engine::Task<void> both = engine::WhenAll(config, database);
+        co_await both;
+        if (!self) co_return;
+        SetProgress(66);
+        if (!config.Result() || (!database.Result() && provider != LoginProvider::None)) {
+            _cancellation.request_stop();
+            continue;
+        }
+        if (database.Result()) {
+            const engine::Task<bool> scoresTask = InitScoreManager(3, *database.Result(), token);
+            const bool scores = co_await scoresTask;
+            if (!self) co_return;
+            if (!scores) {
+                _cancellation.request_stop();
+                continue;
+            }
+        }
+        initialised = true;
+    }
+    SetLanguage();
+    _postInitialisation = StartRoutine(PostInitialisation());
+    CloudServices::SessionBegan();
+    engine::log::Info("[Login] Complete!");
+    SetProgress(100);
+}
+
+engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, std::stop_token token) {
+    if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
+    ConnectionWorker* worker = ConnectionWorker::Instance();
+    // (g++ 12 mishandles co_await inside ?: and conditions and temporaries held across one: each
+    // wait is a statement of its own on a named task.)
+    bool reachable = NRReachability::IsNetworkConnected();
+    if (worker != nullptr) {
+        const engine::Task<bool> ping = worker->PingAsync(token);
+        reachable = co_await ping;
+    }
+    if (!reachable) co_return CredentialManager::GetDefaultUserInfo();
+    for (int i = 1; i <= attempts; ++i) {
+        engine::log::Info("[Login][Auth] Attempt: {}", i);
+        const engine::Task<UserPtr> platform =
+            WithTimeLimit(CredentialManager::SocialLoginAsync(token), _limits.platform, "Platform", token);
+        UserPtr user = co_await platform;
+        if (user) co_return user;
+        if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
+        const engine::Task<UserPtr> guest = WithTimeLimit(CredentialManager::GuestLoginAsync(token), _limits.guest, "Guest", token);
+        user = co_await guest;
+        if (user) co_return user;
+        if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
+    }
+    co_return CredentialManager::GetDefaultUserInfo();
+}
+
+engine::Task<UserPtr> ProjectInitializer::WithTimeLimit(engine::Task<UserPtr> signIn, int timeoutMs, std::string tag,
+                                                        std::stop_token token) {
+    const engine::Task<void> delay = engine::Delay(timeoutMs, token);
+    const engine::Task<std::size_t> first = engine::WhenAny(signIn, delay);
+    co_await first;
+    if (!signIn.IsDone()) {
+        if (delay.Status() == engine::TaskStatus::Canceled) {
+            LogStepError(tag, delay.Error());
+        } else {
+            engine::log::Error("[Login][Auth][{}] Timeout!", tag);
+        }
+        co_return nullptr;  // the sign-in runs on; its result is not used
+    }
+    if (signIn.Status() != engine::TaskStatus::Succeeded) {
+        LogStepError(tag, signIn.Error());
+        co_return nullptr;
+    }
+    co_return signIn.Result();
+}
+
+engine::Task<bool> ProjectInitializer::InitConfig(int attempts, LoginProvider provider, std::stop_token token) {
+    if (provider == LoginProvider::None || token.stop_requested()) {
+        engine::log::Info("[Login][Config] Complete! Offline");
+        co_return true;
+    }
+    try {
+        for (int i = 1; i <= attempts; ++i) {
+            engine::log::Info("[Login][Config] Attempt: {}", i);
+            const engine::Task<bool> fetch = ConfigData::ConfigManager::Initialise(_limits.config, token);
+            const bool fetched = co_await fetch;
+            if (fetched) {
+                engine::log::Info("[Login][Config] Complete!");
+                co_return true;
+            }
+        }
+    } catch (...) {
+        LogStepError("Config", std::current_exception());
+        co_return false;
+    }
+    engine::log::Error("[Login][Config] Failed");
+    co_return false;
+}
+
+engine::Task<std::optional<platform::cloud::DatabaseReference>> ProjectInitializer::InitDatabase(
+    int attempts, std::string instanceName, LoginProvider provider, std::stop_token token) {
+    try {
+        engine::log::Info("[Login][Database] Provider {}", ToString(provider));
+        PlayerSavesResource::UserDataMigration().RunMigration();
+        auto local = std::make_shared<PersistenceSavesResource>();
+        local->Initialise();
+        if (provider == LoginProvider::None || token.stop_requested() || !CloudServices::Client()) {
+            UserPreferenceSavesManager::Initialise(local);
+            engine::log::Info("[Login][Database] Complete! Offline");
+            co_return std::nullopt;
+        }
+        // One server holds one database: the project id names it in the log only.
+        const platform::cloud::DatabaseReference root(CloudServices::Client());
+        engine::log::Info("[Login][Database] Opening {}", instanceName);
+        auto cloud = std::make_shared<PlayerFirebaseDatabaseSavesResource>(UserDataManager::UserId(), root, local);
+        std::shared_ptr<PlayerSavesResource::CurrencyData> record;
+        for (int i = 1; i <= attempts && !record; ++i) {
+            const engine::Task<std::shared_ptr<PlayerSavesResource::CurrencyData>> read =
+                cloud->Initialize(_limits.database, token);
+            record = co_await read;
+            if (token.stop_requested()) co_return std::nullopt;
+        }
+        if (!record) {
+            engine::log::Error("[Login][Database] Failed");
+            co_return std::nullopt;
+        }
+        PlayerFirebaseDatabaseSavesResource::Reconcile(*local, *cloud, record, provider);
+        UserPreferenceSavesManager::Initialise(cloud);
+        engine::log::Info("[Login][Database] Provider {} Complete!", ToString(provider));
+        co_return root;
+    } catch (...) {
+        LogStepError("Database", std::current_exception());
+        co_return std::nullopt;
+    }
+}
+
+engine::Task<bool> ProjectInitializer::InitScoreManager(int attempts, platform::cloud::DatabaseReference reference,
+                                                        std::stop_token token) {
+    for (int i = 1; i <= attempts && !token.stop_requested(); ++i) {
+        engine::log::Info("[Login][Leaderboard] Attempt {}", i);
+        bool loaded = false;
+        try {
+            const engine::Task<bool> load = ScoreManager::Initialise(reference, _limits.leaderboard, token);
+            loaded = co_await load;
+        } catch (...) {
+            LogStepError("Score", std::current_exception());
+        }
+        if (loaded) {
+            engine::log::Info("[Login][Leaderboard] Complete!");
+            SendChangedDataOnQuit() = ApplicationQuitUtility::OnApplicationQuitEvent().Add([] { ScoreManager::SendChangedData(); });
+            co_return true;
+        }
+    }
+    engine::log::Error("[Login][Leaderboard] Failed");
+    co_return false;
+}
+
+ELanguage ProjectInitializer::Language() {
+    const ELanguage language = Localisation::LocalizationManager::SelectedLanguage();
+    return language == ELanguage::None ? ELanguage::English : language;
+}
+
+void ProjectInitializer::SetLanguage() { Localisation::LocaleService::SetStartLanguage(); }
+
+engine::Routine ProjectInitializer::PreloadSounds() {
+    const engine::Routine preload = Audio::AudioLibrary::Preload(Language());
+    co_await preload;
+}
+
+engine::Routine ProjectInitializer::PostInitialisation() {
+    const engine::Routine sounds = PreloadSounds();
+    co_await sounds;
+    if (_onComplete) {
+        const engine::Routine complete = _onComplete();
+        co_await complete;
+    }
+    if (_loadingPopup) {
+        const engine::Routine close = _loadingPopup();
+        co_await close;
+    }
+    Dispose();
+}
+
+static_assert(LoginTimeLimits{}.guest == ProjectInitializer::LoginGuestTimeoutMilliSec &&
+                  LoginTimeLimits{}.platform == ProjectInitializer::LoginPlatformTimeoutMilliSec &&
+                  LoginTimeLimits{}.config == ProjectInitializer::ConfigTimeoutMilliSec &&
+                  LoginTimeLimits{}.database == ProjectInitializer::DatabaseTimeoutMilliSec &&
+                  LoginTimeLimits{}.leaderboard == ProjectInitializer::LeaderboardTimeoutMilliSec,
+              "the default limits are the sequence's own constants");

@@ -1,0 +1,42 @@
+#include "engine/app/gallery.h"
+#include "engine/input/input.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_rect.h"
+#include "game/startup/startup_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string LabelText(std::string_view path) {
+    engine::Node* node = engine::Scenes::FindNode(path);
+    return node != nullptr && node->GetComponent<engine::Label>() ? node->GetComponent<engine::Label>()->Text() : "<none>";
+}
+
+// The plain main screen says who plays and how many coins they have, and still leads to the
+// engine's gallery; Escape there goes back through start-up to it.
+TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
+    pt::testing::StartupRig rig;
+    rig.Boot({}, /*offline=*/true);
+    ASSERT_TRUE(rig.RunToMainScene());
+    rig.app->RunFrames(2);
+    EXPECT_EQ(LabelText("Canvas/Safe/Player/Name"), "Offline");
+    EXPECT_EQ(LabelText("Canvas/Safe/Player/Coins/Balance"), "0 coins");
+    PlayerSavesResource::UserDataManager::AddCoin(1);
+    EXPECT_EQ(LabelText("Canvas/Safe/Player/Coins/Balance"), "1 coin");
+
+    engine::Node* button = engine::Scenes::FindNode("Canvas/Safe/Card/Gallery");
+    ASSERT_NE(button, nullptr);
+    const glm::vec2 at = button->GetComponent<engine::UiRect>()->InputPixels();
+    engine::Input::InjectPointerDown(at);
+    rig.app->Frame();
+    engine::Input::InjectPointerUp(at);
+    rig.app->RunFrames(2);
+    EXPECT_EQ(engine::Scenes::Active().Name(), engine::kGalleryScene);
+
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    EXPECT_TRUE(rig.RunToMainScene());
+    EXPECT_EQ(rig.log.Count("", engine::log::Level::Error), 0U);
+}
+
+}  // namespace

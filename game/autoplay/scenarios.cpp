@@ -1,11 +1,13 @@
 #include "game/autoplay/scenarios.h"
 
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/end_of_game_scenario.h"
 
 namespace Autoplay {
 
 void RegisterScenarios() {
     // Each flow adds its scenario here as it lands: RegisterScenario("run", PlayRun); ...
+    RegisterScenario("endofgame", PlayEndOfGame);
 }
 
 }  // namespace Autoplay

@@ -1,6 +1,7 @@
 #include "game/scenes/register_scenes.h"
 
 #include "engine/core/scene.h"
+#include "game/scenes/end_of_game_gallery.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/startup_scene.h"
 #include "game/scenes/ui_gallery.h"
@@ -20,6 +21,7 @@ void RegisterScenes() {
     engine::Scenes::Register("Run", 3, BuildEmpty);
     engine::Scenes::Register("FutureTwist", 4, BuildEmpty);
     engine::Scenes::Register(std::string(kUiGalleryScene), kUiGalleryBuildIndex, BuildUiGallery);
+    engine::Scenes::Register(std::string(kEndOfGameGalleryScene), kEndOfGameGalleryBuildIndex, BuildEndOfGameGallery);
     UI::Popups::RegisterPopupTemplates();
 }
 

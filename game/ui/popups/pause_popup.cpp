@@ -9,6 +9,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"
+#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"
@@ -68,10 +69,15 @@ void PausePopup::SetScore(int score) {
     if (_scoreText) _scoreText->SetText(std::to_string(score));
 }
 
-void PausePopup::OnEnable() {
+void PausePopup::OnEnable() { StartRoutine(PauseAfterShow()); }
+
+// The window's animator starts its own show as it is enabled, which would cut short a play asked
+// for before it: replay the show a frame later, from its start, and pause when it ends.
+engine::Routine PausePopup::PauseAfterShow() {
+    co_await engine::Wait::NextFrame();
     if (!_animatorController) {
         Pause();
-        return;
+        co_return;
     }
     _animatorController->Play([popup = engine::Ref<PausePopup>(this)] {
         if (popup) popup->Pause();

@@ -64,6 +64,7 @@ public:
 
 private:
     void Press(const engine::Event<>& event);
+    engine::Routine PauseAfterShow();
     void Pause();
     void Restore();
 

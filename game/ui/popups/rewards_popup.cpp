@@ -92,6 +92,8 @@ engine::Routine RewardsPopup::ShowCollectLater() {
 }
 
 void RewardsPopup::Init(int score, int coins, int multiplier) {
+    _coins = coins;
+    _multiplier = multiplier;
     if (_scoreText) _scoreText->SetText(std::to_string(score));
     if (_coinsTextDisplay) _coinsTextDisplay->SetText(std::to_string(coins));
     if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(coins));
@@ -123,9 +125,19 @@ void RewardsPopup::OnVideoButtonPressed() {
     // The result comes a frame after the video; the popup may have gone by then.
     AdsManager::PlayRewardVideoOrFail([popup = engine::Ref<RewardsPopup>(this)](AdsManager::EShowResult result) {
         if (!popup) return;
-        popup->Settle(result == AdsManager::EShowResult::Finished ? popup->OnVideoButtonPressedEvent
-                                                                  : popup->OnCollectButtonPressedEvent);
+        if (result == AdsManager::EShowResult::Finished) {
+            popup->ShowVideoReward();
+            popup->Settle(popup->OnVideoButtonPressedEvent);
+        } else {
+            popup->Settle(popup->OnCollectButtonPressedEvent);
+        }
     });
+}
+
+// While the overlay fades in, the player sees what the video earned.
+void RewardsPopup::ShowVideoReward() {
+    if (_coinsTextDisplay) _coinsTextDisplay->SetText(std::to_string(_multiplier * _coins));
+    if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(_multiplier * _coins));
 }
 
 engine::Routine RewardsPopup::CollectClickableLater() {

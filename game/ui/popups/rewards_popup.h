@@ -60,6 +60,7 @@ public:
 
 private:
     void OnCollectButtonPressed();
+    void ShowVideoReward();
     void Settle(const engine::Event<>& event);
     void SetButtonsClickable(bool clickable);
     engine::Routine ShowCollectLater();
@@ -74,6 +75,8 @@ private:
     engine::Ref<engine::Label> _adCoinCount;
     engine::Subscription _videoClicked;
     engine::Subscription _collectClicked;
+    int _coins = 0;       // set by Init
+    int _multiplier = 1;  // set by Init
     bool _videoRequested = false;  // set by the first video press: one request per popup
     bool _settled = false;  // set by the first event raised; the popup pays once, whatever is pressed after
 };

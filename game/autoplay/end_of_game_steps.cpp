@@ -116,8 +116,7 @@ engine::Routine PauseAndResume(Bot& bot, const char* pausePath) {
     co_await paused;
     co_await bot.Shot("pause");
     co_await bot.TapPath(kPauseResume);
-    const engine::Routine resumed =
-        bot.WaitFor([] { return engine::Time::TimeScale() > 0.0f; }, "the game to resume", 60 * 3);
+    const engine::Routine resumed = bot.WaitFor([] { return engine::Time::TimeScale() > 0.0f; }, "the game to resume", 60 * 3);
     co_await resumed;
 }
 

@@ -7,10 +7,10 @@
 #include "game/ui/when_clicked.h"
 
 #include "engine/core/component.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"

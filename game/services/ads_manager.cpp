@@ -30,9 +30,14 @@ platform::ads::RewardedVideoSettings VideoSettings(const nlohmann::ordered_json&
     s.fillDelaySeconds = asset.value("fillDelaySeconds", s.fillDelaySeconds);
     s.fillRate = asset.value("fillRate", s.fillRate);
     s.videoSeconds = asset.value("videoSeconds", s.videoSeconds);
-    s.fillDelaySeconds = static_cast<float>(engine::Settings::GetInt("adFillDelayMs", static_cast<int>(std::lround(s.fillDelaySeconds * 1000)))) / 1000.0f;
-    s.fillRate = static_cast<float>(engine::Settings::GetInt("adFillRatePercent", static_cast<int>(std::lround(s.fillRate * 100)))) / 100.0f;
-    s.videoSeconds = static_cast<float>(engine::Settings::GetInt("adVideoMs", static_cast<int>(std::lround(s.videoSeconds * 1000)))) / 1000.0f;
+    s.fillDelaySeconds =
+        static_cast<float>(engine::Settings::GetInt("adFillDelayMs", static_cast<int>(std::lround(s.fillDelaySeconds * 1000)))) /
+        1000.0f;
+    s.fillRate =
+        static_cast<float>(engine::Settings::GetInt("adFillRatePercent", static_cast<int>(std::lround(s.fillRate * 100)))) /
+        100.0f;
+    s.videoSeconds =
+        static_cast<float>(engine::Settings::GetInt("adVideoMs", static_cast<int>(std::lround(s.videoSeconds * 1000)))) / 1000.0f;
     const std::string failure = engine::Settings::GetString("adFailure", asset.value("failure", std::string("none")));
     if (!platform::ads::ParseInjectedFailure(failure, s.failure)) {
         engine::log::Warning("[Ads] Unknown adFailure '{}'; using none", failure);

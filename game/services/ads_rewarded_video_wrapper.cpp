@@ -60,4 +60,3 @@ void AdRewardedVideoWrapper::OnShowFailed(const std::string& error) {
     engine::log::Info("HandleRewardBasedVideoFailedToLoad event received with message: {}", error);
     if (_rewardBasedVideoFailed) _rewardBasedVideoFailed();
 }
-

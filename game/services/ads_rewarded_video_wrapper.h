@@ -45,4 +45,3 @@ private:
     std::function<void()> _rewardBasedVideoFailed;
     std::vector<engine::Subscription> _subscriptions;  // the six notifications, held for the wrapper's life
 };
-

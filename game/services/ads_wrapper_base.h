@@ -12,4 +12,3 @@ public:
     // Subscribes to the network's notifications for this kind.
     virtual void SetupAds() = 0;
 };
-

@@ -25,6 +25,9 @@ namespace UI::Popups {
 namespace {
 constexpr std::string_view kMainScene = "MainScene";
 constexpr int kMainSceneBuildIndex = 1;
+
+// Labels and analytics take an int; a score past it shows as the largest one.
+int ShownScore(std::int64_t score) { return static_cast<int>(std::min<std::int64_t>(score, std::numeric_limits<int>::max())); }
 }  // namespace
 
 PopupsHelper::PopupsHelper() : _alive(std::make_shared<int>(0)) {}
@@ -79,7 +82,7 @@ void PopupsHelper::ShowRewardsPopup() {
     if (_rewardsShown) return;  // two deaths in one frame still end one game
     _rewardsShown = true;
     const std::int64_t score = Score();
-    AnalyticsManager::MiniGameComplete(std::string(ToString(_eGameName)), static_cast<int>(std::min<std::int64_t>(score, std::numeric_limits<int>::max())),
+    AnalyticsManager::MiniGameComplete(std::string(ToString(_eGameName)), ShownScore(score),
                                        _zoneCounter ? _zoneCounter->ZoneCount() : 0);
     // The new best is stored when the game's scene ends, so this is the best before this game.
     if (score > PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(_eGameName, 0)) {
@@ -90,7 +93,7 @@ void PopupsHelper::ShowRewardsPopup() {
     _rewards = RewardsRecord{.coins = BaseCoins(score), .multiplier = CalculateMultiplier()};
     RewardsPopup& popup = PopupsController::Instance().Show<RewardsPopup>();
     _rewards.popup = popup;
-    popup.Init(static_cast<int>(std::min<std::int64_t>(score, std::numeric_limits<int>::max())), _rewards.coins, _rewards.multiplier);
+    popup.Init(ShownScore(score), _rewards.coins, _rewards.multiplier);
     _rewardsVideo = popup.OnVideoButtonPressedEvent.Add([this] { Payout(_rewards.coins * _rewards.multiplier); });
     _rewardsCollect = popup.OnCollectButtonPressedEvent.Add([this] { Payout(_rewards.coins); });
 }
@@ -117,7 +120,10 @@ void PopupsHelper::ShowPausePopup() {
     if (_pause) return;
     PausePopup& popup = PopupsController::Instance().Show<PausePopup>();
     _pause = popup;
-    popup.SetScore(static_cast<int>(std::min<std::int64_t>(Score(), std::numeric_limits<int>::max())));
+    popup.SetScore(ShownScore(Score()));
+    _pausePaused = popup.OnPausedEvent.Add([this] {
+        if (_pause) _pause->SetScore(ShownScore(Score()));
+    });
     _pauseExit = popup.OnExitToMenuButtonPressedEvent.Add([] { engine::Scenes::Load(kMainScene); });
     _pauseReplay = popup.OnReplayButtonPressedEvent.Add([] { engine::Scenes::Load(engine::Scenes::Active().BuildIndex()); });
 }

@@ -67,7 +67,7 @@ private:
         engine::Ref<RewardsPopup> popup;
         std::int32_t coins = 0;  // base coins
         int multiplier = 1;
-        std::int32_t paid = 0;   // set by Payout: a popup pays once
+        std::int32_t paid = 0;  // set by Payout: a popup pays once
     };
 
     void OnReviveRequested();
@@ -78,7 +78,7 @@ private:
     EMiniGame _eGameName = EMiniGame::None;
     const Games::IScoreCounter* _score = nullptr;       // the game's, set by Initialise
     const Games::IZoneCounter* _zoneCounter = nullptr;  // the game's, set by Initialise
-    std::shared_ptr<int> _alive;  // deferred callbacks hold it weakly to know the helper still exists
+    std::shared_ptr<int> _alive;                        // deferred callbacks hold it weakly to know the helper still exists
 
     engine::Ref<RetryPopup> _retry;
     engine::Ref<CountdownPopup> _countdown;
@@ -90,6 +90,7 @@ private:
     engine::Subscription _countdownFinished;
     engine::Subscription _rewardsVideo;
     engine::Subscription _rewardsCollect;
+    engine::Subscription _pausePaused;
     engine::Subscription _pauseExit;
     engine::Subscription _pauseReplay;
 };

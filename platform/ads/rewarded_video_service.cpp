@@ -100,7 +100,8 @@ engine::Routine RewardedVideoService::Fill() {
     while (true) {
         co_await engine::Wait::RealSeconds(_settings.fillDelaySeconds);
         // Only a partial fill rate draws, so a full one leaves the game's random sequence alone.
-        const bool filled = _settings.fillRate >= 1.0f || (_settings.fillRate > 0.0f && engine::Random::Value() < _settings.fillRate);
+        const bool filled =
+            _settings.fillRate >= 1.0f || (_settings.fillRate > 0.0f && engine::Random::Value() < _settings.fillRate);
         if (filled) break;
         if (_adaptersDebug) engine::log::Info("[Ads][Service] No fill; trying again");
     }

@@ -33,8 +33,8 @@ constexpr engine::Color kPill = Rgb(0x000000, 0.45f);
 constexpr engine::Color kWhite = Rgb(0xffffff);
 constexpr engine::Color kBar = Rgb(0xffffff, 0.25f);
 constexpr engine::Color kFill = Rgb(0xffc94d);
-constexpr std::array<engine::Color, VideoCard::kBlocks> kBlockColors{Rgb(0xff7a6e), Rgb(0xffd966), Rgb(0x7fdcb4),
-                                                                     Rgb(0x82b4ff), Rgb(0xc3a6ff)};
+constexpr std::array<engine::Color, VideoCard::kBlocks> kBlockColors{Rgb(0xff7a6e), Rgb(0xffd966), Rgb(0x7fdcb4), Rgb(0x82b4ff),
+                                                                     Rgb(0xc3a6ff)};
 constexpr float kBlockHeight = 96.0f;
 constexpr float kBlockBase = 330.0f;
 
@@ -59,8 +59,8 @@ VideoCard& VideoCard::Build(engine::Node& parent, int sortOrder) {
     build::Rounded(card, 64.0f, kCard);
     build::Rounded(build::Box(card, "Sky", {40, 560, 880, 1280}), 48.0f, kSky);
     build::Text(build::Box(card, "Title", {60, 400, 860, 520}), "Pocket Trio", 96.0f, kInk, FontFace::Bold, HAlign::Center);
-    engine::Label& caption = build::Text(build::Box(card, "Caption", {60, 300, 860, 390}), "Stack it. Run it. Twist it.",
-                                         52.0f, kInk, FontFace::Regular, HAlign::Center);
+    engine::Label& caption = build::Text(build::Box(card, "Caption", {60, 300, 860, 390}), "Stack it. Run it. Twist it.", 52.0f,
+                                         kInk, FontFace::Regular, HAlign::Center);
     build::Text(build::Box(card, "Store", {60, 120, 860, 220}), "Three games in your pocket", 44.0f, Rgb(0x6e6690),
                 FontFace::Regular, HAlign::Center);
 

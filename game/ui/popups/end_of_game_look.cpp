@@ -13,8 +13,8 @@ namespace UI::Popups {
 
 namespace build = engine::build;
 
-engine::Label& PhraseText(engine::Node& parent, std::string name, glm::vec4 box, EPhrase phrase, std::string english,
-                          float size, const engine::Color& color, engine::FontFace face) {
+engine::Label& PhraseText(engine::Node& parent, std::string name, glm::vec4 box, EPhrase phrase, std::string english, float size,
+                          const engine::Color& color, engine::FontFace face) {
     engine::Node& node = build::Box(parent, std::move(name), box);
     engine::Label& label = build::Text(node, std::move(english), size, color, face, engine::HAlign::Center);
     node.AddComponent<Localisation::LocalizationComponent>(phrase, ELanguage::English);

@@ -20,8 +20,8 @@ class Node;
 namespace UI::Popups {
 
 // A label in `box` showing `phrase`, with `english` as its authored text.
-engine::Label& PhraseText(engine::Node& parent, std::string name, glm::vec4 box, EPhrase phrase, std::string english,
-                          float size, const engine::Color& color, engine::FontFace face = engine::FontFace::Bold);
+engine::Label& PhraseText(engine::Node& parent, std::string name, glm::vec4 box, EPhrase phrase, std::string english, float size,
+                          const engine::Color& color, engine::FontFace face = engine::FontFace::Bold);
 // A round coin in `box`.
 void CoinBadge(engine::Node& parent, glm::vec4 box);
 // A small "play" badge: the mark of a button that plays a video.

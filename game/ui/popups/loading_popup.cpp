@@ -45,11 +45,12 @@ void LoadingPopup::Show(std::function<void()> onComplete) { StartFade(_clearColo
 void LoadingPopup::Hide(std::function<void()> onComplete) { StartFade(_defColor, _clearColor, std::move(onComplete)); }
 
 void LoadingPopup::HideWhenLoaded(std::string sceneName, int buildIndex) {
-    _sceneLoaded = engine::Scenes::Loaded().Add([this, sceneName = std::move(sceneName), buildIndex](const std::string& name, int index) {
-        if (name != sceneName && index != buildIndex) return;
-        _sceneLoaded.Reset();
-        Hide([this] { Close(); });
-    });
+    _sceneLoaded =
+        engine::Scenes::Loaded().Add([this, sceneName = std::move(sceneName), buildIndex](const std::string& name, int index) {
+            if (name != sceneName && index != buildIndex) return;
+            _sceneLoaded.Reset();
+            Hide([this] { Close(); });
+        });
 }
 
 void LoadingPopup::StartFade(engine::Color from, engine::Color to, std::function<void()> onComplete) {
@@ -71,8 +72,8 @@ engine::Routine LoadingPopup::Fade(engine::Color from, engine::Color to, std::fu
 void LoadingPopup::Update() {
     _clock += engine::Time::UnscaledDeltaTime();
     if (!_dots || !_bgImage) return;
-    const int shown = 1 + static_cast<int>(_clock * 3.0f) % 3;
-    _dots->SetText(std::string(static_cast<std::size_t>(shown), '.') + std::string(static_cast<std::size_t>(3 - shown), ' '));
+    static constexpr std::string_view kDots[] = {"\u2022", "\u2022 \u2022", "\u2022 \u2022 \u2022"};
+    _dots->SetText(std::string(kDots[static_cast<int>(_clock * 3.0f) % 3]));
     engine::Color c = Palette::kWhite;
     c.a = _defColor.a > 0.0f ? _bgImage->GetColor().a / _defColor.a : 0.0f;
     _dots->SetColor(c);

@@ -49,11 +49,11 @@ private:
     engine::Ref<engine::Image> _bgImage;
     engine::Ref<engine::Label> _dots;
     float _animDuration;
-    engine::Color _defColor{};    // the image's authored color, taken in Awake
-    engine::Color _clearColor{};  // the same with alpha 0
-    engine::RoutineId _fade;      // the fade running, replaced by the next
+    engine::Color _defColor{};          // the image's authored color, taken in Awake
+    engine::Color _clearColor{};        // the same with alpha 0
+    engine::RoutineId _fade;            // the fade running, replaced by the next
     engine::Subscription _sceneLoaded;  // set by HideWhenLoaded until that scene loads
-    float _clock = 0.0f;          // for the dots
+    float _clock = 0.0f;                // for the dots
 };
 
 }  // namespace UI::Popups

@@ -7,9 +7,9 @@
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/ui_palette.h"
 
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
-#include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"
@@ -49,8 +49,8 @@ engine::Node& PausePopup::BuildTemplate(engine::Node& parent) {
     engine::Node& well = build::Box(panel, "ScoreWell", {190, 420, 690, 640});
     build::Rounded(well, 48.0f, Palette::kWell);
     PhraseText(well, "Caption", {20, 140, 480, 200}, EPhrase::PauseScore, "Score", 40.0f, Palette::kMuted, FontFace::Regular);
-    engine::Label& score = build::Text(build::Box(well, "Score", {20, 20, 480, 140}), "0", 100.0f, Palette::kInk,
-                                       FontFace::Bold, HAlign::Center);
+    engine::Label& score =
+        build::Text(build::Box(well, "Score", {20, 20, 480, 140}), "0", 100.0f, Palette::kInk, FontFace::Bold, HAlign::Center);
     engine::Button& exit = IconButton(panel, "Exit", "\u2302", {70, 130, 290, 350}, Palette::kLilac);
     engine::Button& replay = IconButton(panel, "Replay", "\u21bb", {330, 130, 550, 350}, Palette::kSky);
     engine::Button& resume = IconButton(panel, "Resume", "\u25b6", {590, 130, 810, 350}, Palette::kMint);
@@ -99,6 +99,7 @@ void PausePopup::Pause() {
         musicVolume = music->OwnVolume();
         music->ChangeVolume(kMusicFactor * musicVolume);
     }
+    OnPausedEvent.Raise();
 }
 
 void PausePopup::Restore() {

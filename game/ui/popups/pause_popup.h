@@ -41,6 +41,8 @@ public:
     engine::Event<> OnExitToMenuButtonPressedEvent;
     engine::Event<> OnReplayButtonPressedEvent;
     engine::Event<> OnResumeButtonPressedEvent;
+    // Raised when the game freezes, after the show animation (the score may have moved meanwhile).
+    engine::Event<> OnPausedEvent;
 
     void SetScore(int score);
     void OnExitToMenuButtonPressed();

@@ -39,15 +39,16 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
 
     PhraseText(panel, "ScoreCaption", {60, 960, 840, 1030}, EPhrase::YouScored, "You scored", 44.0f, Palette::kMuted,
                FontFace::Regular);
-    engine::Label& score = build::Text(build::Box(panel, "Score", {60, 820, 840, 960}), "0", 120.0f, Palette::kInk,
-                                       FontFace::Bold, HAlign::Center);
+    engine::Label& score =
+        build::Text(build::Box(panel, "Score", {60, 820, 840, 960}), "0", 120.0f, Palette::kInk, FontFace::Bold, HAlign::Center);
 
     engine::Node& well = build::Box(panel, "CoinsWell", {120, 600, 780, 790});
     build::Rounded(well, 48.0f, Palette::kWell);
     PhraseText(well, "Caption", {30, 120, 630, 180}, EPhrase::YouCollected, "You collected", 38.0f, Palette::kMuted,
                FontFace::Regular);
     CoinBadge(well, {170, 24, 260, 114});
-    engine::Label& coins = build::Text(build::Box(well, "Coins", {280, 14, 560, 124}), "10", 84.0f, Palette::kInk, FontFace::Bold);
+    engine::Label& coins =
+        build::Text(build::Box(well, "Coins", {280, 14, 560, 124}), "10", 84.0f, Palette::kInk, FontFace::Bold);
 
     // The video offer: play mark, the multiplier in a sun badge, and what it pays.
     engine::Button& video = build::PushButton(panel, "Video", "", {90, 330, 810, 540}, Palette::kSky, Palette::kWhite);
@@ -55,19 +56,19 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
     VideoBadge(video.GetNode(), {40, 55, 130, 145}, Palette::kWhite);
     engine::Node& badge = build::Box(video.GetNode(), "Multiplier", {160, 40, 330, 160});
     build::Rounded(badge, 60.0f, Palette::kSun);
-    engine::Label& multiplier = build::Text(build::Box(badge, "Text", {0, 0, 170, 120}), "x2", 68.0f, Palette::kInk,
-                                            FontFace::Bold, HAlign::Center);
+    engine::Label& multiplier =
+        build::Text(build::Box(badge, "Text", {0, 0, 170, 120}), "x2", 68.0f, Palette::kInk, FontFace::Bold, HAlign::Center);
     CoinBadge(video.GetNode(), {370, 55, 460, 145});
-    engine::Label& adCoins = build::Text(build::Box(video.GetNode(), "AdCoins", {480, 30, 690, 170}), "20", 84.0f,
-                                         Palette::kWhite, FontFace::Bold);
+    engine::Label& adCoins =
+        build::Text(build::Box(video.GetNode(), "AdCoins", {480, 30, 690, 170}), "20", 84.0f, Palette::kWhite, FontFace::Bold);
 
     // Collect sits in a holder of its own so the button and its lip hide together.
     engine::Node& holder = build::Box(panel, "Collect", {190, 90, 710, 250});
     engine::Button& collect = build::PushButton(holder, "Button", "", {0, 0, 520, 160}, Palette::kCoral, Palette::kWhite);
     PhraseText(collect.GetNode(), "Caption", {30, 0, 300, 150}, EPhrase::Collect, "Collect", 50.0f, Palette::kWhite);
     CoinBadge(collect.GetNode(), {310, 45, 370, 105});
-    engine::Label& coinsButton = build::Text(build::Box(collect.GetNode(), "Coins", {380, 0, 510, 150}), "10", 50.0f,
-                                             Palette::kWhite, FontFace::Bold);
+    engine::Label& coinsButton =
+        build::Text(build::Box(collect.GetNode(), "Coins", {380, 0, 510, 150}), "10", 50.0f, Palette::kWhite, FontFace::Bold);
 
     frame.root.AddComponent<RewardsPopup>(Parts{video, collect, score, coins, coinsButton, multiplier, adCoins});
     return frame.root;

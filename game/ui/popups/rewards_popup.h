@@ -75,10 +75,10 @@ private:
     engine::Ref<engine::Label> _adCoinCount;
     engine::Subscription _videoClicked;
     engine::Subscription _collectClicked;
-    int _coins = 0;       // set by Init
-    int _multiplier = 1;  // set by Init
+    int _coins = 0;                // set by Init
+    int _multiplier = 1;           // set by Init
     bool _videoRequested = false;  // set by the first video press: one request per popup
-    bool _settled = false;  // set by the first event raised; the popup pays once, whatever is pressed after
+    bool _settled = false;         // set by the first event raised; the popup pays once, whatever is pressed after
 };
 
 }  // namespace UI::Popups

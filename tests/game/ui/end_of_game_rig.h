@@ -58,7 +58,8 @@ protected:
         app->AddSubsystem(std::make_unique<engine::AudioSystem>(true));
         engine::Prefs::Open(_dir / "prefs.json");
         PlayerSavesResource::UserDataManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
+            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
         UI::Popups::RegisterPopupTemplates();
         platform::device::Reachability::SetServerUrl("http://127.0.0.1:9");
         SetNetwork(true);

@@ -99,8 +99,19 @@ TEST_F(EndOfGameTest, EachRewardsPopupPaysOnceWhateverIsPressed) {
         bool multiplied;
     };
     const std::vector<Case> cases = {
-        {"collect, twice", [](EndOfGameTest& t, RewardsPopup& p) { t.Tap(*p.CollectButton()); t.Tap(*p.CollectButton()); }, false},
-        {"video skipped", [](EndOfGameTest& t, RewardsPopup& p) { t.Tap(*p.RewardAdButton()); t.WatchVideo(false); t.Frames(1); }, false},
+        {"collect, twice",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.CollectButton());
+             t.Tap(*p.CollectButton());
+         },
+         false},
+        {"video skipped",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.RewardAdButton());
+             t.WatchVideo(false);
+             t.Frames(1);
+         },
+         false},
         {"video watched, then collect",
          [](EndOfGameTest& t, RewardsPopup& p) {
              t.Tap(*p.RewardAdButton());
@@ -181,8 +192,14 @@ TEST_F(EndOfGameTest, ARefusedOrUnwatchedReviveGoesStraightToTheRewards) {
     };
     const std::vector<Case> cases = {
         {"no", [](EndOfGameTest& t, RetryPopup& r) { t.Tap(*r.NoButton()); }},
-        {"video skipped", [](EndOfGameTest& t, RetryPopup& r) { t.Tap(*r.YesButton()); t.WatchVideo(false); t.Frames(1); }},
-        {"no network", [](EndOfGameTest& t, RetryPopup& r) {
+        {"video skipped",
+         [](EndOfGameTest& t, RetryPopup& r) {
+             t.Tap(*r.YesButton());
+             t.WatchVideo(false);
+             t.Frames(1);
+         }},
+        {"no network",
+         [](EndOfGameTest& t, RetryPopup& r) {
              SetNetwork(false);
              t.Tap(*r.YesButton());
              t.Frames(1);

@@ -56,7 +56,8 @@ TEST_F(RewardedVideoServiceTest, AVideoWatchedToTheEndIsRewardedBeforeItClosesAn
     Close(s);
     EXPECT_FALSE(s.IsShowing());
     Frames(35);
-    EXPECT_EQ(seen, (std::vector<std::string>{"ready", "gone", "opened", "started", "rewarded RewardedVideo", "closed", "ready"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"ready", "gone", "opened", "started", "rewarded RewardedVideo", "closed", "ready"}));
 }
 
 TEST_F(RewardedVideoServiceTest, AVideoClosedBeforeItsEndIsNotRewarded) {
@@ -79,7 +80,10 @@ TEST_F(RewardedVideoServiceTest, AShowThatCannotPlayFailsOnALaterFrameAndOpensNo
     const std::vector<Case> cases = {
         {"no fill", {.fillDelaySeconds = 0.0f, .fillRate = 0.0f}, {"rewardedVideo"}, {"failed"}},
         {"unit not started", {.fillDelaySeconds = 0.0f}, {}, {"failed"}},
-        {"injected failure", {.fillDelaySeconds = 0.0f, .failure = InjectedFailure::Show}, {"rewardedVideo"}, {"ready", "failed"}},
+        {"injected failure",
+         {.fillDelaySeconds = 0.0f, .failure = InjectedFailure::Show},
+         {"rewardedVideo"},
+         {"ready", "failed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,7 +9,12 @@ Difficulty::Difficulty(ConfigData::Remote::Games::RunGameConfig& config, Charact
                        int zoneLength)
     : _config(config), _player(player), _zoneLength(zoneLength) {}
 
-void Difficulty::SetScoreController(ScoreController& scoreController) { _scoreController = &scoreController; }
+void Difficulty::SetScoreController(ScoreController& scoreController) {
+    _scoreController = &scoreController;
+    if (IsActiveAndEnabled()) {
+        OnEnable();  // wired after waking (a test, or a keeper made later)
+    }
+}
 
 const ConfigData::Remote::Games::RunGameEntity& Difficulty::Settings() {
     if (!_incrementConfig) {

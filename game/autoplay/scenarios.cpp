@@ -2,12 +2,14 @@
 
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_scenario.h"
+#include "game/games/run/run_autoplay.h"
 
 namespace Autoplay {
 
 void RegisterScenarios() {
     // Each flow adds its scenario here as it lands: RegisterScenario("run", PlayRun); ...
     RegisterScenario("endofgame", PlayEndOfGame);
+    RegisterScenario("run", Games::Run::PlayRun);
 }
 
 }  // namespace Autoplay

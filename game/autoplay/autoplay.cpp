@@ -137,8 +137,10 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 }
 
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
-    co_await WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
-                     fmt::format("the scene \"{}\"", name), timeoutFrames);
+    // Named, not temporaries of the co_await: g++ 12 destroys such temporaries twice.
+    std::function<bool()> done = [name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; };
+    std::string what = fmt::format("the scene \"{}\"", name);
+    co_await WaitFor(std::move(done), std::move(what), timeoutFrames);
     co_await engine::Wait::NextFrame();
 }
 
@@ -160,10 +162,8 @@ engine::Routine Bot::TapNode(const engine::Node& node) {
     if (rect == nullptr || !node.ActiveInTree()) {
         throw std::runtime_error(fmt::format("\"{}\" is not an active UI element", node.Name()));
     }
-    glm::vec2 centre{0.0f};
-    for (const glm::vec2 corner : rect->WorldCorners()) {
-        centre += corner * 0.25f;
-    }
+    // Input's pixels run from the top-left; the rectangle's corners from the bottom-left.
+    const glm::vec2 centre = rect->InputPixels();
     co_await Tap(centre);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/scene.h"
 #include "game/scenes/main_scene.h"
+#include "game/scenes/stackjump_scene.h"
 #include "game/scenes/startup_scene.h"
 #include "game/scenes/ui_gallery.h"
 #include "game/ui/popups/popup_templates.h"
@@ -16,7 +17,7 @@ void BuildEmpty(engine::Scene& /*scene*/) {}
 void RegisterScenes() {
     engine::Scenes::Register("Startup", 0, BuildStartupScene);
     engine::Scenes::Register("MainScene", 1, BuildMainScene);
-    engine::Scenes::Register("StackJump", 2, BuildEmpty);
+    engine::Scenes::Register("StackJump", 2, BuildStackJumpScene);
     engine::Scenes::Register("Run", 3, BuildEmpty);
     engine::Scenes::Register("FutureTwist", 4, BuildEmpty);
     engine::Scenes::Register(std::string(kUiGalleryScene), kUiGalleryBuildIndex, BuildUiGallery);

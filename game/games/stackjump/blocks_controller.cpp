@@ -1,5 +1,6 @@
 #include "game/games/stackjump/blocks_controller.h"
 
+#include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "game/config/config_manager.h"

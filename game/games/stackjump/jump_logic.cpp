@@ -26,6 +26,11 @@ float JumpLogic::Height() const {
     return ConfigData::ConfigManager::StackGameConfig().BaseJumpHeight * _blocksController->Settings().JumpBaseHeightMultiplier;
 }
 
+float JumpLogic::HeightAt(float elapsed) const {
+    const float time = JumpTimeInSeconds();
+    return elapsed > time ? 0.0f : _curve.Evaluate(elapsed / time) * Height();
+}
+
 float JumpLogic::Differentiate(float x) const {
     const float a = std::max(_curve.StartTime(), x - Accuracy);
     const float b = std::min(_curve.EndTime(), x + Accuracy);

@@ -35,6 +35,8 @@ public:
     float JumpTimeInSeconds() const;
     float Height() const;
     float ZeroDerivativePoint() const { return _zeroDerivativePoint; }
+    // How far above its start a jump stands `elapsed` seconds in, at the current stage.
+    float HeightAt(float elapsed) const;
 
     // The curve's slope at x, by a central difference clamped to the curve's keys.
     float Differentiate(float x) const;

@@ -8,8 +8,8 @@
 
 namespace StackJump {
 
-ScoreUI::ScoreUI(engine::Label& scoreText, engine::Label* comboText, ScoreController& score)
-    : _scoreText(scoreText), _comboText(comboText), _score(score) {}
+ScoreUI::ScoreUI(engine::Label& scoreText, engine::Label* comboText, engine::Node* comboPanel, ScoreController& score)
+    : _scoreText(scoreText), _comboText(comboText), _comboPanel(comboPanel), _score(score) {}
 
 void ScoreUI::Start() {
     _onScore = _score->OnScoreChangeEvent.Add([this](int score) { ShowScore(score); });
@@ -33,11 +33,10 @@ void ScoreUI::ShowScore(int score) {
 
 void ScoreUI::ShowCombo(int combo) {
     _playerCombo = combo;
-    if (!_comboText) {
-        return;
+    if (_comboPanel) {
+        _comboPanel->SetActive(combo > 0);
     }
-    _comboText->GetNode().SetActive(combo > 0);
-    if (combo > 0) {
+    if (_comboText && combo > 0) {
         _comboText->SetText("Combo x" + std::to_string(combo + 1));
     }
 }

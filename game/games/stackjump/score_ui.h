@@ -8,6 +8,7 @@
 
 namespace engine {
 class Label;
+class Node;
 }
 
 namespace StackJump {
@@ -16,8 +17,8 @@ class ScoreController;
 
 class ScoreUI final : public engine::Component {
 public:
-    // `comboText` may be null.
-    ScoreUI(engine::Label& scoreText, engine::Label* comboText, ScoreController& score);
+    // `comboText` and `comboPanel` (shown while a combo runs) may be null.
+    ScoreUI(engine::Label& scoreText, engine::Label* comboText, engine::Node* comboPanel, ScoreController& score);
 
     int PlayerScore() const { return _playerScore; }
     int PlayerCombo() const { return _playerCombo; }
@@ -31,6 +32,7 @@ private:
 
     engine::Ref<engine::Label> _scoreText;
     engine::Ref<engine::Label> _comboText;
+    engine::Ref<engine::Node> _comboPanel;
     engine::Ref<ScoreController> _score;
     int _playerScore = -1;
     int _playerCombo = 0;

@@ -295,7 +295,7 @@ private:
     void Play(int combo) {
         const glm::vec3 feet = _player->GetNode().WorldPosition() - glm::vec3(0.0f, 1.0f, 0.0f);
         _burst->GetNode().SetWorldPosition(feet);
-        _burst->Emit(static_cast<std::size_t>(14 + 4 * combo));
+        _burst->Emit(static_cast<std::size_t>(24 + 6 * combo));
         _flash->GetNode().SetActive(true);
         _word->GetNode().SetActive(true);
         _t = 0.0f;
@@ -411,8 +411,8 @@ World BuildWorld(engine::Scene& scene) {
     world.tower = &scene.CreateNode("Tower");
     Node& burstNode = scene.CreateNode("PerfectBurst");
     world.burst = &burstNode.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{
-        .poolSize = 64, .primitive = Primitive::RoundedBox, .color = Rgb(0xffe066), .speedMin = 3.0f, .speedMax = 5.5f,
-        .spreadDegrees = 75.0f, .lifetimeMin = 0.45f, .lifetimeMax = 0.8f, .startScale = 0.2f, .endScale = 0.02f});
+        .poolSize = 96, .primitive = Primitive::RoundedBox, .color = Rgb(0xff5fa2), .speedMin = 3.5f, .speedMax = 6.5f,
+        .spreadDegrees = 70.0f, .lifetimeMin = 0.5f, .lifetimeMax = 0.9f, .startScale = 0.32f, .endScale = 0.05f});
     return world;
 }
 
@@ -501,6 +501,11 @@ void BuildEndPanels(Hud& hud) {
     Node& dim = hud.safe->AddChild("End");
     dim.AddComponent<engine::UiRect>().Stretch();
     StackJump::ResultsPanel::Parts parts;
+    Node& shade = dim.AddChild("Dim");
+    shade.AddComponent<engine::UiRect>().Stretch(glm::vec4(-400.0f));
+    shade.AddComponent<engine::Image>().SetColor(Palette::kBackdrop);
+    shade.SetActive(false);
+    parts.dim = &shade;
 
     Node& revive = Panel(dim, "Revive", {0.5f, 0.5f}, {880.0f, 620.0f}, {0.0f, 60.0f}, 56.0f, Palette::kPanel);
     Localised(build::Box(revive, "Title", {40, 470, 840, 570}), EPhrase::OneMoreTry, 64.0f, Palette::kInk, engine::FontFace::Bold);

@@ -11,7 +11,8 @@
 namespace StackJump {
 
 ResultsPanel::ResultsPanel(const Parts& parts)
-    : _revive(parts.revive),
+    : _dim(parts.dim),
+      _revive(parts.revive),
       _reviveButton(parts.reviveButton),
       _declineButton(parts.declineButton),
       _results(parts.results),
@@ -55,6 +56,9 @@ void ResultsPanel::OnDisable() {
 }
 
 void ResultsPanel::HideAll() {
+    if (_dim) {
+        _dim->SetActive(false);
+    }
     _revive->SetActive(false);
     _results->SetActive(false);
 }
@@ -63,6 +67,9 @@ void ResultsPanel::OfferRevive(std::function<void()> onRevive, std::function<voi
     _onRevive = std::move(onRevive);
     _onDecline = std::move(onDecline);
     _results->SetActive(false);
+    if (_dim) {
+        _dim->SetActive(true);
+    }
     _revive->SetActive(true);
 }
 
@@ -72,6 +79,9 @@ void ResultsPanel::ShowResults(std::int64_t score, std::function<void(std::int32
     _scoreText->SetText(std::to_string(score));
     _coinsText->SetText("+" + std::to_string(_coins) + " coins");
     _revive->SetActive(false);
+    if (_dim) {
+        _dim->SetActive(true);
+    }
     _results->SetActive(true);
 }
 

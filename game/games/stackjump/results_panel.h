@@ -21,6 +21,7 @@ namespace StackJump {
 class ResultsPanel final : public engine::Component {
 public:
     struct Parts {
+        engine::Node* dim = nullptr;     // darkens the game behind either panel
         engine::Node* revive = nullptr;  // the offer, with its two buttons
         engine::Button* reviveButton = nullptr;
         engine::Button* declineButton = nullptr;
@@ -43,6 +44,7 @@ public:
     void OnDisable() override;
 
 private:
+    engine::Ref<engine::Node> _dim;
     engine::Ref<engine::Node> _revive;
     engine::Ref<engine::Button> _reviveButton;
     engine::Ref<engine::Button> _declineButton;

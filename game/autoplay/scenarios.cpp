@@ -3,6 +3,7 @@
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_scenario.h"
 #include "game/games/run/run_autoplay.h"
+#include "game/autoplay/stackjump_bot.h"
 
 namespace Autoplay {
 
@@ -10,6 +11,7 @@ void RegisterScenarios() {
     // Each flow adds its scenario here as it lands: RegisterScenario("run", PlayRun); ...
     RegisterScenario("endofgame", PlayEndOfGame);
     RegisterScenario("run", Games::Run::PlayRun);
+    RegisterScenario("stackjump", PlayStackJump);
 }
 
 }  // namespace Autoplay

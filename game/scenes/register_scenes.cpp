@@ -1,6 +1,7 @@
 #include "game/scenes/register_scenes.h"
 
 #include "engine/core/scene.h"
+#include "game/scenes/futuretwist_scene.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/startup_scene.h"
 #include "game/scenes/ui_gallery.h"
@@ -18,7 +19,7 @@ void RegisterScenes() {
     engine::Scenes::Register("MainScene", 1, BuildMainScene);
     engine::Scenes::Register("StackJump", 2, BuildEmpty);
     engine::Scenes::Register("Run", 3, BuildEmpty);
-    engine::Scenes::Register("FutureTwist", 4, BuildEmpty);
+    engine::Scenes::Register("FutureTwist", 4, BuildFutureTwistScene);
     engine::Scenes::Register(std::string(kUiGalleryScene), kUiGalleryBuildIndex, BuildUiGallery);
     UI::Popups::RegisterPopupTemplates();
 }

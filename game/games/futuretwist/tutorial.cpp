@@ -58,18 +58,20 @@ void TutorialMessageController::ShowNextMessage() {
     if (MessagesLeft() > 0 && _textLabel) {
         _textLabel->SetText(_tutorialQueue[_queueFront++]);
     }
-    StopAllRoutines();
-    StartRoutine(ShowPrompt());
-}
-
-engine::Routine TutorialMessageController::ShowPrompt() {
     if (_image) {
         _image->SetActive(true);
     }
     if (_tapToContinueHolder) {
         _tapToContinueHolder->SetActive(false);
     }
-    co_await engine::Wait::RealSeconds(_showingDuration);  // the game is frozen meanwhile
+    _promptAt = engine::Time::RealTime() + _showingDuration;  // real time: the game is frozen meanwhile
+}
+
+void TutorialMessageController::Update() {
+    if (!_promptAt || engine::Time::RealTime() < *_promptAt) {
+        return;
+    }
+    _promptAt.reset();
     if (_image) {
         _image->SetActive(false);
     }
@@ -79,6 +81,7 @@ engine::Routine TutorialMessageController::ShowPrompt() {
 }
 
 void TutorialMessageController::HideMessage() {
+    _promptAt.reset();
     GetNode().SetActive(false);
     const bool remain = MessagesLeft() > 0;
     SetPressBlocker(remain);

@@ -45,9 +45,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
-    engine::Routine ShowPrompt();
     void SetPressBlocker(bool on);
 
     engine::Ref<engine::Node> _image;
@@ -58,6 +58,7 @@ private:
     engine::Ref<engine::Node> _pressBlocker;
     std::vector<std::string> _tutorialQueue;  // localised messages; those before _queueFront are shown
     std::size_t _queueFront = 0;
+    std::optional<double> _promptAt;  // real time the prompt shows; set by ShowNextMessage
 };
 
 class TutorialManager final : public engine::Component {

@@ -4,6 +4,7 @@
 #include "game/autoplay/end_of_game_scenario.h"
 #include "game/games/run/run_autoplay.h"
 #include "game/autoplay/stackjump_bot.h"
+#include "game/games/futuretwist/futuretwist_autoplay.h"
 
 namespace Autoplay {
 
@@ -12,6 +13,7 @@ void RegisterScenarios() {
     RegisterScenario("endofgame", PlayEndOfGame);
     RegisterScenario("run", Games::Run::PlayRun);
     RegisterScenario("stackjump", PlayStackJump);
+    FutureTwist::RegisterAutoplayScenarios();
 }
 
 }  // namespace Autoplay

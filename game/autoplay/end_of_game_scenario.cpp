@@ -21,7 +21,8 @@ engine::Routine PlayEndOfGame(Bot& bot) {
     co_await bot.WaitForScene(gallery);
     co_await bot.WaitFrames(30);
     co_await EndOfGameSteps::PauseAndResume(bot, scenes::kEndOfGameGalleryPause.data());
-    co_await EndOfGameSteps::Revive(bot, true);
+    bool revived = false;
+    co_await EndOfGameSteps::Revive(bot, true, revived);
     EndOfGameSteps::Payout payout;
     co_await EndOfGameSteps::CollectRewards(bot, true, payout);
     bot.Finish(fmt::format("score={} coins=+{} video={}", payout.score, payout.coins, payout.videoWatched));

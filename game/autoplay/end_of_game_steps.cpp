@@ -64,7 +64,8 @@ engine::Routine WatchVideo(Bot& bot, bool& played) {
 
 }  // namespace
 
-engine::Routine Revive(Bot& bot, bool watchVideo) {
+engine::Routine Revive(Bot& bot, bool watchVideo, bool& revived) {
+    revived = false;
     const engine::Routine shown = bot.WaitFor([] { return Present(kRetryYes); }, "the retry popup", 60 * 10);
     co_await shown;
     co_await bot.WaitFrames(30);
@@ -81,8 +82,9 @@ engine::Routine Revive(Bot& bot, bool watchVideo) {
     co_await counting;
     co_await bot.WaitFrames(20);
     co_await bot.Shot("countdown");
-    const engine::Routine revived = bot.WaitFor([] { return !Present(kCountdown); }, "the revive", 60 * 10);
-    co_await revived;
+    const engine::Routine revivedNow = bot.WaitFor([] { return !Present(kCountdown); }, "the revive", 60 * 10);
+    co_await revivedNow;
+    revived = true;
 }
 
 engine::Routine CollectRewards(Bot& bot, bool watchVideo, Payout& payout) {

@@ -1,7 +1,9 @@
 #pragma once
 // The end-of-game flow as a bot plays it, for every mini-game's scenario:
 //
-//   co_await EndOfGameSteps::Revive(bot, /*watchVideo=*/true);      // at the first death
+//   bool revived = false;
+//   co_await EndOfGameSteps::Revive(bot, /*watchVideo=*/true, revived);  // at the first death
+//   if (revived) { ...play on to the second death... }
 //   EndOfGameSteps::Payout payout;
 //   co_await EndOfGameSteps::CollectRewards(bot, /*watchVideo=*/false, payout);
 //   bot.Finish(fmt::format("score={} coins=+{}", payout.score, payout.coins));
@@ -20,8 +22,9 @@ class Bot;
 namespace Autoplay::EndOfGameSteps {
 
 // At the retry popup: yes and the video watched to its end, then the countdown to the revive; or
-// no (also what happens when yes meets no network: OK on the no-internet popup).
-engine::Routine Revive(Bot& bot, bool watchVideo);
+// no (also what happens when yes meets no network: OK on the no-internet popup). `revived` tells
+// which: after a refusal the rewards popup comes next.
+engine::Routine Revive(Bot& bot, bool watchVideo, bool& revived);
 // What the rewards popup showed: the score, and the coins of the way it was settled.
 struct Payout {
     std::int64_t score = 0;

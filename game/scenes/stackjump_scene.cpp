@@ -35,7 +35,6 @@
 #include "game/games/stackjump/player_controller.h"
 #include "game/games/stackjump/points_pickup.h"
 #include "game/games/stackjump/ragdoll_logic.h"
-#include "game/games/stackjump/results_panel.h"
 #include "game/games/stackjump/score_controller.h"
 #include "game/games/stackjump/score_ui.h"
 #include "game/games/stackjump/tutorial.h"
@@ -465,21 +464,6 @@ Node& Panel(Node& parent, std::string name, glm::vec2 anchor, glm::vec2 size, gl
     return node;
 }
 
-engine::Label& Localised(Node& node, EPhrase phrase, float size, const Color& color, engine::FontFace face) {
-    engine::Label& label = build::Text(node, "", size, color, face, engine::HAlign::Center);
-    node.AddComponent<LocalizationComponent>(phrase);
-    return label;
-}
-
-engine::Button& Button(Node& parent, std::string name, EPhrase phrase, glm::vec4 edges, const Color& face) {
-    engine::Button& button = build::PushButton(parent, name, "", edges, face, Palette::kWhite);
-    if (auto* label = button.GetNode().GetComponentInChildren<engine::Label>(true)) {
-        label->GetNode().AddComponent<LocalizationComponent>(phrase);
-    }
-    button.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-    return button;
-}
-
 struct Hud {
     Node* safe = nullptr;
     ScreenTap* tap = nullptr;
@@ -494,41 +478,7 @@ struct Hud {
     LocalizationComponent* hintText = nullptr;
     Node* floatingLayer = nullptr;
     std::vector<engine::Ref<Utils::FloatingText>> floatingTexts;
-    StackJump::ResultsPanel* results = nullptr;
 };
-
-void BuildEndPanels(Hud& hud) {
-    Node& dim = hud.safe->AddChild("End");
-    dim.AddComponent<engine::UiRect>().Stretch();
-    StackJump::ResultsPanel::Parts parts;
-    Node& shade = dim.AddChild("Dim");
-    shade.AddComponent<engine::UiRect>().Stretch(glm::vec4(-400.0f));
-    shade.AddComponent<engine::Image>().SetColor(Palette::kBackdrop);
-    shade.SetActive(false);
-    parts.dim = &shade;
-
-    Node& revive = Panel(dim, "Revive", {0.5f, 0.5f}, {880.0f, 620.0f}, {0.0f, 60.0f}, 56.0f, Palette::kPanel);
-    Localised(build::Box(revive, "Title", {40, 470, 840, 570}), EPhrase::OneMoreTry, 64.0f, Palette::kInk, engine::FontFace::Bold);
-    Localised(build::Box(revive, "Body", {60, 330, 820, 440}), EPhrase::RevivePopupBodyText, 40.0f, Palette::kMuted,
-              engine::FontFace::Regular);
-    parts.reviveButton = &Button(revive, "Yes", EPhrase::Yeah, {120, 170, 760, 300}, Palette::kMint);
-    parts.declineButton = &Button(revive, "No", EPhrase::NoWay, {220, 50, 660, 150}, Rgb(0xb9b4c8));
-    parts.revive = &revive;
-
-    Node& results = Panel(dim, "Results", {0.5f, 0.5f}, {880.0f, 760.0f}, {0.0f, 60.0f}, 56.0f, Palette::kPanel);
-    Localised(build::Box(results, "Title", {40, 620, 840, 720}), EPhrase::YouScored, 56.0f, Palette::kMuted,
-              engine::FontFace::Bold);
-    parts.scoreText = &build::Text(build::Box(results, "Score", {40, 440, 840, 620}), "0", 150.0f, Palette::kInk,
-                                   engine::FontFace::Bold, engine::HAlign::Center);
-    Node& coins = Panel(results, "Coins", {0.5f, 0.0f}, {520.0f, 110.0f}, {0.0f, 270.0f}, 55.0f, Rgb(0xffe9a8));
-    parts.coinsText = &build::Text(build::Box(coins, "Amount", {20, 10, 500, 100}), "", 52.0f, Rgb(0x8a5a00),
-                                   engine::FontFace::Bold, engine::HAlign::Center);
-    parts.collectButton = &Button(results, "Collect", EPhrase::Collect, {160, 60, 720, 200}, Palette::kCoral);
-    parts.results = &results;
-    revive.SetActive(false);
-    results.SetActive(false);
-    hud.results = &dim.AddComponent<StackJump::ResultsPanel>(parts);
-}
 
 Hud BuildHud(engine::Scene& scene) {
     Hud hud;
@@ -594,7 +544,6 @@ Hud BuildHud(engine::Scene& scene) {
             }
         });
     }
-    BuildEndPanels(hud);
     return hud;
 }
 
@@ -653,8 +602,7 @@ void BuildStackJumpScene(engine::Scene& scene) {
                          .player = character.player,
                          .blocksController = &blocks,
                          .scoreController = &score,
-                         .backgroundGradient = &backdrop,
-                         .results = hud.results});
+                         .backgroundGradient = &backdrop});
     hud.pause->GetNode().AddComponent<PauseOnClick>(*hud.pause, game);
     hud.safe->AddComponent<JumpBindings>(*hud.tap, *character.keys, *character.player, tutorial);
     world.camera->GetNode().AddComponent<CameraRig>(*character.player, glm::vec3(2.6f, 2.4f, -12.5f));

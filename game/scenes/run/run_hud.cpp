@@ -209,36 +209,6 @@ void BuildHint(Node& safe, RunHud& hud) {
     hud.hint = &hint;
 }
 
-void BuildResults(Node& safe, RunHud& hud) {
-    Node& root = Stretched(safe, "Results");
-    root.AddComponent<engine::Image>().SetColor(palette::kBackdrop);
-    Node& card = build::Box(root, "Card", {110, 620, 970, 1300});
-    build::Rounded(card, 64.0f, palette::kPanel);
-    build::Text(build::Box(card, "Title", {50, 560, 810, 640}), LocalizationManager::GetPhrase(EPhrase::YouScored), 50.0f,
-                palette::kMuted, engine::FontFace::Bold, engine::HAlign::Center);
-    engine::Label& score = build::Text(build::Box(card, "Score", {50, 400, 810, 560}), "0", 140.0f, palette::kInk,
-                                       engine::FontFace::Bold, engine::HAlign::Center);
-    Node& coins = build::Box(card, "Coins", {200, 250, 660, 370});
-    build::Rounded(coins, 50.0f, Rgb(0xffe9a8));
-    engine::Label& coinText = build::Text(build::Box(coins, "Amount", {20, 10, 440, 110}), "+10", 64.0f, Rgb(0x8a5a00),
-                                          engine::FontFace::Bold, engine::HAlign::Center);
-    engine::Button& collect = build::PushButton(card, "Collect", LocalizationManager::GetPhrase(EPhrase::Collect),
-                                                {170, 60, 690, 200}, palette::kCoral, palette::kWhite);
-    collect.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-    hud.results = {&root, &score, &coinText, &collect};
-}
-
-void BuildPause(Node& safe, RunHud& hud) {
-    Node& root = Stretched(safe, "PausePanel");
-    root.AddComponent<engine::Image>().SetColor(palette::kBackdrop);
-    Node& card = build::Box(root, "Card", {190, 760, 890, 1160});
-    build::Rounded(card, 64.0f, palette::kPanel);
-    build::Text(build::Box(card, "Title", {50, 250, 650, 360}), LocalizationManager::GetPhrase(EPhrase::PauseTitle), 72.0f,
-                palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
-    engine::Button& resume = build::PushButton(card, "Resume", "\u25B6", {200, 60, 500, 200}, palette::kMint, palette::kWhite);
-    hud.pause = {&root, &resume};
-}
-
 }  // namespace
 
 RunHud BuildRunHud(engine::Scene& scene) {
@@ -253,8 +223,6 @@ RunHud BuildRunHud(engine::Scene& scene) {
     BuildFloatingTexts(safe, hud);
     BuildTopBar(safe, hud);
     BuildHint(safe, hud);
-    BuildPause(safe, hud);
-    BuildResults(safe, hud);
     return hud;
 }
 

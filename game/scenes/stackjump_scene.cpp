@@ -38,7 +38,6 @@
 #include "game/games/stackjump/score_controller.h"
 #include "game/games/stackjump/score_ui.h"
 #include "game/games/stackjump/tutorial.h"
-#include "game/games/stackjump/x2_badge.h"
 #include "game/localisation/localization_component.h"
 #include "game/ui/ui_palette.h"
 #include "game/utils/floating_text.h"
@@ -471,7 +470,6 @@ struct Hud {
     engine::Label* combo = nullptr;
     Node* comboPanel = nullptr;
     engine::Button* pause = nullptr;
-    StackJump::X2Badge* x2 = nullptr;
     engine::Image* flash = nullptr;
     engine::Label* perfect = nullptr;
     Node* hint = nullptr;
@@ -519,10 +517,6 @@ Hud BuildHud(engine::Scene& scene) {
                              engine::HAlign::Center);
     hud.comboPanel = &combo;
 
-    Node& x2 = Panel(safe, "X2", {0.0f, 1.0f}, {170.0f, 110.0f}, {140.0f, -110.0f}, 55.0f, Palette::kSun);
-    build::Text(build::Box(x2, "Label", {10, 10, 160, 100}), "x2", 70.0f, Rgb(0x8a5a00), engine::FontFace::Bold,
-                engine::HAlign::Center);
-    hud.x2 = &x2.AddComponent<StackJump::X2Badge>(*x2.GetComponent<engine::Image>(), 1.0f, 6.0f);
 
     hud.pause = &build::PushButton(safe, "Pause", "II", {930, 1710, 1040, 1820}, Palette::kSky, Palette::kWhite);
 
@@ -537,7 +531,7 @@ Hud BuildHud(engine::Scene& scene) {
     hud.hintText = &hintLabel.GetNode().AddComponent<LocalizationComponent>(EPhrase::StackTutorial1);
     hud.hint = &hint;
     // What only shows lets taps through to the tap area.
-    for (Node* node : {&scorePanel, &combo, &x2, &hint, &flash}) {
+    for (Node* node : {&scorePanel, &combo, &hint, &flash}) {
         node->ForEachInTree([](Node& n) {
             if (auto* image = n.GetComponent<engine::Image>()) {
                 image->SetRaycastTarget(false);
@@ -580,7 +574,7 @@ void BuildStackJumpScene(engine::Scene& scene) {
     engine::Canvas& canvas = *scene.Find("Canvas")->GetComponent<engine::Canvas>();
     auto& floating = hud.floatingLayer->AddComponent<Utils::FloatingTextController>(
         character.player->GetNode(), hud.floatingTexts, ScreenPlacement(*world.camera, canvas));
-    auto& score = controllerNode.AddComponent<StackJump::ScoreController>(blocks, floating, hud.x2);
+    auto& score = controllerNode.AddComponent<StackJump::ScoreController>(blocks, floating);
     hud.safe->AddComponent<StackJump::ScoreUI>(*hud.score, hud.combo, hud.comboPanel, score);
 
     auto& backdrop = world.camera->GetNode().AddComponent<StackJump::BackgroundGradient>(

@@ -22,13 +22,13 @@ X2Popup::X2Popup(engine::Graphic& graphics, float animDuration, float animSpeed)
 
 engine::Node& X2Popup::BuildTemplate(engine::Node& parent) {
     engine::Node& root = parent.AddChild(std::string(PopupKey));
-    root.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {300.0f, 170.0f}, {0.0f, -330.0f});
+    root.AddComponent<engine::UiRect>().Place({0.0f, 1.0f}, {200.0f, 130.0f}, {140.0f, -130.0f});
     engine::Image& face = build::Rounded(root, 85.0f, Palette::kSun);
     face.SetRaycastTarget(false);  // the game's taps go through
     engine::Node& text = root.AddChild("Text");
     text.AddComponent<engine::UiRect>().Stretch();
-    build::Text(text, "x2", 110.0f, Palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
-    root.AddComponent<X2Popup>(face);
+    build::Text(text, "x2", 80.0f, Palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
+    root.AddComponent<X2Popup>(face, 1.0f, 6.0f);  // a quick flash: three blinks in its last second
     return root;
 }
 

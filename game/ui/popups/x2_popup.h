@@ -26,6 +26,7 @@ public:
 
     float AnimDuration() const { return _animDuration; }
     void CloseAnim();
+    bool IsClosing() const { return _closing; }
 
     // 0 at even units of `t`, 1 at odd ones, linear between.
     static float TriangleWave(double t);

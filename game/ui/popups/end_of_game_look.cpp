@@ -1,9 +1,11 @@
 #include "game/ui/popups/end_of_game_look.h"
 
+#include "game/audio/button_click_sound_component.h"
 #include "game/localisation/localization_component.h"
 #include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_build.h"
 
@@ -19,6 +21,11 @@ engine::Label& PhraseText(engine::Node& parent, std::string name, glm::vec4 box,
     engine::Label& label = build::Text(node, std::move(english), size, color, face, engine::HAlign::Center);
     node.AddComponent<Localisation::LocalizationComponent>(phrase, ELanguage::English);
     return label;
+}
+
+engine::Button& WithClickSound(engine::Button& button) {
+    button.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
+    return button;
 }
 
 void CoinBadge(engine::Node& parent, glm::vec4 box) {

@@ -13,6 +13,7 @@
 #include <string>
 
 namespace engine {
+class Button;
 class Label;
 class Node;
 }  // namespace engine
@@ -22,6 +23,8 @@ namespace UI::Popups {
 // A label in `box` showing `phrase`, with `english` as its authored text.
 engine::Label& PhraseText(engine::Node& parent, std::string name, glm::vec4 box, EPhrase phrase, std::string english, float size,
                           const engine::Color& color, engine::FontFace face = engine::FontFace::Bold);
+// A pushed button's click sound; returns the button.
+engine::Button& WithClickSound(engine::Button& button);
 // A round coin in `box`.
 void CoinBadge(engine::Node& parent, glm::vec4 box);
 // A small "play" badge: the mark of a button that plays a video.

@@ -26,7 +26,7 @@ namespace {
 
 // A round icon button with its caption under it.
 engine::Button& IconButton(engine::Node& panel, std::string name, std::string icon, glm::vec4 box, const engine::Color& face) {
-    engine::Button& button = build::PushButton(panel, std::move(name), "", box, face, Palette::kWhite);
+    engine::Button& button = WithClickSound(build::PushButton(panel, std::move(name), "", box, face, Palette::kWhite));
     build::Text(build::Box(button.GetNode(), "Icon", {0, 0, box.z - box.x, box.w - box.y - 10}), std::move(icon), 110.0f,
                 Palette::kWhite, FontFace::Bold, HAlign::Center);
     return button;

@@ -51,7 +51,7 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
         build::Text(build::Box(well, "Coins", {280, 14, 560, 124}), "10", 84.0f, Palette::kInk, FontFace::Bold);
 
     // The video offer: play mark, the multiplier in a sun badge, and what it pays.
-    engine::Button& video = build::PushButton(panel, "Video", "", {90, 330, 810, 540}, Palette::kSky, Palette::kWhite);
+    engine::Button& video = WithClickSound(build::PushButton(panel, "Video", "", {90, 330, 810, 540}, Palette::kSky, Palette::kWhite));
     video.GetNode().AddComponent<RewardVideoButton>();
     VideoBadge(video.GetNode(), {40, 55, 130, 145}, Palette::kWhite);
     engine::Node& badge = build::Box(video.GetNode(), "Multiplier", {160, 40, 330, 160});
@@ -64,7 +64,7 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
 
     // Collect sits in a holder of its own so the button and its lip hide together.
     engine::Node& holder = build::Box(panel, "Collect", {190, 90, 710, 250});
-    engine::Button& collect = build::PushButton(holder, "Button", "", {0, 0, 520, 160}, Palette::kCoral, Palette::kWhite);
+    engine::Button& collect = WithClickSound(build::PushButton(holder, "Button", "", {0, 0, 520, 160}, Palette::kCoral, Palette::kWhite));
     PhraseText(collect.GetNode(), "Caption", {30, 0, 300, 150}, EPhrase::Collect, "Collect", 50.0f, Palette::kWhite);
     CoinBadge(collect.GetNode(), {310, 45, 370, 105});
     engine::Label& coinsButton =

@@ -7,7 +7,13 @@ include(GNUInstallDirs)
 set(PT_GAMES_DIR games)
 set(PT_GAMES_FULL_DIR ${CMAKE_INSTALL_PREFIX}/${PT_GAMES_DIR})
 set(PT_DATA_DIR ${CMAKE_INSTALL_DATADIR}/pockettrio)
-set(PT_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/pockettrio)
+# /etc/pockettrio for a /usr install (and the packages); else <prefix>/etc/pockettrio, so that an
+# install into a home folder writes nothing outside it.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(PT_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/pockettrio)
+else()
+  set(PT_CONFIG_DIR ${CMAKE_INSTALL_SYSCONFDIR}/pockettrio)
+endif()
 set(pt_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(pt_out ${CMAKE_BINARY_DIR}/packaging)
 
@@ -17,6 +23,7 @@ foreach(page pockettrio.6 pockettrio-save.1 pockettrio-server.8 pockettrio-admin
 endforeach()
 configure_file(${pt_pkg}/game/com.pockettrio.game.desktop ${pt_out}/com.pockettrio.game.desktop @ONLY)
 configure_file(${pt_pkg}/game/com.pockettrio.game.metainfo.xml ${pt_out}/com.pockettrio.game.metainfo.xml @ONLY)
+set(PT_CONFIG_FULL_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/pockettrio)
 configure_file(${pt_pkg}/server/pockettrio-server.service ${pt_out}/pockettrio-server.service @ONLY)
 configure_file(${pt_pkg}/changelog ${pt_out}/changelog @ONLY)
 configure_file(${pt_pkg}/server/conffiles ${pt_out}/conffiles @ONLY)

@@ -1,6 +1,7 @@
 // links: pt_engine_render pt_engine_ui
 // What drawing costs our own code: gathering 2,000 primitives into batches (FrameBuilder::Build)
-// and filling the UI's draw list from 300 elements, apart from the GL driver; then whole GL frames
+// and filling the UI's draw list from 300 elements, apart from the GL driver; the UI system's whole
+// frame (input phase and pre-render) over those 300 elements; then whole GL frames
 // of both on the offscreen driver, driver included, with their draw calls.
 //   SDL_VIDEODRIVER=offscreen build/release/bench/bench_render_frame
 // Counters: ns per drawable or element, heap allocations per frame once warm, draw calls.
@@ -9,6 +10,7 @@
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/input/input_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/font.h"
 #include "engine/render/gl_renderer.h"
@@ -115,6 +117,31 @@ void BM_UiDrawList300Elements(benchmark::State& state) {
         benchmark::Counter(frames * kUiElements, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UiDrawList300Elements)->Unit(benchmark::kMicrosecond);
+
+// What the UI system costs a frame as the App runs it (input phase, then layout and drawing before
+// the render), with no pointer events: layout passes and the draw list, no GL.
+void BM_UiSystemFrame300Elements(benchmark::State& state) {
+    engine::log::SetConsoleEnabled(false);
+    engine::App app{engine::AppOptions{.headless = true}};
+    app.AddSubsystem(std::make_unique<engine::InputSystem>(false));
+    auto& ui = app.AddSubsystem(std::make_unique<engine::UiSystem>());
+    app.AddSubsystem(std::make_unique<engine::NullRenderer>());
+    BuildUi(engine::Scenes::Active());
+    for (int i = 0; i < 3; ++i) {
+        ui.PollEvents(app);
+        ui.PreRender(app);
+    }
+    const std::size_t before = bench::g_allocations.load();
+    for (auto _ : state) {
+        ui.PollEvents(app);
+        ui.PreRender(app);
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = static_cast<double>(bench::g_allocations.load() - before) / frames;
+    state.counters["ns/element"] =
+        benchmark::Counter(frames * kUiElements, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UiSystemFrame300Elements)->Unit(benchmark::kMicrosecond);
 
 // The whole frame through GL: our code plus the driver (llvmpipe renders on the CPU, so this is
 // far slower than on a phone's GPU); the draw calls are what matter here.

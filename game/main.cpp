@@ -7,18 +7,24 @@
 #include "engine/app/install.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#include "game/autoplay/autoplay.h"
+#include "game/autoplay/scenarios.h"
 #include "game/scenes/register_scenes.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace {
 
 // The game's own flags; a new one goes here, or the command line refuses it.
 constexpr engine::ExtraFlag kGameFlags[] = {
     {"--gallery", "", "open the engine's showcase scene instead of the game"},
+    {"--autoplay", "NAME", "a bot plays the scenario NAME (an unknown name lists them)"},
+    {"--autoplay-skill", "X", "how well the bot plays, 0 badly to 1 as well as it can (default 1)"},
+    {"--autoplay-shots", "DIR", "the bot's screenshots of its scenario's key moments"},
 };
 
 bool HasEnv(const char* name) {
@@ -34,9 +40,12 @@ bool DisplayAvailable() { return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY") 
 
 int main(int argc, char** argv) {
     engine::AppOptions options;
+    std::optional<Autoplay::Options> autoplay;
     try {
         options = engine::ParseArgs(argc, argv, kGameFlags);
-    } catch (const engine::UsageError& e) {
+        Autoplay::RegisterScenarios();
+        autoplay = Autoplay::TakeOptions(options.rest);
+    } catch (const std::invalid_argument& e) {  // engine::UsageError, or a malformed autoplay flag
         std::fprintf(stderr, "pockettrio: %s\n%s", e.what(), engine::UsageText("pockettrio", kGameFlags).c_str());
         return 2;
     }
@@ -64,6 +73,9 @@ int main(int argc, char** argv) {
         scenes::RegisterScenes();
         engine::RegisterGalleryScene();
         app.LoadFirstScene();
+        if (autoplay) {
+            Autoplay::Start(app, std::move(*autoplay));
+        }
         return app.Run();
     } catch (const std::exception& e) {
         engine::log::Error("pockettrio: {}", e.what());

@@ -69,7 +69,8 @@ void PlaceListener() {
 
 }  // namespace
 
-AudioSystem::AudioSystem(bool silent) : _backend(std::make_unique<Backend>()), _assetsDir(DefaultAssetsDir()) {
+AudioSystem::AudioSystem(bool silent)
+    : _backend(std::make_unique<Backend>()), _assetsDir(DefaultAssetsDir()), _generatedDir(Paths::GeneratedAssetsDir()) {
     if (g_current) {
         throw std::logic_error("Only one AudioSystem may exist at a time");
     }
@@ -121,49 +122,97 @@ std::optional<std::filesystem::path> AudioSystem::ResolveClip(std::string_view p
         return std::nullopt;
     }
     const std::filesystem::path given(path);
-    const std::filesystem::path base = given.is_absolute() ? given : _assetsDir / given;
-    std::error_code ec;
-    const bool hasExtension = base.has_extension() && (base.extension() == ".ogg" || base.extension() == ".wav");
-    if (hasExtension) {
-        if (std::filesystem::is_regular_file(base, ec)) {
-            return base;
+    const auto inFolder = [&given](const std::filesystem::path& base) -> std::optional<std::filesystem::path> {
+        std::error_code ec;
+        if (base.has_extension() && (base.extension() == ".ogg" || base.extension() == ".wav")) {
+            return std::filesystem::is_regular_file(base, ec) ? std::optional(base) : std::nullopt;
+        }
+        for (const char* extension : {".ogg", ".wav"}) {
+            std::filesystem::path candidate = base;
+            candidate += extension;
+            if (std::filesystem::is_regular_file(candidate, ec)) {
+                return candidate;
+            }
         }
         return std::nullopt;
+    };
+    if (given.is_absolute()) {
+        return inFolder(given);
     }
-    for (const char* extension : {".ogg", ".wav"}) {
-        std::filesystem::path candidate = base;
-        candidate += extension;
-        if (std::filesystem::is_regular_file(candidate, ec)) {
-            return candidate;
-        }
+    if (auto found = inFolder(_assetsDir / given)) {
+        return found;
+    }
+    if (!_generatedDir.empty() && _generatedDir != _assetsDir) {
+        return inFolder(_generatedDir / given);
     }
     return std::nullopt;
 }
 
+namespace {
+
+// Reads and decodes one file; logs and gives nullptr when it cannot. Safe on any thread.
+ClipPtr ReadClip(const std::filesystem::path& file) {
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadFile(file);
+    if (!bytes) {
+        log::Error("[Audio] Cannot read clip '{}'", file.string());
+        return nullptr;
+    }
+    try {
+        // The contents decide the decoder: a misnamed file still plays.
+        const std::string name = file.stem().string();
+        return StartsWith(*bytes, "OggS") ? DecodeOggVorbis(name, *bytes) : DecodeWav(name, *bytes);
+    } catch (const std::exception& e) {
+        log::Error("[Audio] Cannot decode clip '{}': {}", file.string(), e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 ClipPtr AudioSystem::LoadClip(std::string_view path) {
+    // A path asked for before is answered without touching the disk.
+    if (const auto it = _requested.find(std::string(path)); it != _requested.end()) {
+        return it->second;
+    }
     const std::optional<std::filesystem::path> file = ResolveClip(path);
     if (!file) {
-        log::Error("[Audio] No clip at '{}' (looked for .ogg and .wav under '{}')", path, _assetsDir.string());
+        log::Error("[Audio] No clip at '{}' (looked for .ogg and .wav under '{}' and '{}')", path, _assetsDir.string(),
+                   _generatedDir.string());
         return nullptr;
     }
     const std::string key = file->string();
     if (const auto it = _clips.find(key); it != _clips.end()) {
+        _requested.emplace(path, it->second);
         return it->second;
     }
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadFile(*file);
-    if (!bytes) {
-        log::Error("[Audio] Cannot read clip '{}'", key);
-        return nullptr;
-    }
-    const std::string name = file->stem().string();
-    try {
-        // The contents decide the decoder: a misnamed file still plays.
-        ClipPtr clip = StartsWith(*bytes, "OggS") ? DecodeOggVorbis(name, *bytes) : DecodeWav(name, *bytes);
+    ClipPtr clip = ReadClip(*file);
+    if (clip) {
         _clips.emplace(key, clip);
-        return clip;
-    } catch (const std::exception& e) {
-        log::Error("[Audio] Cannot decode clip '{}': {}", key, e.what());
-        return nullptr;
+        _requested.emplace(path, clip);
+    }
+    return clip;
+}
+
+std::optional<Task<ClipPtr>> AudioSystem::LoadClipAsync(std::string_view path) {
+    const std::optional<std::filesystem::path> file = ResolveClip(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    if (const auto it = _clips.find(file->string()); it != _clips.end()) {
+        TaskSource<ClipPtr> done;
+        done.TrySetResult(it->second);
+        return done.GetTask();
+    }
+    return RunOnWorker([file = *file] { return ReadClip(file); });
+}
+
+void AudioSystem::Remember(std::string_view path, ClipPtr clip) {
+    if (!clip) {
+        return;
+    }
+    if (const std::optional<std::filesystem::path> file = ResolveClip(path)) {
+        _clips.emplace(file->string(), clip);
+        _requested.emplace(path, std::move(clip));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/subsystem.h"
+#include "engine/core/task.h"
 
 #include <filesystem>
 #include <memory>
@@ -55,12 +56,23 @@ public:
     // found from the working directory or the program's folder upwards.
     void SetAssetsDir(std::filesystem::path dir) { _assetsDir = std::move(dir); }
     const std::filesystem::path& AssetsDir() const { return _assetsDir; }
+    // Searched after the assets folder: the clips the build generates. Defaults to
+    // Paths::GeneratedAssetsDir(); an empty path searches the assets folder alone.
+    void SetGeneratedAssetsDir(std::filesystem::path dir) { _generatedDir = std::move(dir); }
+    const std::filesystem::path& GeneratedAssetsDir() const { return _generatedDir; }
 
-    // An absolute path, or one relative to the assets folder, with or without its extension (".ogg"
-    // then ".wav" are tried). nullopt when no such file exists.
+    // An absolute path, or one relative to the assets folder and then the generated one, with or
+    // without its extension (".ogg" then ".wav" are tried). nullopt when no such file exists.
     std::optional<std::filesystem::path> ResolveClip(std::string_view path) const;
-    // Loads and caches by resolved path. A missing or unreadable file logs an error and gives nullptr.
+    // Loads and caches by resolved path (and by `path`: asking again reads no disk). A missing or
+    // unreadable file logs an error and gives nullptr.
     ClipPtr LoadClip(std::string_view path);
+    // Reads and decodes on a worker thread, so a preload does not stall frames. nullopt when no such
+    // file exists (nothing is logged: the caller names what is missing). The task gives nullptr, after
+    // logging why, for a file it cannot read or decode. A clip already cached completes at once.
+    std::optional<Task<ClipPtr>> LoadClipAsync(std::string_view path);
+    // Caches what LoadClipAsync gave for `path`, so that a later LoadClip of it is free. Ignores null.
+    void Remember(std::string_view path, ClipPtr clip);
 
     // Master volume on top of every source, 0..1.
     float MasterVolume() const { return _masterVolume; }
@@ -78,7 +90,9 @@ private:
 
     std::unique_ptr<Backend> _backend;
     std::filesystem::path _assetsDir;
-    std::unordered_map<std::string, ClipPtr> _clips;
+    std::filesystem::path _generatedDir;
+    std::unordered_map<std::string, ClipPtr> _clips;      // by resolved file
+    std::unordered_map<std::string, ClipPtr> _requested;  // by the path LoadClip was given
     float _masterVolume = 1.0f;
 };
 

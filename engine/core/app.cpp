@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +17,7 @@ namespace engine {
 namespace {
 
 App* g_current = nullptr;
+std::atomic<std::size_t> g_typeSlots{0};
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 // More fixed steps than this in one frame means the machine cannot keep up: drop the backlog
@@ -38,6 +40,8 @@ void ForEachSubsystem(std::vector<std::unique_ptr<Subsystem>>& subsystems, std::
 }
 
 }  // namespace
+
+std::size_t detail::NewTypeSlot() { return g_typeSlots.fetch_add(1); }
 
 App::App(AppOptions options) : _options(std::move(options)), _impl(std::make_unique<Impl>()) {
     if (g_current) {
@@ -66,6 +70,11 @@ App::~App() {
     _impl->routines.DestroyAll();
     ForEachSubsystem(_subsystems, "Shutdown", [&](Subsystem& s) { s.Shutdown(*this); });
     _subsystems.clear();
+    _subsystemBySlot.clear();
+    // Newest first: a store made later may lean on one made before it.
+    for (auto it = _localOrder.rbegin(); it != _localOrder.rend(); ++it) {
+        _locals[*it].reset();
+    }
     MainThread::Reset();
     g_current = nullptr;
 }
@@ -81,16 +90,14 @@ App* App::TryCurrent() { return g_current; }
 
 void App::Frame() {
     using Clock = std::chrono::steady_clock;
-    static thread_local Clock::time_point last = Clock::now();
     const Clock::time_point frameStart = Clock::now();
 
     TimeState& t = _impl->time;
     double realDt = kHeadlessFrame;
-    if (!_options.headless) {
-        realDt = t.frameCount == 0 ? kHeadlessFrame : std::chrono::duration<double>(frameStart - last).count();
-        realDt = std::min(realDt, Time::kMaxDeltaTime);
+    if (!_options.headless && _impl->lastFrameStart) {
+        realDt = std::min(std::chrono::duration<double>(frameStart - *_impl->lastFrameStart).count(), Time::kMaxDeltaTime);
     }
-    last = frameStart;
+    _impl->lastFrameStart = frameStart;
     // Counted at the start, so work queued between frames (or before the first) is due in the next.
     ++t.frameCount;
     t.unscaledDeltaTime = static_cast<float>(realDt);

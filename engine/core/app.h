@@ -24,9 +24,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+// A small dense number per type, handed out on first use: indexes the App's per-type tables. The
+// numbering is process-wide; what it indexes is not.
+std::size_t NewTypeSlot();
+template <typename T>
+std::size_t TypeSlot() {
+    static const std::size_t slot = NewTypeSlot();
+    return slot;
+}
+}  // namespace detail
 
 class Component;
 class Scene;
@@ -72,20 +84,56 @@ public:
     // Loads the first scene (build index 0, or --scene) at once, before the first frame.
     void LoadFirstScene();
 
+    // A subsystem is found by its own type or a base of it (GetSubsystem<Renderer>() finds the
+    // GlRenderer). The answer is kept per type, so a lookup is an index, not a scan; adding a
+    // subsystem forgets what was kept.
     template <typename T>
     T& AddSubsystem(std::unique_ptr<T> subsystem) {
+        static_assert(std::is_base_of_v<Subsystem, T>, "AddSubsystem takes a Subsystem type");
         T& ref = *subsystem;
         _subsystems.push_back(std::move(subsystem));
+        _subsystemBySlot.clear();
         return ref;
     }
     template <typename T>
     T* GetSubsystem() const {
-        for (const auto& s : _subsystems) {
-            if (auto* t = dynamic_cast<T*>(s.get())) {
-                return t;
+        const std::size_t slot = detail::TypeSlot<T>();
+        if (slot >= _subsystemBySlot.size()) {
+            _subsystemBySlot.resize(slot + 1);
+        }
+        std::optional<Subsystem*>& found = _subsystemBySlot[slot];
+        if (!found) {
+            found = nullptr;
+            for (const auto& s : _subsystems) {
+                if (dynamic_cast<T*>(s.get())) {
+                    found = s.get();
+                    break;
+                }
             }
         }
-        return nullptr;
+        return static_cast<T*>(*found);
+    }
+
+    // State an engine module keeps for this App (registries of live components, the font atlas,
+    // the preference store, the template table): made on first use, destroyed with the App after
+    // its scenes and subsystems, newest first. Two Apps never see each other's.
+    template <typename T>
+    T& Local() {
+        const std::size_t slot = detail::TypeSlot<T>();
+        if (_locals.size() <= slot) {
+            _locals.resize(slot + 1);
+        }
+        if (!_locals[slot]) {
+            _locals[slot] = std::make_shared<T>();
+            _localOrder.push_back(slot);
+        }
+        return *static_cast<T*>(_locals[slot].get());
+    }
+    // The App's T if it has made one; for destructors and code that may run after it is gone.
+    template <typename T>
+    T* FindLocal() const {
+        const std::size_t slot = detail::TypeSlot<T>();
+        return slot < _locals.size() ? static_cast<T*>(_locals[slot].get()) : nullptr;
     }
 
     // The window went to the background (true) or came back (false): OnApplicationPause to every
@@ -104,16 +152,22 @@ public:
     // layer saves the preference store here, the renderer takes screenshots.
     Event<>& OnAfterFrame() { return _onAfterFrame; }
 
-    struct Impl;
-    Impl& Internals() { return *_impl; }
+    struct Impl;  // the core's own state (engine/core/app_internal.h)
 
 private:
+    friend struct AppInternals;
+    Impl& Internals() { return *_impl; }
+
     void ProcessPendingLoad();
     void RaiseAfterFrame();
 
     AppOptions _options;
     std::unique_ptr<Impl> _impl;
+    std::vector<std::shared_ptr<void>> _locals;  // by type slot; shared_ptr<void> keeps the deleter
+    std::vector<std::size_t> _localOrder;        // slots in the order they were made
     std::vector<std::unique_ptr<Subsystem>> _subsystems;
+    // By type slot: what GetSubsystem found (nullptr for none); empty until it first looks.
+    mutable std::vector<std::optional<Subsystem*>> _subsystemBySlot;
     Event<bool> _onPause;
     Event<> _onQuit;
     Event<> _onAfterFrame;

@@ -6,6 +6,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string_view>
@@ -98,6 +99,7 @@ struct SceneEntry {
 
 struct App::Impl {
     TimeState time;
+    std::optional<std::chrono::steady_clock::time_point> lastFrameStart;  // measured frames only
     ComponentLists lists;
     RoutineScheduler routines;
 
@@ -111,6 +113,12 @@ struct App::Impl {
     std::vector<Ref<Component>> pendingAwake;
     std::vector<Node*> pendingDestroy;     // nodes whose destroy was requested this frame
     std::vector<Component*> pendingComponentDestroy;
+};
+
+// The core's way in to the current App's state.
+struct AppInternals {
+    static App::Impl& Of(App& app) { return app.Internals(); }
+    static App::Impl& Current() { return App::Current().Internals(); }
 };
 
 // The rules of the component lifecycle, in one place.

@@ -24,15 +24,15 @@ RoutineId Component::StartRoutine(Routine routine) {
         log::Warning("[Engine] Routine not started: '{}' is inactive or disabled", _node->Name());
         return {};
     }
-    return App::Current().Internals().routines.Start(*this, std::move(routine));
+    return AppInternals::Current().routines.Start(*this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineId id) {
     if (id) {
-        App::Current().Internals().routines.Stop(id);
+        AppInternals::Current().routines.Stop(id);
     }
 }
 
-void Component::StopAllRoutines() { App::Current().Internals().routines.StopAll(*this); }
+void Component::StopAllRoutines() { AppInternals::Current().routines.StopAll(*this); }
 
 }  // namespace engine

@@ -62,6 +62,13 @@ public:
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
 
+    // A small number a module stamps on its own components' base (the UI's parts), so that a pass
+    // over a node's components picks its own with a compare instead of a dynamic_cast. 0: none.
+    std::uint8_t Family() const { return _family; }
+
+protected:
+    void SetFamily(std::uint8_t family) { _family = family; }
+
 private:
     friend class Node;
     friend class App;
@@ -72,6 +79,7 @@ private:
 
     Node* _node = nullptr;      // set by Node::AddComponent, never changes
     std::uint8_t _hooks = 0;    // which per-step hooks the concrete type overrides
+    std::uint8_t _family = 0;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;

@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-App::Impl& Impl() { return App::Current().Internals(); }
+App::Impl& Impl() { return AppInternals::Current(); }
 
 void AddToStepLists(ComponentLists& lists, Component& c, std::uint8_t hooks) {
     for (const ComponentLists::List list : ComponentLists::kStepLists) {

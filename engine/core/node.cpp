@@ -207,7 +207,7 @@ Component& Node::Attach(std::unique_ptr<Component> component, std::uint8_t hooks
 
 void KeepAcrossLoads(Node& node) {
     Node& root = node.Root();
-    App::Impl& impl = App::Current().Internals();
+    App::Impl& impl = AppInternals::Current();
     if (&root.GetScene() == impl.kept.get()) {
         return;
     }

@@ -25,6 +25,11 @@ bool HandleMatches(std::uint32_t slot, std::uint32_t generation) {
     const std::vector<Slot>& slots = Slots();
     return slot < slots.size() && slots[slot].used && slots[slot].generation == generation;
 }
+
+void ThrowGone(bool wasEverSet) {
+    throw GoneObjectError(wasEverSet ? "Used a Ref to an object that has been destroyed: check `if (ref)` before using it"
+                                     : "Used an empty Ref (never set, or reset): check `if (ref)` before using it");
+}
 }  // namespace detail
 
 Object::Object() {

@@ -4,9 +4,11 @@
 //
 // An object reads as gone through every Ref from the moment it is destroyed (Destroy() is deferred
 // to the end of the frame, but handles stop resolving at once), so "if the character no longer
-// exists" is a plain `if (!_character)`. Main thread only.
+// exists" is a plain `if (!_character)`. Dereferencing a gone handle throws GoneObjectError rather
+// than touching freed memory. Main thread only.
 
 #include <cstdint>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -38,7 +40,16 @@ private:
 namespace detail {
 // One entry per live object; a handle resolves only while its generation matches.
 bool HandleMatches(std::uint32_t slot, std::uint32_t generation);
+// Throws GoneObjectError: reached through an empty or gone Ref.
+[[noreturn]] void ThrowGone(bool wasEverSet);
 }  // namespace detail
+
+// Thrown by `->` and `*` on a Ref whose object is gone (or was never set). Inside a component's
+// callback the frame loop's boundary reports it with the node's name and the frame goes on.
+class GoneObjectError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 template <typename T>
 class Ref {
@@ -56,8 +67,9 @@ public:
 
     T* Get() const { return _object && detail::HandleMatches(_slot, _generation) ? _object : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Checked: an object that may be gone is tested with `if (ref)` first.
+    T* operator->() const { return &Checked(); }
+    T& operator*() const { return Checked(); }
     void Reset() { _object = nullptr; }
 
     // Two handles are equal when they name the same object (both gone compare equal to empty).
@@ -65,6 +77,14 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
 private:
+    T& Checked() const {
+        T* object = Get();
+        if (!object) {
+            detail::ThrowGone(_object != nullptr);
+        }
+        return *object;
+    }
+
     T* _object = nullptr;
     std::uint32_t _slot = 0;
     std::uint32_t _generation = 0;

@@ -11,7 +11,7 @@ namespace {
 // Waits on clocks count as due this small amount early, so 60 frames of 1/60 s reach one second.
 constexpr double kClockSlack = 1e-9;
 
-TimeState& Clock() { return App::Current().Internals().time; }
+TimeState& Clock() { return AppInternals::Current().time; }
 }  // namespace
 
 void detail::SetWait(Routine::Handle h, WaitState state) { h.promise().wait = std::move(state); }

@@ -33,7 +33,7 @@ Node* Scene::Find(std::string_view path) const {
 }
 
 namespace {
-App::Impl& Impl() { return App::Current().Internals(); }
+App::Impl& Impl() { return AppInternals::Current(); }
 
 std::size_t IndexOf(std::string_view name) {
     const auto& registry = Impl().registry;

@@ -4,7 +4,7 @@
 
 namespace engine {
 namespace {
-TimeState& State() { return App::Current().Internals().time; }
+TimeState& State() { return AppInternals::Current().time; }
 }  // namespace
 
 float Time::DeltaTime() {

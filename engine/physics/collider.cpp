@@ -1,5 +1,6 @@
 #include "engine/physics/collider.h"
 
+#include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/physics/physics_registry.h"
 #include "engine/physics/rigid_body.h"
@@ -11,20 +12,16 @@ namespace engine {
 
 namespace physics {
 
-Registry<Collider>& Colliders() {
-    static Registry<Collider> registry;
-    return registry;
-}
+namespace {
+struct Serials {
+    std::uint64_t next = 0;
+};
+}  // namespace
 
-Registry<RigidBody>& Bodies() {
-    static Registry<RigidBody> registry;
-    return registry;
-}
+Registry<Collider>& Colliders() { return App::Current().Local<Registry<Collider>>(); }
+Registry<RigidBody>& Bodies() { return App::Current().Local<Registry<RigidBody>>(); }
 
-std::uint64_t NextSerial() {
-    static std::uint64_t next = 0;
-    return ++next;
-}
+std::uint64_t NextSerial() { return ++App::Current().Local<Serials>().next; }
 
 }  // namespace physics
 
@@ -44,7 +41,7 @@ Collider::Collider(const SphereColliderDef& def)
     physics::Colliders().Add(this);
 }
 
-Collider::~Collider() { physics::Colliders().Remove(this); }
+Collider::~Collider() { physics::Leave(this); }
 
 void Collider::SetBox(const glm::vec3& size, const glm::vec3& center) {
     _shape = Shape::Box;

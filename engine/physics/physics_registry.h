@@ -3,6 +3,8 @@
 // each step. Components join on construction and leave on destruction; whether they take part is
 // decided at each step from IsActiveAndEnabled(). Internal to engine/physics.
 
+#include "engine/core/app.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -43,8 +45,19 @@ private:
     bool _holes = false;
 };
 
+// The current App's.
 Registry<Collider>& Colliders();
 Registry<RigidBody>& Bodies();
 std::uint64_t NextSerial();
+
+// Takes `item` off the current App's registry; nothing to do when it outlives the App.
+template <typename T>
+void Leave(T* item) {
+    if (App* app = App::TryCurrent()) {
+        if (auto* registry = app->FindLocal<Registry<T>>()) {
+            registry->Remove(item);
+        }
+    }
+}
 
 }  // namespace engine::physics

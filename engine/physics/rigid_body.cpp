@@ -24,7 +24,7 @@ RigidBody::RigidBody(const RigidBodyDef& def) : _def(def), _serial(physics::Next
     physics::Bodies().Add(this);
 }
 
-RigidBody::~RigidBody() { physics::Bodies().Remove(this); }
+RigidBody::~RigidBody() { physics::Leave(this); }
 
 void RigidBody::SetMass(float mass) {
     if (!(mass > 0.0f)) {

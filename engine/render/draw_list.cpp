@@ -4,6 +4,19 @@
 
 namespace engine {
 
+DrawList::Mark DrawList::Here() const {
+    return {_vertices.size(), _indices.size(), _commands.size(), _commands.empty() ? 0u : _commands.back().indexCount};
+}
+
+void DrawList::Rewind(const Mark& mark) {
+    _vertices.resize(mark.vertices);
+    _indices.resize(mark.indices);
+    _commands.resize(mark.commands);
+    if (!_commands.empty()) {
+        _commands.back().indexCount = mark.lastIndexCount;
+    }
+}
+
 void DrawList::Clear() {
     _vertices.clear();
     _indices.clear();

@@ -35,6 +35,15 @@ public:
     static constexpr glm::ivec4 kNoClip{0, 0, -1, -1};
 
     void Clear();
+    // Where the list stands, to drop what was added after it (a pass that must be redone).
+    struct Mark {
+        std::size_t vertices = 0;
+        std::size_t indices = 0;
+        std::size_t commands = 0;
+        std::uint32_t lastIndexCount = 0;  // the last command's, which later quads may extend
+    };
+    Mark Here() const;
+    void Rewind(const Mark& mark);
     // Corners in the order bottom-left, bottom-right, top-right, top-left; uv as u0, v0 (the top),
     // u1, v1 (the bottom).
     void AddQuad(const glm::vec2 (&corners)[4], const glm::vec4& uv, std::uint32_t color, const TextureBase* texture,

@@ -1,5 +1,6 @@
 #include "engine/render/font.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/render/draw_list.h"
 
@@ -71,10 +72,9 @@ std::u32string DecodeUtf8(std::string_view text) {
     return out;
 }
 
-FontAtlas& FontAtlas::Get() {
-    static FontAtlas atlas;
-    return atlas;
-}
+FontAtlas& FontAtlas::Get() { return App::Current().Local<FontAtlas>(); }
+
+FontAtlas::~FontAtlas() = default;
 
 FontAtlas::FontAtlas() : _texture(std::make_shared<Texture>(kSize, kSize)) {
     for (const char* path : kFontPaths) {

@@ -72,8 +72,11 @@ public:
     void Draw(DrawList& list, std::string_view text, const TextStyle& style, glm::vec2 boxMin, glm::vec2 boxSize,
               std::uint32_t color, const glm::ivec4& clip);
 
-private:
+    // One per App, made by Get(); public only so that the App can make it.
     FontAtlas();
+    ~FontAtlas();
+
+private:
     struct FontFile;
     const Glyph* GetGlyph(FontFace face, int pixelSize, char32_t codepoint);
     glm::vec2 LayoutOnce(std::string_view text, const TextStyle& style, glm::vec2 box, std::vector<GlyphQuad>& out);

@@ -1,5 +1,6 @@
 #include "engine/render/texture.h"
 
+#include "engine/core/app.h"
 #include "engine/render/bitmap.h"
 #include "engine/render/color.h"
 
@@ -17,16 +18,18 @@ std::uint32_t PackColor(const Color& c) {
 }
 
 TextureBase::TextureBase(int width, int height) : _width(width), _height(height) {
-    // Made before any texture, so it outlives even textures held in statics (the font atlas).
-    GpuGarbage::Get();
+    // Made before the App's first texture, so it outlives the textures the App keeps (the font atlas).
+    if (App* app = App::TryCurrent()) {
+        app->Local<GpuGarbage>();
+    }
     if (width <= 0 || height <= 0) {
         throw std::invalid_argument(fmt::format("Texture size {}x{} must be positive", width, height));
     }
 }
 
 TextureBase::~TextureBase() {
-    if (gpuName != 0) {
-        GpuGarbage::Get().textures.push_back({gpuContext, gpuName});
+    if (GpuGarbage* garbage = GpuGarbage::Find(); garbage && gpuName != 0) {
+        garbage->textures.push_back({gpuContext, gpuName});
     }
 }
 
@@ -48,7 +51,11 @@ void Texture::Touch(int firstRow, int lastRow) {
 }
 
 RenderTexture::~RenderTexture() {
-    GpuGarbage& garbage = GpuGarbage::Get();
+    GpuGarbage* found = GpuGarbage::Find();
+    if (!found) {
+        return;
+    }
+    GpuGarbage& garbage = *found;
     for (const std::uint32_t fb : {gpuFramebuffer, gpuMsaaFramebuffer}) {
         if (fb != 0) {
             garbage.framebuffers.push_back({gpuContext, fb});
@@ -61,9 +68,11 @@ RenderTexture::~RenderTexture() {
     }
 }
 
-GpuGarbage& GpuGarbage::Get() {
-    static GpuGarbage garbage;
-    return garbage;
+GpuGarbage& GpuGarbage::Get() { return App::Current().Local<GpuGarbage>(); }
+
+GpuGarbage* GpuGarbage::Find() {
+    const App* app = App::TryCurrent();
+    return app ? app->FindLocal<GpuGarbage>() : nullptr;
 }
 
 }  // namespace engine

@@ -85,7 +85,9 @@ struct GpuGarbage {
     std::vector<Name> textures;
     std::vector<Name> framebuffers;
     std::vector<Name> renderbuffers;
+    // The current App's. Find() makes none: a texture that outlives its App has no context left.
     static GpuGarbage& Get();
+    static GpuGarbage* Find();
 };
 
 }  // namespace engine

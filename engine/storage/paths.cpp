@@ -114,6 +114,19 @@ std::filesystem::path Paths::AssetsDir() {
     return found;
 }
 
+std::filesystem::path Paths::GeneratedAssetsDir() {
+    if (const char* env = std::getenv("POCKETTRIO_GENERATED_ASSETS"); env != nullptr && *env != '\0') {
+        return std::filesystem::absolute(env);
+    }
+#ifdef PT_GENERATED_ASSETS_DIR
+    std::error_code ec;
+    if (const std::filesystem::path built(PT_GENERATED_ASSETS_DIR); std::filesystem::is_directory(built, ec)) {
+        return built;
+    }
+#endif
+    return AssetsDir();
+}
+
 void Paths::SetDataDirOverride(const std::optional<std::filesystem::path>& dir) {
     DataOverride() = dir ? std::optional(std::filesystem::absolute(*dir)) : std::nullopt;
 }

@@ -11,6 +11,10 @@
 //   the source tree the build was configured from, so any build folder of any build type finds it.
 //   A folder counts when it holds settings.json.
 //
+//   GeneratedAssetsDir()  clips and other assets the build makes rather than the repository holds:
+//   $POCKETTRIO_GENERATED_ASSETS, else the build's own folder (compiled in as
+//   PT_GENERATED_ASSETS_DIR) while it exists, else AssetsDir() (an install merges both into one).
+//
 // Relative XDG variables are ignored, as the XDG rules ask. Data and config folders are created on
 // first use; a folder that cannot be created is logged and its path still returned, so the write
 // that needs it reports the failure. Main thread only.
@@ -27,6 +31,7 @@ public:
     static std::filesystem::path DataDir();
     static std::filesystem::path ConfigDir();
     static std::filesystem::path AssetsDir();
+    static std::filesystem::path GeneratedAssetsDir();
 
     // std::nullopt goes back to the default folders.
     static void SetDataDirOverride(const std::optional<std::filesystem::path>& dir);

@@ -1,5 +1,6 @@
 #include "engine/storage/prefs.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/paths.h"
@@ -22,10 +23,11 @@ struct Store {
     bool reportedFailure = false;  // set by a failed write, cleared by the next successful one
 };
 
-std::unique_ptr<Store>& Current() {
-    static std::unique_ptr<Store> store;  // set by Open() or first use, cleared by Close()
-    return store;
-}
+// The current App's store: set by Open() or first use, cleared by Close().
+struct OpenStore {
+    std::unique_ptr<Store> store;
+};
+std::unique_ptr<Store>& Current() { return App::Current().Local<OpenStore>().store; }
 
 bool IsStoredInt(const nlohmann::json& value) {
     if (value.is_number_unsigned()) {
@@ -132,7 +134,9 @@ void Prefs::DeleteAll() {
 }
 
 bool Prefs::Save() {
-    Store* const store = Current().get();
+    App* const app = App::TryCurrent();
+    OpenStore* const open = app ? app->FindLocal<OpenStore>() : nullptr;
+    Store* const store = open ? open->store.get() : nullptr;
     if (store == nullptr || !store->dirty) {
         return true;
     }
@@ -161,7 +165,11 @@ void Prefs::Open(const std::filesystem::path& file) {
 
 void Prefs::Close() {
     Save();
-    Current().reset();
+    if (App* app = App::TryCurrent()) {
+        if (OpenStore* open = app->FindLocal<OpenStore>()) {
+            open->store.reset();
+        }
+    }
 }
 
 std::filesystem::path Prefs::FilePath() { return Opened().file; }

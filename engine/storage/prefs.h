@@ -11,7 +11,8 @@
 // The store opens itself at first use. A file that cannot be read or parsed is logged, moved
 // aside to "prefs.json.corrupt" and the store starts empty: a damaged file never stops the game.
 // Open() and Close() exist so tests can point the store at a folder of their own and simulate a
-// restart. Main thread only.
+// restart. Each App has its own store (an App must exist); it closes, unsaved, with its App.
+// Main thread only.
 
 #include <filesystem>
 #include <string>
@@ -40,6 +41,7 @@ public:
     // Opens the store at `file` (saving and closing any open one first), reading what it holds.
     static void Open(const std::filesystem::path& file);
     // Saves pending changes and closes the store; the next use opens the default file again.
+    // Without an App there is no store, and nothing to do.
     static void Close();
     // The file the open store reads and writes (opens the default one if none is open).
     static std::filesystem::path FilePath();

@@ -1,5 +1,8 @@
 #include "engine/storage/resources.h"
 
+#include "engine/core/app.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/paths.h"
 
@@ -11,10 +14,11 @@
 namespace engine {
 namespace {
 
-std::map<std::string, TemplateFn, std::less<>>& Templates() {
-    static std::map<std::string, TemplateFn, std::less<>> templates;  // filled by RegisterTemplate
-    return templates;
-}
+// The current App's templates, filled by RegisterTemplate.
+struct TemplateTable {
+    std::map<std::string, TemplateFn, std::less<>> templates;
+};
+std::map<std::string, TemplateFn, std::less<>>& Templates() { return App::Current().Local<TemplateTable>().templates; }
 
 // Why `relative` cannot name an asset, or empty when it can.
 std::string PathProblem(std::string_view relative) {
@@ -72,10 +76,28 @@ void Resources::RegisterTemplate(std::string_view path, TemplateFn build) {
     Templates().insert_or_assign(std::string(path), std::move(build));
 }
 
-TemplateFn Resources::FindTemplate(std::string_view path) {
+bool Resources::HasTemplate(std::string_view path) { return Templates().contains(path); }
+
+Node& Resources::Instantiate(std::string_view path, Node& parent) {
     const auto& templates = Templates();
     const auto found = templates.find(path);
-    return found == templates.end() ? TemplateFn{} : found->second;
+    if (found == templates.end()) {
+        throw std::out_of_range(fmt::format("No template registered at '{}'", path));
+    }
+    // A copy: the builder may register or replace templates (nested templates) while it runs.
+    const TemplateFn build = found->second;
+    const std::size_t before = parent.ChildCount();
+    const BuildScope scope;
+    try {
+        return build(parent);
+    } catch (...) {
+        // Half a tree is worse than none: the caller sees the error and nothing stays behind.
+        // Destroyed inside the scope, so the half-built components never wake.
+        for (std::size_t i = parent.ChildCount(); i > before; --i) {
+            Destroy(parent.Child(i - 1));
+        }
+        throw;
+    }
 }
 
 void Resources::UnregisterTemplate(std::string_view path) {

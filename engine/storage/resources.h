@@ -9,7 +9,8 @@
 //
 // Paths are relative, use '/', and may not climb out of the assets folder ("..") or be absolute;
 // such a path is refused, as it may be formed from data. The file functions may run on any thread
-// once start-up has set the folders; templates are registered and looked up on the main thread.
+// once start-up has set the folders; templates belong to the current App and are registered and
+// looked up on the main thread.
 
 #include <nlohmann/json.hpp>
 
@@ -53,9 +54,13 @@ public:
 
     // Registers (or replaces: scene builders may run again on every load) the template at `path`.
     static void RegisterTemplate(std::string_view path, TemplateFn build);
-    // The template at `path`, or an empty function when none is registered.
-    static TemplateFn FindTemplate(std::string_view path);
+    static bool HasTemplate(std::string_view path);
     static void UnregisterTemplate(std::string_view path);
+    // Builds the template at `path` under `parent` inside a build scope (its components wake once
+    // the whole tree is wired) and returns the tree's root. Throws std::out_of_range naming the
+    // path when no template is registered there; what the builder throws passes through, after the
+    // nodes it had made under `parent` are destroyed.
+    static Node& Instantiate(std::string_view path, Node& parent);
 };
 
 }  // namespace engine

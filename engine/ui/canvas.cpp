@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include "engine/core/app.h"
 #include "engine/core/object.h"
 #include "engine/render/renderer.h"
 
@@ -9,13 +10,13 @@
 namespace engine {
 
 namespace {
-// Enabled canvases, kept by their OnEnable/OnDisable; held by handle, so a canvas that went without
-// its OnDisable (an App torn down mid-frame) is dropped rather than followed.
-std::vector<Ref<Canvas>>& Registry() {
-    static std::vector<Ref<Canvas>> canvases;
-    return canvases;
-}
-std::uint64_t g_serial = 0;
+// The App's enabled canvases, kept by their OnEnable/OnDisable; held by handle, so a canvas that
+// went without its OnDisable (an App torn down mid-frame) is dropped rather than followed.
+struct CanvasList {
+    std::vector<Ref<Canvas>> canvases;
+    std::uint64_t serial = 0;
+};
+CanvasList& Canvases() { return App::Current().Local<CanvasList>(); }
 }  // namespace
 
 void Canvas::SetMatch(float widthToHeight) { _match = std::clamp(widthToHeight, 0.0f, 1.0f); }
@@ -41,7 +42,7 @@ glm::vec2 Canvas::Size() const {
 }
 
 void Canvas::Enabled(std::vector<Canvas*>& out) {
-    auto& registry = Registry();
+    auto& registry = Canvases().canvases;
     std::erase_if(registry, [](const Ref<Canvas>& c) { return !c; });
     out.clear();
     for (const Ref<Canvas>& c : registry) {
@@ -54,12 +55,13 @@ void Canvas::Enabled(std::vector<Canvas*>& out) {
 }
 
 void Canvas::OnEnable() {
-    _enableSerial = ++g_serial;
-    Registry().push_back(this);
+    CanvasList& list = Canvases();
+    _enableSerial = ++list.serial;
+    list.canvases.push_back(this);
 }
 
 void Canvas::OnDisable() {
-    std::erase_if(Registry(), [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
+    std::erase_if(Canvases().canvases, [this](const Ref<Canvas>& c) { return !c || c.Get() == this; });
 }
 
 }  // namespace engine

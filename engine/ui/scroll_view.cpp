@@ -106,4 +106,12 @@ void ScrollView::PostLayout(const UiContext& /*self*/) {
     SetOffset(_offset);
 }
 
+bool ScrollView::AfterChildren(const UiContext& /*self*/) {
+    // The content sized itself (a fitting list) after PostLayout read it: if the offset is now past
+    // the end, clamp and lay out again, so that no frame shows the list scrolled beyond its rows.
+    const float before = _offset;
+    SetOffset(_offset);
+    return _offset != before;
+}
+
 }  // namespace engine

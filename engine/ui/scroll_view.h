@@ -46,6 +46,7 @@ public:
 
 protected:
     void PostLayout(const UiContext& self) override;
+    bool AfterChildren(const UiContext& self) override;
 
 private:
     UiRect* ViewRect() const;

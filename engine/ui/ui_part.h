@@ -4,7 +4,8 @@
 // Layout walks each canvas's tree once per pass, parents before children. For each active node it
 // runs its components' PreLayout (they may change the node's rectangle: safe area, list sizes),
 // places the rectangle inside the parent's, runs PostLayout (they may place children: lists, and
-// pick looks: buttons), draws the node's graphics, then visits the children in sibling order.
+// pick looks: buttons), draws the node's graphics, then visits the children in sibling order, then
+// runs AfterChildren. A frame runs one pass, or a second when an AfterChildren asks for it.
 
 #include "engine/core/component.h"
 #include "engine/render/color.h"
@@ -64,13 +65,17 @@ struct DrawContext {
 class UiPart : public Component {
 public:
     enum class Kind : std::uint8_t { Rect, Graphic, Group, Mask, Other };
-    explicit UiPart(Kind kind) : _kind(kind) {}
+    static constexpr std::uint8_t kFamily = 1;
+    explicit UiPart(Kind kind) : _kind(kind) { SetFamily(kFamily); }
     Kind PartKind() const { return _kind; }
 
 protected:
     friend class UiLayouter;
     virtual void PreLayout(const UiContext& /*parent*/) {}
     virtual void PostLayout(const UiContext& /*self*/) {}
+    // After the node's children were laid out. True asks for the pass to be run again this frame
+    // (what this part read from its children changed); rare, so a steady UI costs one pass.
+    virtual bool AfterChildren(const UiContext& /*self*/) { return false; }
 
 private:
     Kind _kind;

@@ -34,7 +34,7 @@ bool InClip(const glm::ivec4& clip, glm::vec2 p) {
 class UiLayouter {
 public:
     struct Hit {
-        Graphic* graphic;
+        Ref<Graphic> graphic;  // a handle: hits outlive the frame they were laid out in
         glm::ivec4 clip;
         bool blocks;
     };
@@ -44,6 +44,24 @@ public:
     float firstScale = 0.0f;
 
     void Run(glm::vec2 screen, DrawList* list) {
+        const DrawList::Mark start = list ? list->Here() : DrawList::Mark{};
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            _again = false;
+            if (list && pass > 0) {
+                list->Rewind(start);
+            }
+            RunPass(screen, list);
+            if (!_again) {
+                break;
+            }
+        }
+    }
+
+private:
+    // A part asking for more than this in one frame is settling over frames instead.
+    static constexpr int kMaxPasses = 3;
+
+    void RunPass(glm::vec2 screen, DrawList* list) {
         hits.clear();
         _draw.list = list;
         if (list) {
@@ -83,10 +101,11 @@ private:
         bool hasMask = false;
         bool showGraphic = true;
         for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
-            auto* part = dynamic_cast<UiPart*>(&node.ComponentAt(i));
-            if (!part || !part->IsAlive() || !part->Enabled()) {
+            Component& c = node.ComponentAt(i);
+            if (c.Family() != UiPart::kFamily || !c.IsAlive() || !c.Enabled()) {
                 continue;
             }
+            auto* part = static_cast<UiPart*>(&c);
             _parts.push_back(part);
             if (part->PartKind() == UiPart::Kind::Rect && !rect) {
                 rect = static_cast<UiRect*>(part);
@@ -150,6 +169,9 @@ private:
                 Visit(child, ctx, false);
             }
         }
+        for (std::size_t i = base; i < _parts.size(); ++i) {
+            _again = _parts[i]->AfterChildren(ctx) || _again;
+        }
         _parts.resize(base);
     }
 
@@ -179,6 +201,7 @@ private:
 
     DrawContext _draw;
     std::vector<UiPart*> _parts;
+    bool _again = false;
 };
 
 struct UiSystem::Impl {
@@ -197,7 +220,9 @@ struct UiSystem::Impl {
 
     UiLayouter layouter;
     std::vector<Track> tracks;
-    bool stale = true;  // a handler ran since the last layout: the tree may have changed
+    // True before the first layout and after a handler ran (it may have changed the tree). Pointer
+    // events otherwise hit what the last frame drew, which is what the player saw.
+    bool stale = true;
 
     void Layout(DrawList* list) {
         const glm::vec2 screen(Screen::Size());
@@ -217,8 +242,8 @@ struct UiSystem::Impl {
             Layout(nullptr);
         }
         for (auto it = layouter.hits.rbegin(); it != layouter.hits.rend(); ++it) {
-            Graphic* g = it->graphic;
-            if (!it->blocks || !g->RaycastTarget() || !g->IsActiveAndEnabled() || !InClip(it->clip, p)) {
+            Graphic* g = it->graphic.Get();
+            if (!g || !it->blocks || !g->RaycastTarget() || !g->IsActiveAndEnabled() || !InClip(it->clip, p)) {
                 continue;
             }
             if (g->State().Contains(p)) {
@@ -377,7 +402,6 @@ UiSystem* UiSystem::Current() {
 }
 
 void UiSystem::PollEvents(App& app) {
-    _impl->Layout(nullptr);
     InputSystem* input = app.GetSubsystem<InputSystem>();
     if (!input) {
         return;

@@ -14,6 +14,10 @@
 #include "engine/ui/safe_area_rect.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
+#include "game/audio/audio_library.h"
+#include "game/audio/button_click_sound_component.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -65,6 +69,21 @@ public:
 private:
     engine::Ref<engine::Button> _button;
     engine::Subscription _click;
+};
+
+// Until the start-up sequence lands: the sound preload, then the menu music.
+class StartSound final : public engine::Component {
+public:
+    void Start() override { StartRoutine(PreloadThenPlay()); }
+
+private:
+    static engine::Routine PreloadThenPlay() {
+        co_await Audio::AudioLibrary::Preload(ELanguage::Spanish);
+        if (Audio::MusicManager* music = Audio::SoundManager::Music()) {
+            music->ChangeVolume(1.0f);
+        }
+        Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::MainMenuMusic});
+    }
 };
 
 class ReadyLog final : public engine::Component {
@@ -168,12 +187,15 @@ void BuildUi(engine::Scene& scene) {
                 engine::FontFace::Regular, engine::HAlign::Center);
     auto& gallery = build::PushButton(card, "Gallery", "Gallery", {180, 60, 780, 200}, kCoral, Rgb(0xffffff));
     card.AddComponent<OpenGalleryOnClick>(gallery);
+    gallery.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
 }
 
 }  // namespace
 
 void BuildStartupPlaceholder(engine::Scene& scene) {
     scene.CreateNode("Startup").AddComponent<ReadyLog>();
+    scene.CreateNode("SoundManager").AddComponent<Audio::SoundManager>();
+    scene.CreateNode("StartSound").AddComponent<StartSound>();
     BuildWorld(scene);
     BuildUi(scene);
 }

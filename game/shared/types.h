@@ -37,3 +37,24 @@ constexpr std::string_view ToString(LoginProvider provider) {
     }
     return "Unknown";
 }
+
+// A language's name is part of resource paths ("LocalisationData/SpanishPhraseData").
+constexpr std::string_view ToString(ELanguage language) {
+    switch (language) {
+        case ELanguage::None: return "None";
+        case ELanguage::English: return "English";
+        case ELanguage::Ukrainian: return "Ukrainian";
+        case ELanguage::Spanish: return "Spanish";
+    }
+    return "Unknown";
+}
+
+constexpr std::string_view ToString(ECharacterRarity rarity) {
+    switch (rarity) {
+        case ECharacterRarity::None: return "None";
+        case ECharacterRarity::Common: return "Common";
+        case ECharacterRarity::Rare: return "Rare";
+        case ECharacterRarity::Legendary: return "Legendary";
+    }
+    return "Unknown";
+}

@@ -85,6 +85,12 @@ std::string CheckEvent(const json& event, std::size_t index) {
         if (const auto time = event.find("time"); time != event.end() && !time->is_number_integer()) {
             throw BadRequest(where + ".time: must be Unix milliseconds");
         }
+        if (const auto id = event.find("id"); id != event.end()) {
+            if (!id->is_string() || id->get_ref<const std::string&>().empty() ||
+                id->get_ref<const std::string&>().size() > kMaxNameBytes) {
+                throw BadRequest(where + ".id: must be 1 to 64 bytes");
+            }
+        }
         if (standard.values) {
             CheckValues(event, where);
         } else if (event.contains("values")) {
@@ -98,7 +104,14 @@ std::string CheckEvent(const json& event, std::size_t index) {
     throw BadRequest(where + ".event: unknown event type \"" + kind->get<std::string>().substr(0, 64) + "\"");
 }
 
-AnalyticsService::AnalyticsService(store::Database& db) : _db(db) {}
+AnalyticsService::AnalyticsService(store::Database& db) : _db(db) {
+    // Kept here rather than in the shared schema: only ingestion reads it.
+    _db.Write([](Connection& c) {
+        c.Exec(
+            "CREATE TABLE IF NOT EXISTS analytics_event_ids ("
+            "user_id TEXT NOT NULL, event_id TEXT NOT NULL, PRIMARY KEY (user_id, event_id)) WITHOUT ROWID");
+    });
+}
 
 json AnalyticsService::Ingest(const std::string& userId, const json& body) {
     const auto events = body.is_object() ? body.find("events") : body.end();
@@ -109,12 +122,23 @@ json AnalyticsService::Ingest(const std::string& userId, const json& body) {
     std::vector<std::string> names;
     names.reserve(events->size());
     for (std::size_t i = 0; i < events->size(); ++i) names.push_back(CheckEvent((*events)[i], i));
+    std::size_t duplicates = 0;
     _db.Write([&](Connection& c) {
+        duplicates = 0;  // a retried job starts over
         auto& insert = c.Prepare(
             "INSERT INTO analytics_events (user_id, name, body, client_ms, received_ms) VALUES (?, ?, ?, ?, ?)");
+        auto& remember = c.Prepare("INSERT OR IGNORE INTO analytics_event_ids (user_id, event_id) VALUES (?, ?)");
         const std::int64_t now = common::UnixMillisNow();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const json& event = (*events)[i];
+            // A client resends a batch whose reply it never saw; an id already stored is skipped.
+            if (const auto id = event.find("id"); id != event.end()) {
+                remember.Reset().Bind(1, userId).Bind(2, id->get_ref<const std::string&>()).Run();
+                if (c.Changes() == 0) {
+                    ++duplicates;
+                    continue;
+                }
+            }
             insert.Reset().Bind(1, userId).Bind(2, names[i]).Bind(3, tree::Dump(event));
             if (const auto t = event.find("time"); t != event.end()) {
                 insert.Bind(4, t->get<std::int64_t>());
@@ -124,7 +148,7 @@ json AnalyticsService::Ingest(const std::string& userId, const json& body) {
             insert.Bind(5, now).Run();
         }
     });
-    return {{"accepted", names.size()}};
+    return {{"accepted", names.size()}, {"duplicates", duplicates}};
 }
 
 json AnalyticsService::Counts(std::optional<std::int64_t> sinceMs, std::optional<std::int64_t> untilMs) {

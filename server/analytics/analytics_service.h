@@ -15,7 +15,9 @@ class AnalyticsService {
 public:
     explicit AnalyticsService(store::Database& db);
 
-    // Checks every event of {"events":[…]} and stores them all, or none. Returns {"accepted": n}.
+    // Checks every event of {"events":[…]} and stores them all, or none. Returns {"accepted": n,
+    // "duplicates": d}: every event counts as accepted, and d of them carried an "id" this user
+    // had sent before and were not stored again.
     nlohmann::json Ingest(const std::string& userId, const nlohmann::json& body);
 
     // Events per name ({"counts":{name: n}}), received in [sinceMs, untilMs) when given.

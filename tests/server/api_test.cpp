@@ -456,6 +456,33 @@ TEST_F(ApiTest, AnalyticsBatchesAreCountedByName) {
     EXPECT_EQ(client.Get("/v1/admin/analytics/counts", Bearer(me.token))->status, 401);
 }
 
+TEST_F(ApiTest, AnalyticsEventsWithAnIdAreStoredOnce) {
+    const Session me = GuestSignIn(client);
+    const Session other = GuestSignIn(client);
+    const auto counted = [&] { return Json(client.Get("/v1/admin/analytics/counts", Admin()))["counts"].value("Resent", 0); };
+    const json batch = {{"events",
+                         {{{"event", "Custom"}, {"name", "Resent"}, {"id", "e-1"}},
+                          {{"event", "Custom"}, {"name", "Resent"}, {"id", "e-2"}},
+                          {{"event", "Custom"}, {"name", "Resent"}}}}};
+    auto first = client.Post("/v1/analytics/events", Bearer(me.token), batch.dump(), "application/json");
+    ASSERT_EQ(first->status, 200) << first->body;
+    EXPECT_EQ(json::parse(first->body)["duplicates"], 0);
+    const int before = counted();
+
+    auto again = client.Post("/v1/analytics/events", Bearer(me.token), batch.dump(), "application/json");
+    ASSERT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(json::parse(again->body), json({{"accepted", 3}, {"duplicates", 2}}));
+    EXPECT_EQ(counted(), before + 1) << "only the event without an id is stored again";
+
+    auto theirs = client.Post("/v1/analytics/events", Bearer(other.token), batch.dump(), "application/json");
+    EXPECT_EQ(json::parse(theirs->body)["duplicates"], 0) << "ids are per user";
+
+    const json badId = {{"events", {{{"event", "LevelStart"}, {"name", "Run"}, {"id", ""}}}}};
+    auto refused = client.Post("/v1/analytics/events", Bearer(me.token), badId.dump(), "application/json");
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_NE(refused->body.find("events[0].id"), std::string::npos) << refused->body;
+}
+
 TEST_F(ApiTest, WeeklyPeriodIsWrittenAtStartAndMovedByTheOperator) {
     const Session me = GuestSignIn(client);
     const std::int64_t start = Json(client.Get("/v1/tree/ServerTime", Bearer(me.token))).get<std::int64_t>();

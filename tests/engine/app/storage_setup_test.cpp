@@ -63,7 +63,7 @@ TEST_F(StorageSetupTest, APreferenceSetDuringAFrameIsOnDiskAfterIt) {
         app.Quit();  // the last save happens on the way out
         EXPECT_EQ(app.Run(), 0);
     }
-    Prefs::Close();  // a restart: the store reads the file afresh
+    const App restarted(Options());  // a fresh store, which reads the file afresh
     Prefs::Open(dir / "data" / "prefs.json");
     EXPECT_EQ(Prefs::GetInt("Sound", 1), 0);
     EXPECT_EQ(Prefs::GetString("Name"), "Ñandú");

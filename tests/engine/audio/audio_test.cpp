@@ -7,7 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/core/task.h"
 #include "engine/core/time.h"
+#include "engine/core/worker_pool.h"
 #include "support/devices.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,47 @@ TEST_F(SilentAudio, MissingOrBrokenClipsLogAndGiveNothing) {
     EXPECT_EQ(audio.LoadClip(""), nullptr);
     EXPECT_EQ(capture.Count("[Audio] No clip at 'Nope'", engine::log::Level::Error), 1u);
     EXPECT_EQ(capture.Count("[Audio] Cannot decode clip", engine::log::Level::Error), 2u);
+}
+
+TEST_F(SilentAudio, ClipsAreLookedUpInTheAssetsFolderThenTheGeneratedOne) {
+    const TempDir generated;
+    audio.SetGeneratedAssetsDir(generated.Path());
+    dir.Write("Audio/Both.wav", MakeWav(1, 8000, 800));
+    generated.Write("Audio/Both.wav", MakeWav(1, 8000, 1600));
+    generated.Write("Audio/Generated.wav", MakeWav(1, 8000, 400));
+    struct Case {
+        const char* path;
+        const TempDir* from;  // nullptr: found nowhere
+    };
+    const Case cases[] = {{"Audio/Both", &dir}, {"Audio/Generated", &generated}, {"Audio/Nowhere", nullptr}};
+    for (const Case& c : cases) {
+        const std::optional<std::filesystem::path> found = audio.ResolveClip(c.path);
+        if (c.from == nullptr) {
+            EXPECT_FALSE(found) << c.path;
+            EXPECT_FALSE(audio.LoadClipAsync(c.path)) << c.path << ": no file, no load";
+            continue;
+        }
+        ASSERT_TRUE(found) << c.path;
+        EXPECT_EQ(found->parent_path().parent_path(), c.from->Path()) << c.path;
+    }
+    audio.SetGeneratedAssetsDir({});
+    EXPECT_FALSE(audio.ResolveClip("Audio/Generated")) << "an empty generated folder searches the assets folder alone";
+}
+
+TEST_F(SilentAudio, AsyncLoadsDecodeOnAWorkerAndCanBeRemembered) {
+    dir.Write("Audio/Loop.wav", MakeWav(2, 8000, 8000));
+    std::optional<engine::Task<engine::ClipPtr>> load = audio.LoadClipAsync("Audio/Loop");
+    ASSERT_TRUE(load);
+    engine::WorkerPool::Shared().WaitIdle();
+    ASSERT_TRUE(load->IsDone());
+    const engine::ClipPtr clip = load->Result();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Channels(), 2);
+    audio.Remember("Audio/Loop", clip);
+    std::filesystem::remove(dir.Path() / "Audio/Loop.wav");
+    EXPECT_EQ(audio.LoadClip("Audio/Loop"), clip) << "a remembered clip is answered without the file";
+    const std::optional<engine::Task<engine::ClipPtr>> again = audio.LoadClipAsync("Audio/Loop");
+    EXPECT_FALSE(again) << "the file is gone, so nothing to load";
 }
 
 TEST_F(SilentAudio, DecodesOggMadeByTheEncoder) {

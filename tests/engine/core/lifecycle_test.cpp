@@ -152,6 +152,31 @@ TEST_F(LifecycleTest, AnExceptionInOneUpdateLeavesTheOthersAndTheNextFrame) {
     EXPECT_TRUE(capture.Contains("boom"));
 }
 
+// Follows a handle every frame without checking it first, as a careless game script would.
+class Follower : public engine::Component {
+public:
+    void Update() override { GetNode().SetLocalPosition(target->LocalPosition()); }
+    engine::Ref<Node> target;
+};
+
+TEST_F(LifecycleTest, UsingAGoneRefThrowsAndTheBoundaryNamesTheNode) {
+    Node& target = scene.CreateNode("Target");
+    auto& follower = scene.CreateNode("Camera").AddComponent<Follower>();
+    follower.target = &target;
+    const engine::Ref<Node> ref(target);
+    app.Frame();
+
+    engine::Destroy(target);
+    EXPECT_THROW((void)ref->Name(), engine::GoneObjectError);
+    EXPECT_THROW((void)*ref, engine::GoneObjectError);
+    EXPECT_THROW((void)engine::Ref<Node>()->Name(), engine::GoneObjectError);
+    const engine::log::Capture capture;
+    app.Frame();
+    app.Frame();
+    EXPECT_EQ(capture.Count("Update of 'Camera'", engine::log::Level::Error), 2u);
+    EXPECT_TRUE(capture.Contains("check `if (ref)`"));
+}
+
 TEST_F(LifecycleTest, FindingComponentsInChildrenSkipsInactiveUnlessAsked) {
     Node& root = scene.CreateNode("root");
     Node& off = root.AddChild("off");

@@ -1,5 +1,7 @@
 #include "engine/render/font.h"
 
+#include "engine/core/app.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -42,6 +44,7 @@ std::vector<GlyphQuad> Lay(std::string_view text, TextStyle style, glm::vec2 box
 
 class FontAtlasTest : public ::testing::Test {
 protected:
+    engine::App app{engine::AppOptions{.headless = true}};  // owns the atlas
     void SetUp() override {
         if (!FontAtlas::Get().HasFont(FontFace::Regular) || !FontAtlas::Get().HasFont(FontFace::Bold)) {
             FAIL() << "DejaVu Sans is missing: scripts/setup installs fonts-dejavu-core";

@@ -1,5 +1,6 @@
 #include "engine/storage/prefs.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/paths.h"
@@ -30,6 +31,7 @@ protected:
         Prefs::Close();
         Prefs::Open(file);
     }
+    engine::App app{engine::AppOptions{.headless = true}};
     engine::testing::TempDir dir;
     const std::filesystem::path file = dir / "prefs.json";
 };

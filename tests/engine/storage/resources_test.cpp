@@ -1,5 +1,8 @@
 #include "engine/storage/resources.h"
 
+#include "engine/core/app.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/temp_dir.h"
@@ -8,7 +11,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -66,21 +68,73 @@ TEST_F(ResourcesTest, TextAssetsReadWithTheirExtension) {
     EXPECT_EQ(Resources::LoadText("Notifications/es.txt"), std::nullopt);
 }
 
-TEST(ResourcesTemplateTest, TemplatesAreFoundByPathAndReplaced) {
-    EXPECT_FALSE(Resources::FindTemplate("Popups/RewardsPopup"));
+// Reads, on waking, the reference its builder wires after adding it: only a build scope makes that work.
+class Wired : public engine::Component {
+public:
+    void Awake() override { seenOnAwake = target.Get(); }
+    engine::Ref<engine::Node> target;
+    engine::Node* seenOnAwake = nullptr;
+};
 
-    const auto first = [](engine::Node& parent) -> engine::Node& { return parent; };
-    const auto second = [](engine::Node& parent) -> engine::Node& { return parent; };
-    Resources::RegisterTemplate("Popups/RewardsPopup", first);
-    EXPECT_EQ(Resources::FindTemplate("Popups/RewardsPopup").target_type(), typeid(first));
-    EXPECT_FALSE(Resources::FindTemplate("Popups/Rewards"));
+engine::Node& BuildWired(engine::Node& parent) {
+    engine::Node& root = parent.AddChild("RewardsPopup");
+    Wired& wired = root.AddComponent<Wired>();
+    wired.target = &root.AddChild("Panel");
+    return root;
+}
 
-    Resources::RegisterTemplate("Popups/RewardsPopup", second);
-    EXPECT_EQ(Resources::FindTemplate("Popups/RewardsPopup").target_type(), typeid(second));
+class ResourcesTemplateTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const char* path : {"Popups/RewardsPopup", "Popups/Broken"}) {
+            Resources::UnregisterTemplate(path);
+        }
+    }
+    engine::App app{engine::AppOptions{.headless = true}};
+    engine::Node& parent = engine::Scenes::Active().CreateNode("Canvas");
+};
 
+TEST_F(ResourcesTemplateTest, InstantiateBuildsUnderTheParentInsideABuildScope) {
+    Resources::RegisterTemplate("Popups/RewardsPopup", BuildWired);
+    ASSERT_TRUE(Resources::HasTemplate("Popups/RewardsPopup"));
+    engine::Node& root = Resources::Instantiate("Popups/RewardsPopup", parent);
+    EXPECT_EQ(root.Parent(), &parent);
+    EXPECT_EQ(root.GetComponent<Wired>()->seenOnAwake, root.Find("Panel"));
+}
+
+TEST_F(ResourcesTemplateTest, UnknownPathIsAnErrorNamingIt) {
+    Resources::RegisterTemplate("Popups/RewardsPopup", BuildWired);
+    for (const char* path : {"Popups/Rewards", "Popups/RewardsPopup/", ""}) {
+        try {
+            Resources::Instantiate(path, parent);
+            ADD_FAILURE() << "no error for '" << path << "'";
+        } catch (const std::out_of_range& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("'") + path + "'"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(parent.ChildCount(), 0u);
+}
+
+TEST_F(ResourcesTemplateTest, RegisteringAgainReplacesAndUnregisterForgets) {
+    Resources::RegisterTemplate("Popups/RewardsPopup", BuildWired);
+    Resources::RegisterTemplate("Popups/RewardsPopup", [](engine::Node& p) -> engine::Node& { return p.AddChild("Other"); });
+    EXPECT_EQ(Resources::Instantiate("Popups/RewardsPopup", parent).Name(), "Other");
     Resources::UnregisterTemplate("Popups/RewardsPopup");
-    EXPECT_FALSE(Resources::FindTemplate("Popups/RewardsPopup"));
+    EXPECT_FALSE(Resources::HasTemplate("Popups/RewardsPopup"));
+    EXPECT_THROW(Resources::Instantiate("Popups/RewardsPopup", parent), std::out_of_range);
     EXPECT_THROW(Resources::RegisterTemplate("Popups/Empty", engine::TemplateFn{}), std::invalid_argument);
+}
+
+TEST_F(ResourcesTemplateTest, ABuilderThatThrowsLeavesNothingAwakeBehind) {
+    Resources::RegisterTemplate("Popups/Broken", [](engine::Node& p) -> engine::Node& {
+        BuildWired(p);
+        throw std::runtime_error("no panel art");
+    });
+    EXPECT_THROW(Resources::Instantiate("Popups/Broken", parent), std::runtime_error);
+    ASSERT_EQ(parent.ChildCount(), 1u);  // still there until the end of the frame, but gone
+    EXPECT_FALSE(parent.Child(0).GetComponent<Wired>());
+    app.Frame();
+    EXPECT_EQ(parent.ChildCount(), 0u);
 }
 
 }  // namespace

@@ -181,3 +181,28 @@ TEST_F(UiFixture, SafeAreaRectFollowsTheScreensSafeArea) {
 }
 
 }  // namespace
+
+// Counts the layout passes that reach it.
+class PassCounter final : public engine::UiPart {
+public:
+    PassCounter() : UiPart(Kind::Other) {}
+    int passes = 0;
+
+protected:
+    void PostLayout(const engine::UiContext& /*self*/) override { ++passes; }
+};
+
+TEST_F(UiFixture, AFrameLaysTheTreeOutOnceEvenWithPointerEvents) {
+    engine::UiRect& panel = Box(*canvasNode, "Panel", {0.5f, 0.5f}, {400, 200});
+    auto& counter = panel.GetNode().AddComponent<PassCounter>();
+    app.Frame();
+    counter.passes = 0;
+    app.Frame();
+    EXPECT_EQ(counter.passes, 1) << "a quiet frame";
+    counter.passes = 0;
+    const glm::vec2 at = panel.InputPixels();
+    engine::Input::InjectPointerDown(at);  // no handler ran: the events hit last frame's layout
+    engine::Input::InjectPointerUp(at);
+    app.Frame();
+    EXPECT_EQ(counter.passes, 1) << "events with no handler";
+}

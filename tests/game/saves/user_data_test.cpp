@@ -7,6 +7,7 @@
 #include "game/saves/user_data_migration.h"
 #include "game/saves/user_preference_saves_manager.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/storage/prefs.h"
 
@@ -94,6 +95,7 @@ LocalDataProvider Files() { return LocalDataProvider(std::make_unique<EncryptedD
 
 class UserDataTest : public TempDataDir {
 protected:
+    engine::App app{engine::AppOptions{.headless = true}};  // owns the preference store
     void SetUp() override {
         TempDataDir::SetUp();
         engine::Prefs::Open(_dir / "prefs.json");

@@ -1,0 +1,108 @@
+#pragma once
+// Bots that play the real scenes with injected input: `pockettrio --autoplay SCENARIO`.
+//
+//   --autoplay NAME        the scenario (see ScenarioNames())
+//   --autoplay-skill X     0 plays badly, 1 as well as the bot can (default 1)
+//   --autoplay-shots DIR   screenshots of the scenario's key moments, when the run draws pixels
+//
+// A scenario is a routine on a `Bot` that survives scene loads. It ends with `Finish`, which prints
+// one line "autoplay NAME: key=value ..." and quits with 0. Anything it throws (the bot's waits
+// throw when they time out) ends it through `Fail`, which prints "autoplay NAME: failed: why" and
+// quits with 3; so does a scenario that returns without finishing, and a bot that runs past its
+// frame budget, so a stuck game never hangs CI. Scenarios register by name (see scenarios.cpp).
+//
+//   engine::Routine PlayRun(Autoplay::Bot& bot) {
+//       co_await bot.WaitForScene("Run");
+//       bot.Tap({270, 700});
+//       co_await bot.Shot("start");
+//       bot.Finish(fmt::format("score={} coins=+{}", score, coins));
+//   }
+
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class App;
+class Node;
+}
+
+namespace Autoplay {
+
+struct Options {
+    std::string scenario;
+    float skill = 1.0f;
+    std::optional<std::filesystem::path> shotsDir;
+    std::uint64_t frameBudget = 60ull * 60 * 20;  // twenty minutes of game at 60 frames a second
+};
+
+// Takes the autoplay flags out of `rest` (the flags the engine did not know). nullopt when there is
+// no --autoplay. Throws std::invalid_argument naming the flag for a missing or malformed value, or
+// an unknown scenario (with the known ones).
+std::optional<Options> TakeOptions(std::vector<std::string>& rest);
+
+class Bot;
+using Scenario = std::function<engine::Routine(Bot&)>;
+
+// Registers (or replaces) a scenario. Main thread, before Start.
+void RegisterScenario(std::string name, Scenario scenario);
+std::vector<std::string> ScenarioNames();
+
+class Bot final : public engine::Component {
+public:
+    Bot(Options options, Scenario scenario);
+
+    const Options& GetOptions() const { return _options; }
+    float Skill() const { return _options.skill; }
+
+    // Waits until the active scene is `name` and has run one frame; fails after `timeoutFrames`.
+    engine::Routine WaitForScene(std::string name, std::uint64_t timeoutFrames = 60 * 30);
+    // Waits until `done` holds; fails with `what` after `timeoutFrames`.
+    engine::Routine WaitFor(std::function<bool()> done, std::string what, std::uint64_t timeoutFrames);
+    engine::Routine WaitFrames(int frames);
+
+    // A tap (press now, release next frame) at a screen position in pixels.
+    engine::Routine Tap(glm::vec2 pixels);
+    // Taps the middle of a UI element's rectangle; fails when the node has no UI rectangle or is
+    // not active.
+    engine::Routine TapNode(const engine::Node& node);
+    // Finds a node by path (active scene, then the kept scene) and taps it; fails when there is none
+    // within `timeoutFrames`.
+    engine::Routine TapPath(std::string path, std::uint64_t timeoutFrames = 60 * 10);
+
+    // Writes DIR/NN-name.png of the frame being drawn, when --autoplay-shots is set and the run
+    // draws pixels; otherwise does nothing. Resumes after the file is written.
+    engine::Routine Shot(std::string name);
+
+    // Prints "autoplay NAME: <keyValues>" and quits with 0.
+    void Finish(std::string_view keyValues);
+    // Prints "autoplay NAME: failed: <why>" and quits with 3.
+    void Fail(std::string_view why);
+    bool Ended() const { return _ended; }
+
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::Routine Run();
+
+    Options _options;
+    Scenario _scenario;
+    std::uint64_t _startFrame = 0;
+    int _shotCount = 0;
+    bool _ended = false;  // set by Finish/Fail; later calls do nothing
+};
+
+// Puts a Bot on a node kept across scene loads and starts its scenario.
+Bot& Start(engine::App& app, Options options);
+
+}  // namespace Autoplay

@@ -1,0 +1,75 @@
+#include "game/localisation/localization_manager.h"
+
+#include "engine/core/log.h"
+
+namespace Localisation {
+
+namespace {
+
+struct State {
+    ELanguage selectedLanguage = ELanguage::None;
+    std::shared_ptr<const LanguagePhraseDataScriptable> phraseData;  // set by SetLanguage only
+    engine::Event<> onLanguageChange;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+}  // namespace
+
+ELanguage LocalizationManager::SelectedLanguage() { return S().selectedLanguage; }
+
+void LocalizationManager::SetLanguage(ELanguage language) {
+    State& s = S();
+    if (language == s.selectedLanguage) return;
+    s.phraseData = LanguagePhraseDataScriptable::Load(language);
+    if (!s.phraseData) {
+        engine::log::Error("[Localisation] No phrase table at {}", LanguagePhraseDataScriptable::ResourcePath(language));
+    }
+    s.selectedLanguage = language;
+    s.onLanguageChange.Raise();
+}
+
+std::string LocalizationManager::GetPhrase(EPhrase phrase) {
+    const State& s = S();
+    if (!s.phraseData) {
+        engine::log::Error("No seted text for phrase {} in language {}", ToString(phrase), ToString(s.selectedLanguage));
+        return "No Seted Text";
+    }
+    return s.phraseData->GetPhraseText(phrase);
+}
+
+std::string LocalizationManager::FormatPhrase(EPhrase phrase,
+                                              const fmt::dynamic_format_arg_store<fmt::format_context>& args) {
+    std::string text = GetPhrase(phrase);
+    try {
+        return fmt::vformat(text, args);
+    } catch (const fmt::format_error& e) {
+        // An authored typo must not take a popup down: show the text as written.
+        engine::log::Error("[Localisation] Phrase {} in language {} is not a valid format ({}): \"{}\"", ToString(phrase),
+                           ToString(S().selectedLanguage), e.what(), text);
+        return text;
+    }
+}
+
+std::string LocalizationManager::GetRarity(ECharacterRarity rarity) {
+    const State& s = S();
+    if (!s.phraseData) {
+        engine::log::Error("No seted text for rarity {} in language {}", ToString(rarity), ToString(s.selectedLanguage));
+        return "No Seted Rarity";
+    }
+    return s.phraseData->GetLocalisationRarity(rarity);
+}
+
+engine::Event<>& LocalizationManager::OnLanguageChange() { return S().onLanguageChange; }
+
+std::shared_ptr<const LanguagePhraseDataScriptable> LocalizationManager::PhraseData() { return S().phraseData; }
+
+void LocalizationManager::Reset() {
+    S().selectedLanguage = ELanguage::None;
+    S().phraseData.reset();
+}
+
+}  // namespace Localisation

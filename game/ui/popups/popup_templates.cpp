@@ -1,0 +1,14 @@
+#include "game/ui/popups/popup_templates.h"
+
+#include "game/ui/popups/okay_popup.h"
+#include "game/ui/resources_loader.h"
+
+#include "engine/storage/resources.h"
+
+namespace UI::Popups {
+
+void RegisterPopupTemplates() {
+    engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(OkayPopup::PopupKey), OkayPopup::BuildTemplate);
+}
+
+}  // namespace UI::Popups

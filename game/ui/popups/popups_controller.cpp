@@ -1,0 +1,70 @@
+#include "game/ui/popups/popups_controller.h"
+
+#include "game/ui/popups/okay_popup.h"
+#include "game/ui/resources_loader.h"
+
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/storage/resources.h"
+#include "engine/core/single_instance.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
+
+#include <utility>
+
+namespace UI::Popups {
+
+engine::Ref<PopupsController> PopupsController::_instance;
+
+PopupsController& PopupsController::Create(engine::Scene& scene) {
+    engine::Node& host = scene.CreateNode("PopupsController");
+    host.AddComponent<engine::Canvas>().SetSortOrder(kCanvasSortOrder);
+    engine::Node& container = host.AddChild("Popups");
+    container.AddComponent<engine::UiRect>().Stretch();
+    return host.AddComponent<PopupsController>(container);
+}
+
+PopupsController& PopupsController::Instance() {
+    if (!_instance) {
+        PopupsController& made = Create(engine::Scenes::Active());
+        if (!_instance) {
+            _instance = made;  // made inside a scene build: its Awake, which keeps it, comes at the build's end
+        }
+    }
+    return *_instance;
+}
+
+void PopupsController::Awake() { engine::ClaimSingleInstance(*this, _instance); }
+
+engine::Node& PopupsController::PopupsContainer() const {
+    if (!_popupsContainer) {
+        throw std::logic_error("PopupsController: its container has gone; build the host with PopupsController::Create");
+    }
+    return *_popupsContainer;
+}
+
+BasePopup& PopupsController::ShowByKey(std::string_view key) {
+    auto cached = _templates.find(key);
+    if (cached == _templates.end()) {
+        std::optional<std::string> path = ResourcesLoader::LoadPopup(key);
+        if (!path) {
+            throw std::runtime_error("Can't load popup " + std::string(key));
+        }
+        cached = _templates.emplace(std::string(key), std::move(*path)).first;
+    }
+    engine::Node& root = engine::Resources::Instantiate(cached->second, PopupsContainer());
+    auto* popup = root.GetComponent<BasePopup>();
+    if (!popup) {
+        engine::Destroy(root);
+        throw std::logic_error(fmt::format("Popup template '{}' has no popup component on its root node", cached->second));
+    }
+    return *popup;
+}
+
+OkayPopup& PopupsController::NoInternetPopup(std::function<void()> onClick) {
+    OkayPopup& popup = Show<OkayPopup>();
+    popup.Initialize("CONNECTION ERROR", "NO INTERNET CONNECTION AVAILABLE", std::move(onClick));
+    return popup;
+}
+
+}  // namespace UI::Popups

@@ -1,0 +1,148 @@
+// Popups: made from their templates (looked up once per type), stacked, closed by their buttons,
+// kept across scene loads, and the errors of a missing or wrong template.
+#include "game/ui/popups/okay_popup.h"
+#include "game/ui/popups/popup_templates.h"
+#include "game/ui/popups/popups_controller.h"
+
+#include "tests/engine/ui/ui_fixture.h"
+
+#include "engine/core/log.h"
+#include "engine/storage/resources.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using UI::Popups::BasePopup;
+using UI::Popups::OkayPopup;
+using UI::Popups::PopupsController;
+
+class MissingPopup final : public BasePopup {
+public:
+    static constexpr std::string_view PopupKey = "MissingPopup";
+};
+
+// Its template is registered, but builds an OkayPopup.
+class MislabelledPopup final : public BasePopup {
+public:
+    static constexpr std::string_view PopupKey = "MislabelledPopup";
+};
+
+// Counts closes, and closes later than asked, as an override may.
+class CountingPopup final : public BasePopup {
+public:
+    static constexpr std::string_view PopupKey = "CountingPopup";
+    void Close() override {
+        ++closes;
+        BasePopup::Close();
+    }
+    int closes = 0;
+};
+
+class PopupsControllerTest : public uitest::UiFixture {
+protected:
+    PopupsControllerTest() {
+        UI::Popups::RegisterPopupTemplates();
+        engine::Resources::RegisterTemplate("Popups/MislabelledPopup", OkayPopup::BuildTemplate);
+        engine::Resources::RegisterTemplate("Popups/CountingPopup", [](engine::Node& parent) -> engine::Node& {
+            engine::Node& root = parent.AddChild("CountingPopup");
+            root.AddComponent<CountingPopup>();
+            return root;
+        });
+    }
+
+    void TapOk(OkayPopup& popup) { Tap(*popup.OkButton()->GetComponent<engine::UiRect>()); }
+
+    engine::log::Capture log;
+};
+
+TEST_F(PopupsControllerTest, EachShowMakesANewPopupAboveTheLast) {
+    PopupsController& host = PopupsController::Instance();
+    OkayPopup& first = host.Show<OkayPopup>();
+    OkayPopup& second = host.Show<OkayPopup>();
+
+    EXPECT_NE(&first, &second);
+    EXPECT_EQ(&first.GetNode().Parent()->Child(0), &first.GetNode());
+    EXPECT_GT(second.GetNode().SiblingIndex(), first.GetNode().SiblingIndex()) << "drawn above";
+    first.Initialize("One", "first");
+    second.Initialize("Two", "second");
+    EXPECT_EQ(first.TitleLabel()->Text(), "One") << "independent popups";
+
+    TapOk(second);  // the top one takes the tap
+    app.Frame();
+    EXPECT_FALSE(second.IsAlive());
+    EXPECT_TRUE(first.IsAlive());
+}
+
+TEST_F(PopupsControllerTest, OkClosesThePopupAndThenRunsTheActionIfThereIsOne) {
+    struct Case {
+        const char* name;
+        bool withAction;
+    };
+    for (const Case& c : {Case{"with an action", true}, Case{"without one", false}}) {
+        SCOPED_TRACE(c.name);
+        int clicks = 0;
+        bool closedFirst = false;
+        OkayPopup& popup = c.withAction ? PopupsController::Instance().NoInternetPopup([&] {
+            ++clicks;
+            closedFirst = !popup.IsAlive();
+        })
+                                        : PopupsController::Instance().NoInternetPopup();
+        EXPECT_EQ(popup.TitleLabel()->Text(), "CONNECTION ERROR");
+        EXPECT_EQ(popup.MessageLabel()->Text(), "NO INTERNET CONNECTION AVAILABLE");
+        app.RunFrames(30);  // past the scale-in
+        TapOk(popup);
+        EXPECT_FALSE(popup.IsAlive());
+        EXPECT_EQ(clicks, c.withAction ? 1 : 0);
+        EXPECT_EQ(closedFirst, c.withAction);
+        app.Frame();
+    }
+    EXPECT_EQ(PopupsController::Instance().PopupsContainer().ChildCount(), 0U);
+    EXPECT_EQ(log.Count("", engine::log::Level::Error), 0U);
+}
+
+TEST_F(PopupsControllerTest, AMissingTemplateIsRaisedAndNotCachedAndAWrongOneIsATypeError) {
+    PopupsController& host = PopupsController::Instance();
+    try {
+        host.Show<MissingPopup>();
+        FAIL() << "no template, no popup";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Can't load popup MissingPopup");
+    }
+    engine::Resources::RegisterTemplate("Popups/MissingPopup", [](engine::Node& parent) -> engine::Node& {
+        engine::Node& root = parent.AddChild("MissingPopup");
+        root.AddComponent<MissingPopup>();
+        return root;
+    });
+    EXPECT_NO_THROW(host.Show<MissingPopup>()) << "the failure was not cached";
+
+    EXPECT_THROW(host.Show<MislabelledPopup>(), std::logic_error);
+    app.Frame();
+    EXPECT_EQ(host.PopupsContainer().ChildCount(), 1U) << "the wrong instance does not stay on screen";
+}
+
+TEST_F(PopupsControllerTest, CloseAsyncClosesThroughCloseOneFrameLater) {
+    CountingPopup& popup = PopupsController::Instance().Show<CountingPopup>();
+    popup.CloseAsync();
+    EXPECT_TRUE(popup.IsAlive());
+    app.Frame();
+    EXPECT_FALSE(popup.IsAlive());
+    EXPECT_EQ(popup.closes, 1);
+}
+
+TEST_F(PopupsControllerTest, TheHostAndItsPopupsSurviveSceneLoadsAndASecondHostGoes) {
+    engine::Scenes::Register("Other", 1, [](engine::Scene& scene) { PopupsController::Create(scene); });
+    OkayPopup& popup = PopupsController::Instance().Show<OkayPopup>();
+    PopupsController* host = &PopupsController::Instance();
+    engine::Scenes::Load("Other");
+    app.RunFrames(2);
+    EXPECT_TRUE(popup.IsAlive());
+    EXPECT_EQ(&PopupsController::Instance(), host);
+    EXPECT_EQ(engine::Scenes::Active().Find("PopupsController"), nullptr) << "the scene's own host destroyed itself";
+}
+
+}  // namespace

@@ -41,7 +41,8 @@ install(TARGETS pockettrio pockettrio-save RUNTIME DESTINATION ${PT_GAMES_DIR} C
 install(PROGRAMS ${pt_pkg}/game/pockettrio-play DESTINATION ${PT_GAMES_DIR} COMPONENT game)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${PT_DATA_DIR} COMPONENT game)
 # Audio made at build time joins the assets, so an installed game has one folder.
-install(DIRECTORY ${CMAKE_BINARY_DIR}/generated-assets/ DESTINATION ${PT_DATA_DIR} COMPONENT game OPTIONAL)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/generated-assets/ DESTINATION ${PT_DATA_DIR} COMPONENT game OPTIONAL
+        PATTERN "*.stamp" EXCLUDE)
 install(FILES ${pt_out}/com.pockettrio.game.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
 install(FILES ${pt_out}/com.pockettrio.game.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 file(GLOB pt_icon_sizes RELATIVE ${pt_pkg}/icons ${pt_pkg}/icons/*x*)

@@ -37,7 +37,9 @@ const char* UsageText() {
            "  --period-weekday 1..7     weekday the weekly period starts, 1 = Monday (default 1)\n"
            "  --period-time HH:MM       UTC time it starts (default 00:00)\n"
            "  --port-file PATH          write the bound port here once listening\n"
-           "  --log-requests            one log line per request\n";
+           "  --log-requests            one log line per request\n"
+           "  --help                    show this help and exit\n"
+           "  --version                 show the version and build and exit\n";
 }
 
 std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string& error, bool& help) {

@@ -33,6 +33,7 @@ const char* UsageText() {
            "  --io-threads N            event-loop threads (default: one per CPU the process may use)\n"
            "  --max-body-bytes N        request body limit (default 262144)\n"
            "  --token-ttl SECONDS       access token lifetime (default 3600)\n"
+           "  --query-cache N           ordered-query replies kept in memory (default 64; 0 turns the cache off)\n"
            "  --index-child NAME        a child field ordered queries may use (repeatable; default ScoreCount)\n"
            "  --period-weekday 1..7     weekday the weekly period starts, 1 = Monday (default 1)\n"
            "  --period-time HH:MM       UTC time it starts (default 00:00)\n"
@@ -94,6 +95,10 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
             const auto n = number(2, 4096);
             if (!n) return std::nullopt;
             options.threads = static_cast<std::size_t>(*n);
+        } else if (flag == "--query-cache") {
+            const auto n = number(0, 4096);
+            if (!n) return std::nullopt;
+            options.cachedQueries = static_cast<std::size_t>(*n);
         } else if (flag == "--io-threads") {
             const auto n = number(1, 256);
             if (!n) return std::nullopt;

@@ -99,7 +99,7 @@ struct Server::Impl {
           db({.path = options.dbPath,
               .indexedChildren = options.indexedChildren,
               .indexSql = tree::TreeStore::IndexSql}),
-          tree(db),
+          tree(db, options.cachedQueries),
           auth(db, {.accessTtlMs = options.tokenTtlSeconds * 1000}),
           config(db),
           games(db),

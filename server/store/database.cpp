@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace pt::server::store {
 namespace {
 
@@ -143,11 +145,27 @@ std::unique_ptr<Connection> Database::Open(bool writer) const {
 
 void Database::CreateSchema(Connection& c) const {
     c.Exec(kSchema);
-    for (const std::string& child : _options.indexedChildren) c.Exec(_options.indexSql(child));
+    // The ordered-query indexes: one of an older form, or of a field no longer ordered by, is
+    // dropped; a missing one is built.
+    std::vector<std::string> wanted;
+    for (const std::string& child : _options.indexedChildren) wanted.push_back(_options.indexSql(child));
+    std::vector<std::pair<std::string, std::string>> present;
+    auto& list = c.Prepare(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tree' AND name LIKE 'tree\\_by\\_%' "
+        "ESCAPE '\\'");
+    while (list.Step()) present.emplace_back(list.Text(0), list.Text(1));
+    list.Reset();
+    for (const auto& [name, sql] : present) {
+        if (std::find(wanted.begin(), wanted.end(), sql) == wanted.end()) c.Exec("DROP INDEX \"" + name + "\"");
+    }
+    for (const std::string& sql : wanted) {
+        const bool built = std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.second == sql; });
+        if (!built) c.Exec(sql);
+    }
 }
 
-void Database::Write(std::function<void(Connection&)> fn) {
-    Job job{std::move(fn), nullptr, false};
+void Database::Write(std::function<void(Connection&)> fn, std::function<void()> committed) {
+    Job job{std::move(fn), std::move(committed), nullptr, false};
     std::unique_lock lock(_queueMutex);
     if (_stopping) throw StoreError("the database is shutting down");
     _queue.push_back(&job);
@@ -211,6 +229,10 @@ void Database::CommitBatch(std::vector<Job*>& batch) {
         const std::exception_ptr error = std::current_exception();
         sqlite3_exec(c.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
         for (Job* job : batch) job->error = error;
+        return;
+    }
+    for (Job* job : batch) {
+        if (job->committed && !job->error) job->committed();
     }
 }
 

@@ -42,7 +42,9 @@ public:
 
     // Runs `fn` in the writer's next transaction (inside a savepoint, so a job that throws
     // undoes only itself) and returns once that transaction is durable. Rethrows what `fn` threw.
-    void Write(std::function<void(Connection&)> fn);
+    // `committed`, when given, runs on the writer thread once the transaction is durable and
+    // before the next one begins, so such calls see the writes in the order they were committed.
+    void Write(std::function<void(Connection&)> fn, std::function<void()> committed = {});
 
     // Finishes queued writes, then refuses new ones. Idempotent.
     void Stop();
@@ -52,6 +54,7 @@ public:
 private:
     struct Job {
         std::function<void(Connection&)> fn;
+        std::function<void()> committed;
         std::exception_ptr error;
         bool done = false;
     };

@@ -109,7 +109,7 @@ TEST(TreeStoreQuery, OrderedQueryWalksTheExpressionIndex) {
         stmt.Bind(1, std::string_view("Scores/Run")).Bind(2, std::int64_t{5});
         while (stmt.Step()) plan += std::string(stmt.Text(3)) + "\n";
     });
-    EXPECT_NE(plan.find("USING INDEX tree_by_ScoreCount"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("USING COVERING INDEX tree_by_ScoreCount"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << "sorted outside the index:\n" << plan;
 
     const json top = json::parse(tree.QueryLast({"Scores", "Run"}, "ScoreCount", 3));

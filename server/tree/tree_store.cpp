@@ -244,7 +244,12 @@ bool TreeStore::Update(CachedQuery& q, const std::string& key, const json& value
     const auto old = std::find_if(held.begin(), held.end(), [&](const Child& c) { return c.key == key; });
     const bool wasHeld = old != held.end();
     if (wasHeld) held.erase(old);
-    if (value.is_null()) return q.all || !wasHeld;  // a held child gone: the next one is unknown
+    if (value.is_null()) {
+        if (!wasHeld) return true;
+        if (!q.all) return false;  // a held child gone: the next one is unknown
+        q.body = Body(held);
+        return true;
+    }
     Child child{.key = key, .sort = {}, .value = Dump(value)};
     if (value.is_object()) {
         if (const auto it = value.find(q.field); it != value.end()) {

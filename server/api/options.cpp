@@ -29,7 +29,7 @@ const char* UsageText() {
            "  --listen HOST:PORT        address to listen on (default 127.0.0.1:8787; port 0 picks one)\n"
            "  --db sqlite:PATH          the database file (default sqlite:pockettrio.db)\n"
            "  --admin-key-file PATH     file holding the operator key (else PT_ADMIN_KEY; none disables admin)\n"
-           "  --threads N               worker threads for writes and long polls (default 128)\n"
+           "  --threads N               worker threads for writes (default 128); long polls wait on threads of their own\n"
            "  --io-threads N            event-loop threads (default: one per CPU the process may use)\n"
            "  --max-body-bytes N        request body limit (default 262144)\n"
            "  --token-ttl SECONDS       access token lifetime (default 3600)\n"

@@ -289,6 +289,9 @@ struct Server::Impl {
             period.MoveTo(start->get<std::int64_t>());
             return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}});
         }
+        if (parts.size() == 1 && parts[0] == "status" && method == "GET") {
+            return Reply(res, json{{"waitingPolls", push.WaitingPolls()}});
+        }
         if (parts.size() == 2 && parts[0] == "analytics" && parts[1] == "counts" && method == "GET") {
             return Reply(res, analytics.Counts(IntParam(req, "sinceMs", INT64_MIN, INT64_MAX),
                                                IntParam(req, "untilMs", INT64_MIN, INT64_MAX)));

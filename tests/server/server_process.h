@@ -101,6 +101,11 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Stops the process where it is (SIGSTOP), as a machine losing power does; Kill() ends it.
+    void Freeze() {
+        if (_pid > 0) kill(_pid, SIGSTOP);
+    }
+
     void Kill() {
         if (_pid <= 0) return;
         kill(_pid, SIGKILL);

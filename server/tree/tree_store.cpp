@@ -18,7 +18,8 @@ std::string ParentOf(const Path& path) {
 
 struct Row {
     std::size_t depth;  // number of keys of the row's path
-    json value;
+    std::string text;   // its value, decoded only where needed
+    json Value() const { return json::parse(text); }
 };
 
 // The stored row at `path` or above it, if any.
@@ -26,7 +27,7 @@ std::optional<Row> FindCovering(Connection& c, const Path& path) {
     auto& stmt = c.Prepare("SELECT value FROM tree WHERE path = ?");
     for (std::size_t depth = 1; depth <= path.size(); ++depth) {
         stmt.Reset().Bind(1, Join(path, depth));
-        if (stmt.Step()) return Row{depth, json::parse(stmt.Text(0))};
+        if (stmt.Step()) return Row{depth, std::string(stmt.Text(0))};
     }
     return std::nullopt;
 }
@@ -137,7 +138,8 @@ bool TreeStore::IsIndexed(const std::string& field) const {
 json TreeStore::Read(const Path& path) {
     return _db.Read([&](Connection& c) -> json {
         if (const auto row = FindCovering(c, path)) {
-            const json* node = Descend(row->value, path, row->depth);
+            const json value = row->Value();
+            const json* node = Descend(value, path, row->depth);
             return node != nullptr ? *node : json(nullptr);
         }
         return Assemble(c, path);
@@ -220,7 +222,8 @@ TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& 
         // The node was written whole, or its children have parts written separately: sort in memory.
         json node;
         if (const auto row = FindCovering(c, path)) {
-            const json* found = Descend(row->value, path, row->depth);
+            const json value = row->Value();
+            const json* found = Descend(value, path, row->depth);
             node = found != nullptr ? *found : json(nullptr);
         } else {
             node = Assemble(c, path);
@@ -302,9 +305,16 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
         }
         return;
     }
-    if (auto row = FindCovering(c, path); row && row->depth < path.size()) {
+    auto row = FindCovering(c, path);
+    if (row && row->depth == path.size() && !value.is_null()) {
+        // The usual score write: the row is there, and no row lies under a row.
+        c.Prepare("UPDATE tree SET value = ? WHERE path = ?").Bind(1, Dump(value)).Bind(2, Join(path)).Run();
+        return;
+    }
+    if (row && row->depth < path.size()) {
         // Merge into the row above.
-        json* node = &row->value;
+        json merged = row->Value();
+        json* node = &merged;
         for (std::size_t i = row->depth; i + 1 < path.size(); ++i) {
             if (!node->is_object()) *node = json::object();
             node = &(*node)[path[i]];
@@ -316,7 +326,6 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
             (*node)[path.back()] = value;
         }
         const std::string rowPath = Join(path, row->depth);
-        json merged = std::move(row->value);
         PrepareValue(merged, row->depth, 0, Limits{});  // drops the empty objects a delete may leave
         if (merged.is_null()) {
             c.Prepare("DELETE FROM tree WHERE path = ?").Bind(1, rowPath).Run();

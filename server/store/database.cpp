@@ -13,7 +13,6 @@ CREATE TABLE IF NOT EXISTS tree (
   parent TEXT NOT NULL,
   value TEXT NOT NULL
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent);
 CREATE TABLE IF NOT EXISTS users (
   id TEXT PRIMARY KEY,
   display_name TEXT NOT NULL,
@@ -162,6 +161,8 @@ void Database::CreateSchema(Connection& c) const {
         const bool built = std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.second == sql; });
         if (!built) c.Exec(sql);
     }
+    // Those indexes lead with the parent, so a plain index on it would only cost every write.
+    c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent)" : "DROP INDEX IF EXISTS tree_parent");
 }
 
 void Database::Write(std::function<void(Connection&)> fn, std::function<void()> committed) {

@@ -1,6 +1,7 @@
 #include "server/tree/tree_store.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pt::server::tree {
 namespace {
@@ -31,6 +32,9 @@ std::optional<Row> FindCovering(Connection& c, const Path& path) {
     }
     return std::nullopt;
 }
+
+// Numbers are compared as doubles here; SQLite compares large integers exactly.
+bool Exact(double number) { return std::abs(number) <= 9007199254740992.0; }
 
 // True when every child of `path` is a row of its own: no row holds the node or lies above it,
 // and none lies deeper than its children.
@@ -194,7 +198,7 @@ std::string TreeStore::Body(const std::vector<Child>& children) {
 }
 
 TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& field, std::size_t limit) {
-    CachedQuery q{.path = Join(path), .field = field, .limit = limit};
+    CachedQuery q{.path = Join(path), .field = field, .limit = limit, .exact = true};
     _db.Read([&](Connection& c) {
         const std::string& parent = q.path;
         if (IsPlain(c, path)) {
@@ -208,18 +212,21 @@ TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& 
                 Child child{.key = std::string(stmt.Text(0).substr(skip)), .sort = {}, .value = std::string(stmt.Text(1))};
                 switch (stmt.Type(2)) {
                     case store::Statement::ColumnType::Null: break;
-                    case store::Statement::ColumnType::Number: child.sort = {1, stmt.Double(2), {}}; break;
+                    case store::Statement::ColumnType::Number:
+                        child.sort = {1, stmt.Double(2), {}};
+                        if (!Exact(child.sort.number)) q.exact = false;
+                        break;
                     default: child.sort = {2, 0, std::string(stmt.Text(2))}; break;
                 }
                 q.children.push_back(std::move(child));
             }
             std::reverse(q.children.begin(), q.children.end());
-            q.exact = true;
             q.all = q.children.size() < limit;
             q.body = Body(q.children);
             return;
         }
         // The node was written whole, or its children have parts written separately: sort in memory.
+        q.exact = false;
         json node;
         if (const auto row = FindCovering(c, path)) {
             const json value = row->Value();
@@ -258,6 +265,7 @@ bool TreeStore::Update(CachedQuery& q, const std::string& key, const json& value
         if (const auto it = value.find(q.field); it != value.end()) {
             if (it->is_number()) {
                 child.sort = {1, it->get<double>(), {}};
+                if (!Exact(child.sort.number)) return false;
             } else if (it->is_boolean()) {
                 child.sort = {1, it->get<bool>() ? 1.0 : 0.0, {}};
             } else if (it->is_string()) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "server/api/server.h"
+#include "common/time.h"
 #include "server/store/database.h"
 #include "server/tree/tree_store.h"
 
@@ -77,13 +78,15 @@ void Populate(const std::string& path, int entries) {
                                     .indexedChildren = {"ScoreCount"},
                                     .indexSql = pt::server::tree::TreeStore::IndexSql});
     std::mt19937 random(42);
+    // Entries of the current weekly period: the weekly job archives older ones at start.
+    const std::int64_t now = pt::common::UnixMillisNow();
     db.Write([&](pt::server::store::Connection& c) {
         for (int i = 0; i < entries; ++i) {
             const std::string id = "bench" + std::to_string(i);
             pt::server::tree::TreeStore::WriteIn(
                 c, {"Scores", "Run", id},
                 json{{"Id", id}, {"ScoreCount", random() % 1000000}, {"Name", "Player " + std::to_string(i)},
-                     {"TimeStamp", 1700000000000 + i}});
+                     {"TimeStamp", now}});
         }
     });
 }

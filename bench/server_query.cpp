@@ -10,6 +10,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "common/time.h"
 #include "server/store/database.h"
 #include "server/tree/tree_store.h"
 
@@ -30,12 +31,14 @@ struct Fixture {
                                                           .indexedChildren = {"ScoreCount"},
                                                           .indexSql = TreeStore::IndexSql});
         std::mt19937 random(42);
+    // Entries of the current weekly period: the weekly job archives older ones at start.
+    const std::int64_t now = pt::common::UnixMillisNow();
         db->Write([&](Connection& c) {
             for (int i = 0; i < kEntries; ++i) {
                 const std::string id = "bench" + std::to_string(i);
                 TreeStore::WriteIn(c, {"Scores", "Run", id},
                                    json{{"Id", id}, {"ScoreCount", random() % 1000000}, {"Name", "Player " + std::to_string(i)},
-                                        {"TimeStamp", 1700000000000 + i}});
+                                        {"TimeStamp", now}});
             }
         });
         tree = std::make_unique<TreeStore>(*db, 0);

@@ -358,4 +358,10 @@ void TreeStore::Write(const Path& path, const json& value) {
     _db.Write([&](Connection& c) { WriteIn(c, path, value); }, [&] { Committed(path, value); });
 }
 
+void TreeStore::WriteAsync(Path path, json value, std::function<void(std::exception_ptr)> finished) {
+    const auto write = std::make_shared<std::pair<Path, json>>(std::move(path), std::move(value));
+    _db.WriteAsync([write](Connection& c) { WriteIn(c, write->first, write->second); },
+                   [this, write] { Committed(write->first, write->second); }, std::move(finished));
+}
+
 }  // namespace pt::server::tree

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,10 @@ public:
 
     // Replaces the value at `path` (null deletes it) and returns once durable.
     void Write(const Path& path, const nlohmann::json& value);
+
+    // The same without waiting: `finished` runs on the writer thread once the write is durable
+    // (nullptr) or has failed. Throws store::StoreError at once when shutting down.
+    void WriteAsync(Path path, nlohmann::json value, std::function<void(std::exception_ptr)> finished);
 
     // The same, inside a writer job that already holds the write transaction.
     static void WriteIn(store::Connection& c, const Path& path, const nlohmann::json& value);

@@ -166,13 +166,27 @@ void Database::CreateSchema(Connection& c) const {
 }
 
 void Database::Write(std::function<void(Connection&)> fn, std::function<void()> committed) {
-    Job job{std::move(fn), std::move(committed), nullptr, false};
-    std::unique_lock lock(_queueMutex);
-    if (_stopping) throw StoreError("the database is shutting down");
-    _queue.push_back(&job);
+    std::promise<void> done;
+    std::future<void> result = done.get_future();
+    WriteAsync(std::move(fn), std::move(committed), [&done](std::exception_ptr error) {
+        if (error) {
+            done.set_exception(error);
+        } else {
+            done.set_value();
+        }
+    });
+    result.get();
+}
+
+void Database::WriteAsync(std::function<void(Connection&)> fn, std::function<void()> committed,
+                          std::function<void(std::exception_ptr)> finished) {
+    auto job = std::make_unique<Job>(Job{std::move(fn), std::move(committed), std::move(finished), nullptr});
+    {
+        const std::scoped_lock lock(_queueMutex);
+        if (_stopping) throw StoreError("the database is shutting down");
+        _queue.push_back(std::move(job));
+    }
     _queueChanged.notify_one();
-    _jobsDone.wait(lock, [&] { return job.done; });
-    if (job.error) std::rethrow_exception(job.error);
 }
 
 void Database::Stop() {
@@ -186,32 +200,34 @@ void Database::Stop() {
 }
 
 void Database::WriterLoop() {
-    std::vector<Job*> batch;
+    std::vector<std::unique_ptr<Job>> batch;
     for (;;) {
         {
             std::unique_lock lock(_queueMutex);
             _queueChanged.wait(lock, [&] { return _stopping || !_queue.empty(); });
             if (_queue.empty()) return;  // stopping, and every queued job is done
             while (!_queue.empty() && batch.size() < _options.maxBatch) {
-                batch.push_back(_queue.front());
+                batch.push_back(std::move(_queue.front()));
                 _queue.pop_front();
             }
         }
         CommitBatch(batch);
-        {
-            const std::scoped_lock lock(_queueMutex);
-            for (Job* job : batch) job->done = true;
+        for (const auto& job : batch) {
+            try {
+                job->finished(job->error);
+            } catch (...) {
+                // A caller's reply failed; the writes themselves are done.
+            }
         }
-        _jobsDone.notify_all();
         batch.clear();
     }
 }
 
-void Database::CommitBatch(std::vector<Job*>& batch) {
+void Database::CommitBatch(std::vector<std::unique_ptr<Job>>& batch) {
     Connection& c = *_writer;
     try {
         c.Prepare("BEGIN IMMEDIATE").Run();
-        for (Job* job : batch) {
+        for (const auto& job : batch) {
             c.Prepare("SAVEPOINT job").Run();
             try {
                 job->fn(c);
@@ -229,10 +245,10 @@ void Database::CommitBatch(std::vector<Job*>& batch) {
         // Nothing of this batch is durable: every job fails, none is acknowledged.
         const std::exception_ptr error = std::current_exception();
         sqlite3_exec(c.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
-        for (Job* job : batch) job->error = error;
+        for (const auto& job : batch) job->error = error;
         return;
     }
-    for (Job* job : batch) {
+    for (const auto& job : batch) {
         if (job->committed && !job->error) job->committed();
     }
 }

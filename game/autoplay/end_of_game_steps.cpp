@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 
+#include <functional>
 #include <string>
 
 namespace Autoplay::EndOfGameSteps {
@@ -40,14 +41,16 @@ UI::Popups::RewardsPopup* Rewards() {
 
 // Waits are made first and then awaited: g++ 12 frees the temporaries of a co_await expression twice.
 
-// Watches the video on screen to its end and closes it; false when no video came (no network).
-engine::Routine WatchVideo(Bot& bot, bool& played) {
+// Watches the video on screen to its end and closes it. `played` is false when none came: no
+// network (OK on its popup), or the show failed and the flow went on (`movedOn`).
+engine::Routine WatchVideo(Bot& bot, bool& played, std::function<bool()> movedOn) {
     using platform::ads::RewardedVideoService;
     auto showing = [] { return RewardedVideoService::Instance() && RewardedVideoService::Instance()->IsShowing(); };
-    const engine::Routine start =
-        bot.WaitFor([&] { return showing() || Present(kNoInternetOk); }, "the video or the no-internet popup", 60 * 10);
+    const engine::Routine start = bot.WaitFor([&] { return showing() || Present(kNoInternetOk) || movedOn(); },
+                                              "the video, the no-internet popup or the next popup", 60 * 10);
     co_await start;
     played = showing();
+    if (!played && !Present(kNoInternetOk)) co_return;
     if (!played) {
         co_await bot.WaitFrames(30);  // the popup pops in
         co_await bot.TapPath(kNoInternetOk);
@@ -70,13 +73,15 @@ engine::Routine Revive(Bot& bot, bool watchVideo, bool& revived) {
     co_await shown;
     co_await bot.WaitFrames(30);
     co_await bot.Shot("retry");
-    if (!watchVideo) {
+    const engine::Node* yes = engine::Scenes::FindNode(kRetryYes);
+    const auto* yesButton = yes != nullptr ? yes->GetComponent<engine::Button>() : nullptr;
+    if (!watchVideo || yesButton == nullptr || !yesButton->Interactable()) {  // no video ready: yes is off
         co_await bot.TapPath(kRetryNo);
         co_return;
     }
     co_await bot.TapPath(kRetryYes);
     bool played = false;
-    co_await WatchVideo(bot, played);
+    co_await WatchVideo(bot, played, [] { return Rewards() != nullptr; });
     if (!played) co_return;
     const engine::Routine counting = bot.WaitFor([] { return Present(kCountdown); }, "the countdown", 60 * 2);
     co_await counting;
@@ -98,7 +103,7 @@ engine::Routine CollectRewards(Bot& bot, bool watchVideo, Payout& payout) {
     const std::int32_t multiplied = std::stoi(popup->AdCoinCount()->Text());
     if (watchVideo && popup->RewardAdButton()->Interactable()) {
         co_await bot.TapPath(kRewardsVideo);
-        co_await WatchVideo(bot, payout.videoWatched);
+        co_await WatchVideo(bot, payout.videoWatched, [] { return Present(kLoading); });
     } else {
         co_await bot.TapPath(kRewardsCollect);
     }

@@ -4,6 +4,7 @@
 
 #include "game/audio/sfx_manager.h"
 #include "game/ui/popups/okay_popup.h"
+#include "game/ui/popups/retry_popup.h"
 
 #include <optional>
 
@@ -100,6 +101,11 @@ TEST_F(AdsManagerNoFillTest, WithNoVideoReadyFailedComesAtOnceAndTheGameIsNotFro
     EXPECT_EQ(results, std::vector<Result>{Result::Failed});
     EXPECT_EQ(log.Count("[Ads] RewardVideo ad isn't load"), 1u);
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+
+    auto& retry = UI::Popups::PopupsController::Instance().Show<UI::Popups::RetryPopup>();
+    Frames(1);
+    EXPECT_FALSE(retry.YesButton()->Interactable()) << "a video button is off while no video is ready";
+    EXPECT_TRUE(retry.NoButton()->Interactable());
 }
 
 class AdsManagerShowFailureTest : public AdsManagerTest {

@@ -31,7 +31,14 @@ int ShownScore(std::int64_t score) { return static_cast<int>(std::min<std::int64
 }  // namespace
 
 PopupsHelper::PopupsHelper() : _alive(std::make_shared<int>(0)) {}
-PopupsHelper::~PopupsHelper() = default;
+// The popups live above the scenes: a game that goes (its scene unloaded) takes its own with it,
+// all but a rewards popup that has paid, which the loading overlay closes.
+PopupsHelper::~PopupsHelper() {
+    if (_retry) _retry->Close();
+    if (_countdown) _countdown->Close();
+    if (_pause) _pause->Close();
+    if (_rewards.popup && _rewards.paid == 0) _rewards.popup->Close();
+}
 
 void PopupsHelper::Initialise(EMiniGame eGameName, const Games::IScoreCounter& score, const Games::IZoneCounter& zoneCounter) {
     _eGameName = eGameName;

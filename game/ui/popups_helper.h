@@ -13,7 +13,8 @@
 // video, once per popup, then loads "MainScene" behind the loading overlay.
 //
 // The helper lives as long as its game controller, and its counters as long as their scene: the
-// video's result, which comes a frame later, is dropped when the helper has gone in between.
+// video's result, which comes a frame later, is dropped when the helper has gone in between, and
+// the popups it opened go with it (a pause popup restoring the game as it goes).
 
 #include "game/games/shared/score_counters.h"
 #include "game/shared/types.h"

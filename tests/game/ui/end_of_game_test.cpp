@@ -263,6 +263,16 @@ TEST_F(EndOfGameTest, ThePauseFreezesTheGameAtSixtyPercentMusicAndRestoresBothOn
     }
 }
 
+TEST_F(EndOfGameTest, AGameThatGoesTakesItsPopupsAndItsPauseWithIt) {
+    helper->ShowPausePopup();
+    Frames(30);
+    ASSERT_EQ(engine::Time::TimeScale(), 0.0f);
+    helper.reset();
+    Frames(1);
+    EXPECT_EQ(Popup<PausePopup>(), nullptr);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
 TEST_F(EndOfGameTest, APauseDuringTheCountdownHoldsItAndTheGameResumesFrozenNoLonger) {
     helper->ShowRestartPopup();
     Frames(1);

@@ -27,6 +27,8 @@ public:
     // Where it is heading: its lane's z once any running jump ends. For bots deciding a lane.
     float TargetZ() const { return _targetZ; }
     bool Jumping() const { return _lineChanger.Running(); }
+    // Set off since it was placed: it will not jump again unless something enters anew.
+    bool Triggered() const { return _targetSet; }
 
 private:
     float _changeLineDuration;

@@ -54,7 +54,7 @@ void Look(const engine::Node& track, float runnerX, float reach, LaneView (&lane
         }
         if (const auto* enemy = object.GetComponent<Enemy>()) {
             // Not yet set off: it will jump into the other lane. Mid-jump: both lanes are risky.
-            const bool untouched = !enemy->Jumping() && std::abs(enemy->TargetZ() - p.z) < 0.01f && ahead > 1.5f;
+            const bool untouched = !enemy->Triggered();
             const int lane = untouched ? 1 - LaneOf(p.z) : LaneOf(enemy->TargetZ());
             lanes[lane].hazard = std::min(lanes[lane].hazard, ahead);
             if (enemy->Jumping()) {
@@ -126,7 +126,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
                 }
             }
         }
-        co_await bot.WaitFrames(1);
+        co_await engine::Wait::NextFrame();  // not WaitFrames: a nested routine per frame would allocate
     }
     co_await bot.WaitFrames(30);
     engine::Routine endShot = bot.Shot("end");

@@ -86,7 +86,7 @@ Node& BuildGround(Node& parent, const BiomeLook& look, int variant) {
             Shape(root, "Tile", Primitive::Box, {x, 0.005f, z}, {kCellSize.x - 0.12f, 0.01f, 1.8f},
                   alt ? look.laneAlt : look.lane);
         }
-        Shape(root, "Dash", Primitive::Box, {x, 0.012f, 0.0f}, {1.6f, 0.012f, 0.12f}, Rgb(0xffffff));
+        Shape(root, "Dash", Primitive::Box, {x, 0.03f, 0.0f}, {1.6f, 0.04f, 0.14f}, Rgb(0xffffff));
     }
     for (const float z : {-2.4f, 2.4f}) {
         Shape(root, "Curb", Primitive::Box, {kChunkMetres * 0.5f, 0.06f, z}, {kChunkMetres + 0.02f, 0.18f, 0.22f}, look.curb);

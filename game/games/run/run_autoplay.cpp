@@ -7,6 +7,7 @@
 #include "game/autoplay/autoplay.h"
 #include "game/games/run/enemy.h"
 #include "game/games/run/game_controller.h"
+#include "game/games/run/level_builder.h"
 #include "game/games/run/pickups.h"
 #include "game/games/run/player_entity.h"
 #include "game/games/run/score_controller.h"
@@ -80,6 +81,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     PlayerEntity& player = Need<PlayerEntity>("Runner");
     GameController& game = Need<GameController>("RunGame");
     ScoreController& score = Need<ScoreController>("RunGame");
+    LevelBuilder& builder = Need<LevelBuilder>("RunGame");
     engine::Ref<engine::Node> track = engine::Scenes::FindNode("Track");
     engine::Ref<engine::Node> tapArea = engine::Scenes::FindNode("Canvas/TapArea");
     engine::Ref<engine::Node> hint = engine::Scenes::FindNode("Canvas/Safe/Hint");
@@ -89,6 +91,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
 
     const double started = engine::Time::GameTime();
     bool shieldShot = false;
+    double secondBiomeSince = -1.0;  // game time the second biome's look began to be built
     int ignoredHazards = 0;
     float lastDecisionX = -1000.0f;
     while (!game.ResultsShown()) {
@@ -101,6 +104,13 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
             shieldShot = true;
             engine::Routine shieldShotRoutine = bot.Shot("shield");
             co_await shieldShotRoutine;
+        }
+        if (secondBiomeSince < 0.0 && builder.CurrentPreset() == 1) {
+            secondBiomeSince = engine::Time::GameTime();
+        } else if (secondBiomeSince > 0.0 && engine::Time::GameTime() - secondBiomeSince > 3.5) {
+            secondBiomeSince = 0.0;  // once
+            engine::Routine biomeShot = bot.Shot("second-biome");
+            co_await biomeShot;
         }
         const float x = player.GetNode().WorldPosition().x;
         const float speed = player.Movement().Speed() * player.Movement().SpeedAcceleration();

@@ -147,31 +147,36 @@ Node& BuildEnemy(Node& parent, const BiomeLook& look) {
     return root;
 }
 
-Node& BuildShield(Node& parent) {
-    Node& root = parent.AddChild("ShieldPickup");
+// A pickup floats and spins above a glow on the ground; `kind` is its component (what the runner
+// finds), and the look goes under the returned spinning node.
+template <typename Kind>
+Node& BuildPickup(Node& parent, const char* name, float spin, const engine::Color& glow, Node*& look) {
+    Node& root = parent.AddChild(name);
     root.AddComponent<engine::Collider>(engine::SphereColliderDef{.radius = 0.6f, .center = {0.0f, 0.9f, 0.0f}, .trigger = true});
-    root.AddComponent<Games::Run::ShieldPickup>();
-    Node& spin = root.AddChild("Spin");
-    spin.SetLocalPosition({0.0f, 0.9f, 0.0f});
-    spin.AddComponent<Hover>(120.0f, 0.12f);
-    Shape(spin, "Core", Primitive::RoundedBox, {0.0f, 0.0f, 0.0f}, {0.42f, 0.5f, 0.14f}, Rgb(0x3fd0ff), true);
-    Shape(spin, "Bubble", Primitive::Sphere, {0.0f, 0.0f, 0.0f}, glm::vec3(0.95f), Rgb(0x9ff0ff, 0.4f), true);
-    Shape(root, "Glow", Primitive::Cylinder, {0.0f, 0.02f, 0.0f}, {1.0f, 0.01f, 1.0f}, Rgb(0x3fd0ff, 0.35f), true);
+    root.AddComponent<Kind>();
+    look = &root.AddChild("Spin");
+    look->SetLocalPosition({0.0f, 0.9f, 0.0f});
+    look->AddComponent<Hover>(spin, 0.12f);
+    Shape(root, "Glow", Primitive::Cylinder, {0.0f, 0.02f, 0.0f}, {1.0f, 0.01f, 1.0f}, glow, true);
     return root;
 }
 
+Node& BuildShield(Node& parent) {
+    Node* spin = nullptr;
+    Node& root = BuildPickup<Games::Run::ShieldPickup>(parent, "ShieldPickup", 120.0f, Rgb(0x3fd0ff, 0.35f), spin);
+    Shape(*spin, "Core", Primitive::RoundedBox, {0.0f, 0.0f, 0.0f}, {0.42f, 0.5f, 0.14f}, Rgb(0x3fd0ff), true);
+    Shape(*spin, "Bubble", Primitive::Sphere, {0.0f, 0.0f, 0.0f}, glm::vec3(0.95f), Rgb(0x9ff0ff, 0.4f), true);
+    return root;
+}
+
+// The x2 doubler: a gold coin standing on its edge.
 Node& BuildPoint(Node& parent) {
-    Node& root = parent.AddChild("PointsPickup");
-    root.AddComponent<engine::Collider>(engine::SphereColliderDef{.radius = 0.6f, .center = {0.0f, 0.9f, 0.0f}, .trigger = true});
-    root.AddComponent<Games::Run::PointsPickup>();
-    Node& spin = root.AddChild("Spin");
-    spin.SetLocalPosition({0.0f, 0.9f, 0.0f});
-    spin.AddComponent<Hover>(160.0f, 0.12f);
-    Node& coin = Shape(spin, "Coin", Primitive::Cylinder, {0.0f, 0.0f, 0.0f}, {0.85f, 0.16f, 0.85f}, Rgb(0xffc62e), true);
-    coin.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    Node& face = Shape(spin, "Face", Primitive::Cylinder, {0.0f, 0.0f, 0.0f}, {0.55f, 0.18f, 0.55f}, Rgb(0xfff0a8), true);
-    face.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    Shape(root, "Glow", Primitive::Cylinder, {0.0f, 0.02f, 0.0f}, {1.0f, 0.01f, 1.0f}, Rgb(0xffc62e, 0.35f), true);
+    Node* spin = nullptr;
+    Node& root = BuildPickup<Games::Run::PointsPickup>(parent, "PointsPickup", 160.0f, Rgb(0xffc62e, 0.35f), spin);
+    Shape(*spin, "Coin", Primitive::Cylinder, {0.0f, 0.0f, 0.0f}, {0.85f, 0.16f, 0.85f}, Rgb(0xffc62e), true)
+        .SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    Shape(*spin, "Face", Primitive::Cylinder, {0.0f, 0.0f, 0.0f}, {0.55f, 0.18f, 0.55f}, Rgb(0xfff0a8), true)
+        .SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     return root;
 }
 

@@ -38,9 +38,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "pt-bench-run";
     std::filesystem::remove_all(data);
     const std::string dataText = data.string();
-    const char* args[] = {"bench_run_frame", "--headless", "--offline", "--seed", seed.c_str(), "--data-dir", dataText.c_str(),
-                          "--autoplay", "run", "--autoplay-skill", skill.c_str()};
-    engine::AppOptions options = engine::ParseArgs(static_cast<int>(std::size(args)), args);
+    const char* args[] = {"bench_run_frame", "--headless", "--offline", "--seed",           seed.c_str(), "--data-dir",
+                          dataText.c_str(),  "--autoplay", "run",       "--autoplay-skill", skill.c_str()};
+    constexpr engine::ExtraFlag kFlags[] = {{"--autoplay", "NAME", ""}, {"--autoplay-skill", "X", ""}};
+    engine::AppOptions options = engine::ParseArgs(static_cast<int>(std::size(args)), args, kFlags);
     Autoplay::RegisterScenarios();
     auto autoplay = Autoplay::TakeOptions(options.rest);
     engine::log::SetConsoleEnabled(false);
@@ -86,10 +87,10 @@ int main(int argc, char** argv) {
     const auto perFrame = [&](std::size_t from) {
         const std::size_t n = allocs.size() - from;
         const std::size_t sum = std::accumulate(allocs.begin() + static_cast<std::ptrdiff_t>(from), allocs.end(), std::size_t{0});
-        const auto frames = static_cast<std::size_t>(std::count_if(allocs.begin() + static_cast<std::ptrdiff_t>(from), allocs.end(),
-                                                                    [](std::size_t a) { return a > 0; }));
-        return fmt::format("{:.3f} per frame ({} in {} frames; {} frames allocate)", static_cast<double>(sum) / static_cast<double>(n),
-                           sum, n, frames);
+        const auto frames = static_cast<std::size_t>(
+            std::count_if(allocs.begin() + static_cast<std::ptrdiff_t>(from), allocs.end(), [](std::size_t a) { return a > 0; }));
+        return fmt::format("{:.3f} per frame ({} in {} frames; {} frames allocate)",
+                           static_cast<double>(sum) / static_cast<double>(n), sum, n, frames);
     };
     fmt::print("heap allocations, all measured frames: {}\n", perFrame(0));
     fmt::print("heap allocations, second half of play: {}\n", perFrame(allocs.size() / 2));

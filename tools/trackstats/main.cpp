@@ -51,7 +51,8 @@ struct Stats {
 };
 
 Stats Measure(const RunGameEntity& row, std::uint64_t chunks) {
-    RunGameChunkGenerator generator(scenes::run::kChunkLength, [&row] { return row; }, scenes::run::RunClaimConfigs());
+    RunGameChunkGenerator generator(
+        scenes::run::kChunkLength, [&row] { return row; }, scenes::run::RunClaimConfigs());
     generator.SetRandomSource(ToolRandom());
     Stats stats;
     int lane = 0;
@@ -117,8 +118,8 @@ int main(int argc, char** argv) {
         g_engine.seed(seed);
         const RunGameConfig config = LoadTable(table);
         fmt::print("{} chunks of {} rows per tuning row; per chunk row: measured (asked)\n", chunks, scenes::run::kChunkLength);
-        fmt::print("{:>5}  {:>17}  {:>17}  {:>17}  {:>17}  {:>9}  {:>10}\n", "", "Obstacle", "Enemy", "Shield", "Point",
-                   "empty", "keep lane");
+        fmt::print("{:>5}  {:>17}  {:>17}  {:>17}  {:>17}  {:>9}  {:>10}\n", "", "Obstacle", "Enemy", "Shield", "Point", "empty",
+                   "keep lane");
         for (std::size_t r = 0; r < config.Values.size(); ++r) {
             const RunGameEntity& row = config.Values[r];
             const Stats s = Measure(row, chunks);
@@ -126,10 +127,12 @@ int main(int argc, char** argv) {
                 return static_cast<double>(s.kinds[static_cast<std::size_t>(t)]) / static_cast<double>(s.rows);
             };
             const double placed = share(ECellType::Obstacle) + share(ECellType::Enemy);
-            fmt::print("row {:<2} {:>7.4f} ({:>6.3f})  {:>7.4f} ({:>6.3f})  {:>7.4f} ({:>6.3f})  {:>7.4f} ({:>6.3f})  {:>9.4f}  {:>10.4f}\n",
-                       r + 1, share(ECellType::Obstacle), row.EnemySpawnChance, share(ECellType::Enemy), row.Enemy2SpawnChance,
-                       share(ECellType::Shield), row.PowerupChance, share(ECellType::Point), row.ItemChance, 1.0 - placed,
-                       static_cast<double>(s.keptLane) / static_cast<double>(s.rows));
+            fmt::print(
+                "row {:<2} {:>7.4f} ({:>6.3f})  {:>7.4f} ({:>6.3f})  {:>7.4f} ({:>6.3f})  {:>7.4f} ({:>6.3f})  {:>9.4f}  "
+                "{:>10.4f}\n",
+                r + 1, share(ECellType::Obstacle), row.EnemySpawnChance, share(ECellType::Enemy), row.Enemy2SpawnChance,
+                share(ECellType::Shield), row.PowerupChance, share(ECellType::Point), row.ItemChance, 1.0 - placed,
+                static_cast<double>(s.keptLane) / static_cast<double>(s.rows));
         }
     } catch (const std::exception& e) {
         fmt::print(stderr, "pockettrio-trackstats: {}\n", e.what());

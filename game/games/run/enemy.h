@@ -12,8 +12,7 @@ namespace Games::Run {
 
 class Enemy final : public engine::Component {
 public:
-    Enemy(engine::Node& viewTransform, float changeLineDuration, float leftSideRotation = 180.0f,
-          float rightSideRotation = 0.0f)
+    Enemy(engine::Node& viewTransform, float changeLineDuration, float leftSideRotation = 180.0f, float rightSideRotation = 0.0f)
         : _changeLineDuration(changeLineDuration),
           _viewTransform(viewTransform),
           _leftSideRotation(leftSideRotation),

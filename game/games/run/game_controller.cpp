@@ -77,9 +77,7 @@ void GameController::Revive() {
     _playerRevived = true;
 }
 
-int GameController::RewardCoins() const {
-    return static_cast<int>(std::max<std::int64_t>(10, _scoreController->ScoreCount()));
-}
+int GameController::RewardCoins() const { return static_cast<int>(std::max<std::int64_t>(10, _scoreController->ScoreCount())); }
 
 void GameController::ShowResults() {
     if (_resultsShown) {
@@ -87,8 +85,7 @@ void GameController::ShowResults() {
     }
     _resultsShown = true;
     const auto score = _scoreController->ScoreCount();
-    AnalyticsManager::MiniGameComplete(std::string(ToString(EMiniGame::Run)), static_cast<int>(score),
-                                                 _zoneCounter->ZoneCount());
+    AnalyticsManager::MiniGameComplete(std::string(ToString(EMiniGame::Run)), static_cast<int>(score), _zoneCounter->ZoneCount());
     if (!_results.root) {
         return;
     }

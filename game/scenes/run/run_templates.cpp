@@ -28,9 +28,9 @@ constexpr float kChunkMetres = kCellSize.x * kChunkLength;
 
 struct BiomeLook {
     const char* name;
-    engine::Color lane;        // the two running lanes
-    engine::Color laneAlt;     // every other tile, for a sense of speed
-    engine::Color verge;       // beside the road
+    engine::Color lane;     // the two running lanes
+    engine::Color laneAlt;  // every other tile, for a sense of speed
+    engine::Color verge;    // beside the road
     engine::Color curb;
     engine::Color obstacle;
     engine::Color obstacleTrim;
@@ -112,7 +112,8 @@ Node& BuildGround(Node& parent, const BiomeLook& look, int variant) {
 
 Node& BuildObstacle(Node& parent, const BiomeLook& look) {
     Node& root = parent.AddChild(fmt::format("{}Obstacle", look.name));
-    root.AddComponent<engine::Collider>(engine::BoxColliderDef{.size = {1.0f, 1.2f, 1.3f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
+    root.AddComponent<engine::Collider>(
+        engine::BoxColliderDef{.size = {1.0f, 1.2f, 1.3f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
     root.AddComponent<Games::Run::Obstacle>(root);
     if (look.name == kDunes.name) {
         Shape(root, "Rock", Primitive::RoundedBox, {0.0f, 0.55f, 0.0f}, {1.1f, 1.1f, 1.4f}, look.obstacle);
@@ -134,7 +135,8 @@ Node& BuildEnemy(Node& parent, const BiomeLook& look) {
     auto& enemy = root.AddComponent<Games::Run::Enemy>(view, 0.28f);
     (void)enemy;
     Node& body = root.AddChild("Body");
-    body.AddComponent<engine::Collider>(engine::BoxColliderDef{.size = {1.0f, 1.2f, 1.1f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
+    body.AddComponent<engine::Collider>(
+        engine::BoxColliderDef{.size = {1.0f, 1.2f, 1.1f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
     body.AddComponent<Games::Run::Pickup>(root);
     Shape(view, "Blob", Primitive::Sphere, {0.0f, 0.62f, 0.0f}, {1.15f, 1.05f, 1.15f}, look.enemy);
     Shape(view, "Belly", Primitive::Sphere, {0.0f, 0.5f, 0.32f}, {0.7f, 0.6f, 0.5f}, look.enemyTrim);
@@ -187,8 +189,9 @@ std::string GroundPath(const BiomeLook& look, int variant) { return fmt::format(
 void RegisterRunTemplates() {
     for (const BiomeLook* look : {&kMeadow, &kDunes}) {
         for (int variant = 0; variant < 2; ++variant) {
-            engine::Resources::RegisterTemplate(GroundPath(*look, variant),
-                                                [look, variant](Node& parent) -> Node& { return BuildGround(parent, *look, variant); });
+            engine::Resources::RegisterTemplate(GroundPath(*look, variant), [look, variant](Node& parent) -> Node& {
+                return BuildGround(parent, *look, variant);
+            });
         }
         engine::Resources::RegisterTemplate(fmt::format("Run/{}/Obstacle", look->name),
                                             [look](Node& parent) -> Node& { return BuildObstacle(parent, *look); });

@@ -1,16 +1,14 @@
 #pragma once
 // One Run game from its first frame to the payout: dresses the runner in the selected character,
-// starts the music and the analytics record, hands the death to the end of the game and revives the
-// runner when a revive is granted (one a game).
-//
-// The end of a game goes through OnPlayerDeath -> ShowResults, the one place the end-of-game flow
-// plugs in. Until it does, ShowResults opens a plain results panel: the score, coins = max(10,
-// score), and a Collect button that pays them and returns to "MainScene".
+// starts the music and the analytics record, hands each death to the end-of-game flow (the revive
+// offer at the first, the rewards after a revive) and revives the runner when a revive is granted
+// (one a game).
+
+#include "game/ui/popups_helper.h"
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
-#include "engine/ui/button.h"
-#include "engine/ui/label.h"
 
 namespace Games::Run {
 
@@ -18,31 +16,17 @@ class Difficulty;
 class PlayerEntity;
 class ScoreController;
 
-struct ResultsPanel {
-    engine::Ref<engine::Node> root;
-    engine::Ref<engine::Label> score;
-    engine::Ref<engine::Label> coins;
-    engine::Ref<engine::Button> collect;
-};
-
-struct PausePanel {
-    engine::Ref<engine::Node> root;
-    engine::Ref<engine::Button> resume;
-};
-
 class GameController final : public engine::Component {
 public:
-    GameController(PlayerEntity& player, ScoreController& scoreController, Difficulty& zoneCounter, ResultsPanel results,
-                   PausePanel pause);
+    GameController(PlayerEntity& player, ScoreController& scoreController, Difficulty& zoneCounter);
 
     // Connected to the pause button; nothing while the runner is dead.
     void Pause();
     void Revive();
     bool PlayerRevived() const { return _playerRevived; }
-    // The coins the results pay: max(10, score).
-    int RewardCoins() const;
+    // Whether the end-of-game flow is on screen (from a death until a revive).
     bool ResultsShown() const { return _resultsShown; }
-    const ResultsPanel& Results() const { return _results; }
+    const UI::Popups::PopupsHelper& EndOfGame() const { return _popupsHelper; }
 
     void Awake() override;
     void Start() override;
@@ -50,20 +34,15 @@ public:
 
 private:
     void OnPlayerDeath();
-    void ShowResults();
-    void Collect();
 
     engine::Ref<PlayerEntity> _player;
     engine::Ref<ScoreController> _scoreController;
     engine::Ref<Difficulty> _zoneCounter;
-    ResultsPanel _results;
-    PausePanel _pause;
+    UI::Popups::PopupsHelper _popupsHelper;
     bool _playerRevived = false;
-    bool _resultsShown = false;
-    bool _collected = false;
+    bool _resultsShown = false;  // set by a death, cleared by the revive
     engine::Subscription _onDeath;
-    engine::Subscription _onCollect;
-    engine::Subscription _onResume;
+    engine::Subscription _onRevive;
 };
 
 }  // namespace Games::Run

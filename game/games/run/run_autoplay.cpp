@@ -5,10 +5,12 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/end_of_game_steps.h"
 #include "game/games/run/enemy.h"
 #include "game/games/run/game_controller.h"
 #include "game/games/run/level_builder.h"
 #include "game/games/run/pickups.h"
+#include "game/saves/user_data_manager.h"
 #include "game/games/run/player_entity.h"
 #include "game/games/run/score_controller.h"
 
@@ -75,6 +77,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     // Each routine is made before it is awaited (g++ 12 mishandles temporaries in a co_await).
     engine::Routine toMenu = bot.WaitForScene("MainScene");
     co_await toMenu;
+    PlayerSavesResource::UserDataManager::SetUserSelectedGame(EMiniGame::Run);  // as the menu card does
     engine::Scenes::Load("Run");
     engine::Routine toRun = bot.WaitForScene("Run");
     co_await toRun;
@@ -142,12 +145,16 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     engine::Routine endShot = bot.Shot("end");
     co_await endShot;
     const auto finalScore = score.ScoreCount();
-    const int coins = game.RewardCoins();
     const std::uint64_t frames = engine::Time::FrameCount();
-    co_await bot.TapNode(game.Results().collect->GetNode());
-    engine::Routine back = bot.WaitForScene("MainScene");
-    co_await back;
-    bot.Finish(fmt::format("score={} coins=+{} frames={} missed={}", finalScore, coins, frames, ignoredHazards));
+    // The revive is declined: the rewards popup next, and Collect once it shows.
+    bool revived = false;
+    co_await Autoplay::EndOfGameSteps::Revive(bot, false, revived);
+    Autoplay::EndOfGameSteps::Payout payout;
+    co_await Autoplay::EndOfGameSteps::CollectRewards(bot, false, payout);
+    if (payout.score != finalScore) {
+        throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, finalScore));
+    }
+    bot.Finish(fmt::format("score={} coins=+{} frames={} missed={}", finalScore, payout.coins, frames, ignoredHazards));
 }
 
 }  // namespace Games::Run

@@ -210,41 +210,6 @@ void BuildHint(Node& safe, RunHud& hud) {
     hud.hint = &hint;
 }
 
-// A panel over a dimmed screen; returns the card.
-Node& Overlay(Node& safe, const char* name, glm::vec4 cardEdges, Node*& root) {
-    root = &Stretched(safe, name);
-    root->AddComponent<engine::Image>().SetColor(palette::kBackdrop);
-    Node& card = build::Box(*root, "Card", cardEdges);
-    build::Rounded(card, 64.0f, palette::kPanel);
-    return card;
-}
-
-void BuildResults(Node& safe, RunHud& hud) {
-    Node* root = nullptr;
-    Node& card = Overlay(safe, "Results", {110, 620, 970, 1300}, root);
-    build::Text(build::Box(card, "Title", {50, 560, 810, 640}), LocalizationManager::GetPhrase(EPhrase::YouScored), 50.0f,
-                palette::kMuted, engine::FontFace::Bold, engine::HAlign::Center);
-    engine::Label& score = build::Text(build::Box(card, "Score", {50, 400, 810, 560}), "0", 140.0f, palette::kInk,
-                                       engine::FontFace::Bold, engine::HAlign::Center);
-    Node& coins = build::Box(card, "Coins", {200, 250, 660, 370});
-    build::Rounded(coins, 50.0f, Rgb(0xffe9a8));
-    engine::Label& coinText = build::Text(build::Box(coins, "Amount", {20, 10, 440, 110}), "+10", 64.0f, Rgb(0x8a5a00),
-                                          engine::FontFace::Bold, engine::HAlign::Center);
-    engine::Button& collect = build::PushButton(card, "Collect", LocalizationManager::GetPhrase(EPhrase::Collect),
-                                                {170, 60, 690, 200}, palette::kCoral, palette::kWhite);
-    collect.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-    hud.results = {root, &score, &coinText, &collect};
-}
-
-void BuildPause(Node& safe, RunHud& hud) {
-    Node* root = nullptr;
-    Node& card = Overlay(safe, "PausePanel", {190, 760, 890, 1160}, root);
-    build::Text(build::Box(card, "Title", {50, 250, 650, 360}), LocalizationManager::GetPhrase(EPhrase::PauseTitle), 72.0f,
-                palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
-    engine::Button& resume = build::PushButton(card, "Resume", "\u25B6", {200, 60, 500, 200}, palette::kMint, palette::kWhite);
-    hud.pause = {root, &resume};
-}
-
 }  // namespace
 
 RunHud BuildRunHud(engine::Scene& scene) {
@@ -259,8 +224,6 @@ RunHud BuildRunHud(engine::Scene& scene) {
     BuildFloatingTexts(safe, hud);
     BuildTopBar(safe, hud);
     BuildHint(safe, hud);
-    BuildPause(safe, hud);
-    BuildResults(safe, hud);
     return hud;
 }
 

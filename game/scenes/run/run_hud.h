@@ -1,6 +1,6 @@
 #pragma once
 // The Run scene's screen: score, lives, the x2 doubler, pause, floating "+N" texts, the tutorial's
-// hints, the plain results and pause panels, and the full-screen tap area beneath them. Also the
+// hints, and the full-screen tap area beneath them (the end-of-game and pause popups sit above). Also the
 // connections an editor would make between the runner, the score keeper, the game and the HUD.
 
 #include "game/games/run/game_controller.h"
@@ -40,8 +40,6 @@ struct RunHud {
     engine::Node* hint = nullptr;
     engine::Label* hintText = nullptr;
     engine::Button* hintButton = nullptr;
-    Games::Run::ResultsPanel results;
-    Games::Run::PausePanel pause;
 };
 
 RunHud BuildRunHud(engine::Scene& scene);

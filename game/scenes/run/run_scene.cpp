@@ -141,7 +141,7 @@ void BuildRunScene(engine::Scene& scene) {
         },
         difficulty, *runner.movement, track);
 
-    auto& game = logic.AddComponent<GameController>(player, score, difficulty, hud.results, hud.pause);
+    auto& game = logic.AddComponent<GameController>(player, score, difficulty);
     Node& tutorialNode = scene.CreateNode("Tutorial");
     auto& tutorial = tutorialNode.AddComponent<Tutorial>(TutorialDef{.tutorialChunks = run::RunTutorialChunks(),
                                                                      .tutorialStartOffset = 0.0f,

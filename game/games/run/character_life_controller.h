@@ -21,8 +21,8 @@ public:
     static constexpr int kMaxHp = 3;
 
     // `shield`: the bubble's renderer; `healthText` may be null.
-    CharacterLifeController(Difficulty& difficulty, Utils::TriggerColliderWrapper& triggerCollider,
-                            engine::MeshRenderer& shield, engine::Label* healthText);
+    CharacterLifeController(Difficulty& difficulty, Utils::TriggerColliderWrapper& triggerCollider, engine::MeshRenderer& shield,
+                            engine::Label* healthText);
 
     engine::Event<int> OnHpCountChangeEvent;
     engine::Event<> OnGetHit;

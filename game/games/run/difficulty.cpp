@@ -5,8 +5,7 @@
 
 namespace Games::Run {
 
-Difficulty::Difficulty(ConfigData::Remote::Games::RunGameConfig& config, CharacterMovementController& player,
-                       int zoneLength)
+Difficulty::Difficulty(ConfigData::Remote::Games::RunGameConfig& config, CharacterMovementController& player, int zoneLength)
     : _config(config), _player(player), _zoneLength(zoneLength) {}
 
 void Difficulty::SetScoreController(ScoreController& scoreController) {
@@ -25,7 +24,8 @@ const ConfigData::Remote::Games::RunGameEntity& Difficulty::Settings() {
 
 void Difficulty::OnEnable() {
     if (_scoreController) {
-        _onScore = _scoreController->OnScoreIncreasedEvent.Add([this](int total, int points) { OnScoreIncreased(total, points); });
+        _onScore =
+            _scoreController->OnScoreIncreasedEvent.Add([this](int total, int points) { OnScoreIncreased(total, points); });
     }
 }
 

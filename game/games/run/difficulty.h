@@ -18,8 +18,7 @@ class ScoreController;
 
 class Difficulty final : public engine::Component, public IZoneCounter {
 public:
-    Difficulty(ConfigData::Remote::Games::RunGameConfig& config, CharacterMovementController& player,
-               int zoneLength = 50);
+    Difficulty(ConfigData::Remote::Games::RunGameConfig& config, CharacterMovementController& player, int zoneLength = 50);
 
     // The score keeper, wired by the scene before the scene wakes (the two refer to each other).
     void SetScoreController(ScoreController& scoreController);

@@ -12,8 +12,7 @@ namespace Games::Run {
 
 class Enemy final : public engine::Component {
 public:
-    Enemy(engine::Node& viewTransform, float changeLineDuration, float leftSideRotation = 180.0f,
-          float rightSideRotation = 0.0f)
+    Enemy(engine::Node& viewTransform, float changeLineDuration, float leftSideRotation = 180.0f, float rightSideRotation = 0.0f)
         : _changeLineDuration(changeLineDuration),
           _viewTransform(viewTransform),
           _leftSideRotation(leftSideRotation),
@@ -27,6 +26,8 @@ public:
     // Where it is heading: its lane's z once any running jump ends. For bots deciding a lane.
     float TargetZ() const { return _targetZ; }
     bool Jumping() const { return _lineChanger.Running(); }
+    // Set off since it was placed: it will not jump again unless something enters anew.
+    bool Triggered() const { return _targetSet; }
 
 private:
     float _changeLineDuration;

@@ -75,9 +75,8 @@ void LevelBuilder::Awake() {
     for (int i = 0; i < _emptyChunkCount; ++i) {
         BuildChunk(nullptr);
     }
-    _onZone = _difficulty->OnZoneChange.Add([this](int) {
-        _currentPreset = (_currentPreset + 1) % static_cast<int>(_presets.size());
-    });
+    _onZone =
+        _difficulty->OnZoneChange.Add([this](int) { _currentPreset = (_currentPreset + 1) % static_cast<int>(_presets.size()); });
 }
 
 void LevelBuilder::Pause() {
@@ -110,8 +109,8 @@ void LevelBuilder::BuildChunk(const Chunk* chunk) {
 
 void LevelBuilder::BuildObjects(const Chunk& chunk, const glm::vec3& pivot) {
     for (const Chunk::Cell& cell : chunk.Objects()) {
-        engine::Node& object = GetPooled(PoolFor(cell.Type), static_cast<std::size_t>(ObjectsPoolSize()),
-                                         &LevelBuilder::ObjectPrefab, cell.Type);
+        engine::Node& object =
+            GetPooled(PoolFor(cell.Type), static_cast<std::size_t>(ObjectsPoolSize()), &LevelBuilder::ObjectPrefab, cell.Type);
         const float z = pivot.z + _cellSize.y * static_cast<float>(cell.Position.y);
         if (cell.Type == ECellType::Enemy) {
             if (auto* enemy = object.GetComponent<Enemy>()) {
@@ -130,8 +129,8 @@ void LevelBuilder::BuildGround(const glm::vec3& pivot) {
     ground.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
-engine::Node& LevelBuilder::GetPooled(Pool& pool, std::size_t poolSize,
-                                      const std::string& (LevelBuilder::*prefab)(ECellType), ECellType type) {
+engine::Node& LevelBuilder::GetPooled(Pool& pool, std::size_t poolSize, const std::string& (LevelBuilder::*prefab)(ECellType),
+                                      ECellType type) {
     PoolObject* slot = nullptr;
     if (pool.objects.size() < poolSize) {
         slot = &pool.objects.emplace_back();
@@ -155,11 +154,11 @@ engine::Node& LevelBuilder::GetPooled(Pool& pool, std::size_t poolSize,
 const std::string& LevelBuilder::ObjectPrefab(ECellType type) {
     BiomePresetScriptable& preset = *_presets[static_cast<std::size_t>(_currentPreset)];
     switch (type) {
-        case ECellType::Obstacle: return preset.ObstaclePrefab;
-        case ECellType::Enemy: return preset.EnemyPrefab;
-        case ECellType::Shield: return _shieldPrefab;
-        case ECellType::Point: return _pointPrefab;
-        case ECellType::None: break;
+    case ECellType::Obstacle: return preset.ObstaclePrefab;
+    case ECellType::Enemy: return preset.EnemyPrefab;
+    case ECellType::Shield: return _shieldPrefab;
+    case ECellType::Point: return _pointPrefab;
+    case ECellType::None: break;
     }
     engine::log::Error("There is no prefab of type {}!", ToString(type));
     return _pointPrefab;

@@ -49,8 +49,7 @@ public:
         engine::Ref<engine::Node> Transform;
     };
 
-    LevelBuilder(const LevelBuilderDef& def, Difficulty& difficulty, CharacterMovementController& target,
-                 engine::Node& content);
+    LevelBuilder(const LevelBuilderDef& def, Difficulty& difficulty, CharacterMovementController& target, engine::Node& content);
 
     int ObjectsPoolSize() const { return _chunkLength * _maxChunks / 2; }
     int CurrentPreset() const { return _currentPreset; }
@@ -83,7 +82,8 @@ private:
     };
 
     engine::Routine Build();
-    engine::Node& GetPooled(Pool& pool, std::size_t poolSize, const std::string& (LevelBuilder::*prefab)(TrackGeneration::ECellType),
+    engine::Node& GetPooled(Pool& pool, std::size_t poolSize,
+                            const std::string& (LevelBuilder::*prefab)(TrackGeneration::ECellType),
                             TrackGeneration::ECellType type);
     const std::string& ObjectPrefab(TrackGeneration::ECellType type);
     const std::string& GroundPrefab(TrackGeneration::ECellType type);

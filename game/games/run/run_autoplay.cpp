@@ -8,6 +8,7 @@
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/games/run/enemy.h"
 #include "game/games/run/game_controller.h"
+#include "game/games/run/level_builder.h"
 #include "game/games/run/pickups.h"
 #include "game/saves/user_data_manager.h"
 #include "game/games/run/player_entity.h"
@@ -56,7 +57,7 @@ void Look(const engine::Node& track, float runnerX, float reach, LaneView (&lane
         }
         if (const auto* enemy = object.GetComponent<Enemy>()) {
             // Not yet set off: it will jump into the other lane. Mid-jump: both lanes are risky.
-            const bool untouched = !enemy->Jumping() && std::abs(enemy->TargetZ() - p.z) < 0.01f && ahead > 1.5f;
+            const bool untouched = !enemy->Triggered();
             const int lane = untouched ? 1 - LaneOf(p.z) : LaneOf(enemy->TargetZ());
             lanes[lane].hazard = std::min(lanes[lane].hazard, ahead);
             if (enemy->Jumping()) {
@@ -83,6 +84,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     PlayerEntity& player = Need<PlayerEntity>("Runner");
     GameController& game = Need<GameController>("RunGame");
     ScoreController& score = Need<ScoreController>("RunGame");
+    LevelBuilder& builder = Need<LevelBuilder>("RunGame");
     engine::Ref<engine::Node> track = engine::Scenes::FindNode("Track");
     engine::Ref<engine::Node> tapArea = engine::Scenes::FindNode("Canvas/TapArea");
     engine::Ref<engine::Node> hint = engine::Scenes::FindNode("Canvas/Safe/Hint");
@@ -92,6 +94,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
 
     const double started = engine::Time::GameTime();
     bool shieldShot = false;
+    double secondBiomeSince = -1.0;  // game time the second biome's look began to be built
     int ignoredHazards = 0;
     float lastDecisionX = -1000.0f;
     while (!game.ResultsShown()) {
@@ -104,6 +107,13 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
             shieldShot = true;
             engine::Routine shieldShotRoutine = bot.Shot("shield");
             co_await shieldShotRoutine;
+        }
+        if (secondBiomeSince < 0.0 && builder.CurrentPreset() == 1) {
+            secondBiomeSince = engine::Time::GameTime();
+        } else if (secondBiomeSince > 0.0 && engine::Time::GameTime() - secondBiomeSince > 3.5) {
+            secondBiomeSince = 0.0;  // once
+            engine::Routine biomeShot = bot.Shot("second-biome");
+            co_await biomeShot;
         }
         const float x = player.GetNode().WorldPosition().x;
         const float speed = player.Movement().Speed() * player.Movement().SpeedAcceleration();
@@ -129,7 +139,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
                 }
             }
         }
-        co_await bot.WaitFrames(1);
+        co_await engine::Wait::NextFrame();  // not WaitFrames: a nested routine per frame would allocate
     }
     co_await bot.WaitFrames(30);
     engine::Routine endShot = bot.Shot("end");

@@ -39,7 +39,10 @@ RoadElement& ZoneSpawner::Spawn() {
 
 TrackSpawner::TrackSpawner(engine::Node& player, engine::Node& trackContainer, std::vector<engine::Ref<ZoneSpawner>> spawners,
                            float zoneLength, float spawnOffset)
-    : _player(player), _trackContainer(trackContainer), _spawners(std::move(spawners)), _zoneLength(zoneLength),
+    : _player(player),
+      _trackContainer(trackContainer),
+      _spawners(std::move(spawners)),
+      _zoneLength(zoneLength),
       _spawnOffset(spawnOffset) {
     if (_spawners.empty()) {
         throw std::invalid_argument("TrackSpawner: no zone spawners");
@@ -97,13 +100,11 @@ void ObstacleSpawner::Update() {
     }
     if (_nextShieldSpawn < front) {
         const auto& list = _def.shields;
-        SpawnGroup(list[static_cast<std::size_t>(engine::Random::RangeInt(0, static_cast<int>(list.size())))],
-                   _def.spawnOffset);
+        SpawnGroup(list[static_cast<std::size_t>(engine::Random::RangeInt(0, static_cast<int>(list.size())))], _def.spawnOffset);
         _nextShieldSpawn += ShieldInterval();
     } else {
         const auto& list = _def.obstacleVariants;
-        SpawnGroup(list[static_cast<std::size_t>(engine::Random::RangeInt(0, static_cast<int>(list.size())))],
-                   _def.spawnOffset);
+        SpawnGroup(list[static_cast<std::size_t>(engine::Random::RangeInt(0, static_cast<int>(list.size())))], _def.spawnOffset);
     }
 }
 

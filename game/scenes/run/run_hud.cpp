@@ -153,17 +153,17 @@ Node& Stretched(Node& parent, const char* name) {
 void BuildTopBar(Node& safe, RunHud& hud) {
     Node& scoreCard = build::Box(safe, "ScoreCard", {40, 1700, 420, 1860});
     build::Rounded(scoreCard, 48.0f, palette::kCard);
-    build::Text(build::Box(scoreCard, "Caption", {34, 104, 346, 146}), LocalizationManager::GetPhrase(EPhrase::PauseScore),
-                30.0f, palette::kMuted, engine::FontFace::Bold);
-    hud.score = &build::Text(build::Box(scoreCard, "Score", {34, 14, 346, 110}), "0", 76.0f, palette::kInk,
-                             engine::FontFace::Bold);
+    build::Text(build::Box(scoreCard, "Caption", {34, 104, 346, 146}), LocalizationManager::GetPhrase(EPhrase::PauseScore), 30.0f,
+                palette::kMuted, engine::FontFace::Bold);
+    hud.score =
+        &build::Text(build::Box(scoreCard, "Score", {34, 14, 346, 110}), "0", 76.0f, palette::kInk, engine::FontFace::Bold);
 
     Node& livesCard = build::Box(safe, "LivesCard", {600, 1740, 830, 1860});
     build::Rounded(livesCard, 44.0f, palette::kCard);
     build::Text(build::Box(livesCard, "Heart", {20, 12, 110, 108}), "\u2665", 72.0f, palette::kCoral, engine::FontFace::Bold,
                 engine::HAlign::Center);
-    hud.lives = &build::Text(build::Box(livesCard, "Lives", {105, 12, 215, 108}), "x3", 58.0f, palette::kInk,
-                             engine::FontFace::Bold);
+    hud.lives =
+        &build::Text(build::Box(livesCard, "Lives", {105, 12, 215, 108}), "x3", 58.0f, palette::kInk, engine::FontFace::Bold);
 
     hud.pauseButton = &build::PushButton(safe, "Pause", "II", {880, 1740, 1040, 1860}, palette::kSky, palette::kWhite);
     hud.pauseButton->GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
@@ -189,7 +189,8 @@ void BuildFloatingTexts(Node& safe, RunHud& hud) {
         Node& holder = hud.floatingLayer->AddChild("Text" + std::to_string(i));
         holder.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {300.0f, 100.0f});
         Node& labelNode = build::Box(holder, "Label", {0, 0, 300, 100});
-        engine::Label& label = build::Text(labelNode, "+1", 72.0f, palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
+        engine::Label& label =
+            build::Text(labelNode, "+1", 72.0f, palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
         label.SetRaycastTarget(false);
         hud.floatingTexts.emplace_back(holder.AddComponent<Utils::FloatingText>(label, labelNode, 0.6f));
     }
@@ -201,11 +202,11 @@ void BuildHint(Node& safe, RunHud& hud) {
     hint.AddComponent<engine::Image>().SetColor(Rgb(0x231d38, 0.25f));
     Node& card = build::Box(hint, "Card", {90, 820, 990, 1160});
     build::Rounded(card, 56.0f, palette::kPanel);
-    hud.hintText = &build::Text(build::Box(card, "Text", {50, 130, 850, 300}), "", 56.0f, palette::kInk,
-                                engine::FontFace::Bold, engine::HAlign::Center);
+    hud.hintText = &build::Text(build::Box(card, "Text", {50, 130, 850, 300}), "", 56.0f, palette::kInk, engine::FontFace::Bold,
+                                engine::HAlign::Center);
     hud.hintText->SetWrap(true);
-    build::Text(build::Box(card, "Continue", {50, 40, 850, 110}), LocalizationManager::GetPhrase(EPhrase::TapToContinue),
-                40.0f, palette::kCoral, engine::FontFace::Bold, engine::HAlign::Center);
+    build::Text(build::Box(card, "Continue", {50, 40, 850, 110}), LocalizationManager::GetPhrase(EPhrase::TapToContinue), 40.0f,
+                palette::kCoral, engine::FontFace::Bold, engine::HAlign::Center);
     hud.hint = &hint;
 }
 
@@ -239,15 +240,15 @@ void WireRunScene(engine::Scene& scene, const RunLinks& links) {
     links.hud.tapArea->AddComponent<RunTapArea>(links.player);
     Node& runner = links.player.GetNode();
     runner.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{.poolSize = 36,
-                                                                              .primitive = engine::Primitive::RoundedBox,
-                                                                              .color = Rgb(0xffd35c),
-                                                                              .speedMin = 3.0f,
-                                                                              .speedMax = 6.0f,
-                                                                              .spreadDegrees = 70.0f,
-                                                                              .lifetimeMin = 0.35f,
-                                                                              .lifetimeMax = 0.6f,
-                                                                              .startScale = 0.22f,
-                                                                              .endScale = 0.02f});
+                                                                             .primitive = engine::Primitive::RoundedBox,
+                                                                             .color = Rgb(0xffd35c),
+                                                                             .speedMin = 3.0f,
+                                                                             .speedMax = 6.0f,
+                                                                             .spreadDegrees = 70.0f,
+                                                                             .lifetimeMin = 0.35f,
+                                                                             .lifetimeMax = 0.6f,
+                                                                             .startScale = 0.22f,
+                                                                             .endScale = 0.02f});
     links.hud.doubler->AddComponent<DoublerIndicator>(links.score, *links.hud.doubler, *links.hud.doublerBar, 5.0f);
     scene.CreateNode("RunLinks").AddComponent<RunSceneLinks>(links);
 }

@@ -76,8 +76,8 @@ Runner BuildRunner(engine::Scene& scene, const ConfigData::Remote::Games::RunGam
     Node& bubble = node.AddChild("Shield");
     bubble.SetLocalPosition({0.0f, 0.6f, 0.0f});
     bubble.SetLocalScale(glm::vec3(1.55f));
-    auto& shield = bubble.AddComponent<engine::MeshRenderer>(
-        engine::Primitive::Sphere, engine::Material{.color = Rgb(0x7fe8ff, 0.38f), .unlit = true});
+    auto& shield = bubble.AddComponent<engine::MeshRenderer>(engine::Primitive::Sphere,
+                                                             engine::Material{.color = Rgb(0x7fe8ff, 0.38f), .unlit = true});
     Node& shadow = node.AddChild("Shadow");
     shadow.SetLocalPosition({0.0f, 0.02f, 0.0f});
     shadow.SetLocalScale({0.9f, 0.01f, 0.9f});
@@ -87,8 +87,11 @@ Runner BuildRunner(engine::Scene& scene, const ConfigData::Remote::Games::RunGam
 }
 
 engine::Camera& BuildWorld(engine::Scene& scene, Node& runner) {
-    scene.CreateNode("Light").AddComponent<engine::LightEnvironment>(engine::LightSettings{
-        .sunDirection = {0.45f, -0.8f, -0.35f}, .fog = true, .fogColor = palette::kSkyBottom, .fogStart = 35.0f, .fogEnd = 75.0f});
+    scene.CreateNode("Light").AddComponent<engine::LightEnvironment>(engine::LightSettings{.sunDirection = {0.45f, -0.8f, -0.35f},
+                                                                                           .fog = true,
+                                                                                           .fogColor = palette::kSkyBottom,
+                                                                                           .fogStart = 35.0f,
+                                                                                           .fogEnd = 75.0f});
     Node& camera = scene.CreateNode("MainCamera");
     camera.SetLocalPosition({-kCameraBehind, 4.6f, 0.0f});
     camera.SetLocalRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(1.0f, -0.42f, 0.0f)), glm::vec3(0.0f, 1.0f, 0.0f)));
@@ -140,11 +143,10 @@ void BuildRunScene(engine::Scene& scene) {
 
     auto& game = logic.AddComponent<GameController>(player, score, difficulty);
     Node& tutorialNode = scene.CreateNode("Tutorial");
-    auto& tutorial = tutorialNode.AddComponent<Tutorial>(
-        TutorialDef{.tutorialChunks = run::RunTutorialChunks(),
-                    .tutorialStartOffset = 0.0f,
-                    .tutorialObjectives = {4.0f, 38.0f, 26.0f, 14.0f, 22.0f}},
-        builder, *runner.distance, *runner.node, *hud.pauseButton);
+    auto& tutorial = tutorialNode.AddComponent<Tutorial>(TutorialDef{.tutorialChunks = run::RunTutorialChunks(),
+                                                                     .tutorialStartOffset = 0.0f,
+                                                                     .tutorialObjectives = {4.0f, 38.0f, 26.0f, 14.0f, 22.0f}},
+                                                         builder, *runner.distance, *runner.node, *hud.pauseButton);
 
     WireRunScene(scene, RunLinks{.player = player,
                                  .life = life,

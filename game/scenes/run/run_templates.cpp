@@ -28,9 +28,9 @@ constexpr float kChunkMetres = kCellSize.x * kChunkLength;
 
 struct BiomeLook {
     const char* name;
-    engine::Color lane;        // the two running lanes
-    engine::Color laneAlt;     // every other tile, for a sense of speed
-    engine::Color verge;       // beside the road
+    engine::Color lane;     // the two running lanes
+    engine::Color laneAlt;  // every other tile, for a sense of speed
+    engine::Color verge;    // beside the road
     engine::Color curb;
     engine::Color obstacle;
     engine::Color obstacleTrim;
@@ -86,7 +86,7 @@ Node& BuildGround(Node& parent, const BiomeLook& look, int variant) {
             Shape(root, "Tile", Primitive::Box, {x, 0.005f, z}, {kCellSize.x - 0.12f, 0.01f, 1.8f},
                   alt ? look.laneAlt : look.lane);
         }
-        Shape(root, "Dash", Primitive::Box, {x, 0.012f, 0.0f}, {1.6f, 0.012f, 0.12f}, Rgb(0xffffff));
+        Shape(root, "Dash", Primitive::Box, {x, 0.03f, 0.0f}, {1.6f, 0.04f, 0.14f}, Rgb(0xffffff));
     }
     for (const float z : {-2.4f, 2.4f}) {
         Shape(root, "Curb", Primitive::Box, {kChunkMetres * 0.5f, 0.06f, z}, {kChunkMetres + 0.02f, 0.18f, 0.22f}, look.curb);
@@ -112,7 +112,8 @@ Node& BuildGround(Node& parent, const BiomeLook& look, int variant) {
 
 Node& BuildObstacle(Node& parent, const BiomeLook& look) {
     Node& root = parent.AddChild(fmt::format("{}Obstacle", look.name));
-    root.AddComponent<engine::Collider>(engine::BoxColliderDef{.size = {1.0f, 1.2f, 1.3f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
+    root.AddComponent<engine::Collider>(
+        engine::BoxColliderDef{.size = {1.0f, 1.2f, 1.3f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
     root.AddComponent<Games::Run::Obstacle>(root);
     if (look.name == kDunes.name) {
         Shape(root, "Rock", Primitive::RoundedBox, {0.0f, 0.55f, 0.0f}, {1.1f, 1.1f, 1.4f}, look.obstacle);
@@ -134,7 +135,8 @@ Node& BuildEnemy(Node& parent, const BiomeLook& look) {
     auto& enemy = root.AddComponent<Games::Run::Enemy>(view, 0.28f);
     (void)enemy;
     Node& body = root.AddChild("Body");
-    body.AddComponent<engine::Collider>(engine::BoxColliderDef{.size = {1.0f, 1.2f, 1.1f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
+    body.AddComponent<engine::Collider>(
+        engine::BoxColliderDef{.size = {1.0f, 1.2f, 1.1f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
     body.AddComponent<Games::Run::Pickup>(root);
     Shape(view, "Blob", Primitive::Sphere, {0.0f, 0.62f, 0.0f}, {1.15f, 1.05f, 1.15f}, look.enemy);
     Shape(view, "Belly", Primitive::Sphere, {0.0f, 0.5f, 0.32f}, {0.7f, 0.6f, 0.5f}, look.enemyTrim);
@@ -147,31 +149,36 @@ Node& BuildEnemy(Node& parent, const BiomeLook& look) {
     return root;
 }
 
-Node& BuildShield(Node& parent) {
-    Node& root = parent.AddChild("ShieldPickup");
+// A pickup floats and spins above a glow on the ground; `kind` is its component (what the runner
+// finds), and the look goes under the returned spinning node.
+template <typename Kind>
+Node& BuildPickup(Node& parent, const char* name, float spin, const engine::Color& glow, Node*& look) {
+    Node& root = parent.AddChild(name);
     root.AddComponent<engine::Collider>(engine::SphereColliderDef{.radius = 0.6f, .center = {0.0f, 0.9f, 0.0f}, .trigger = true});
-    root.AddComponent<Games::Run::ShieldPickup>();
-    Node& spin = root.AddChild("Spin");
-    spin.SetLocalPosition({0.0f, 0.9f, 0.0f});
-    spin.AddComponent<Hover>(120.0f, 0.12f);
-    Shape(spin, "Core", Primitive::RoundedBox, {0.0f, 0.0f, 0.0f}, {0.42f, 0.5f, 0.14f}, Rgb(0x3fd0ff), true);
-    Shape(spin, "Bubble", Primitive::Sphere, {0.0f, 0.0f, 0.0f}, glm::vec3(0.95f), Rgb(0x9ff0ff, 0.4f), true);
-    Shape(root, "Glow", Primitive::Cylinder, {0.0f, 0.02f, 0.0f}, {1.0f, 0.01f, 1.0f}, Rgb(0x3fd0ff, 0.35f), true);
+    root.AddComponent<Kind>();
+    look = &root.AddChild("Spin");
+    look->SetLocalPosition({0.0f, 0.9f, 0.0f});
+    look->AddComponent<Hover>(spin, 0.12f);
+    Shape(root, "Glow", Primitive::Cylinder, {0.0f, 0.02f, 0.0f}, {1.0f, 0.01f, 1.0f}, glow, true);
     return root;
 }
 
+Node& BuildShield(Node& parent) {
+    Node* spin = nullptr;
+    Node& root = BuildPickup<Games::Run::ShieldPickup>(parent, "ShieldPickup", 120.0f, Rgb(0x3fd0ff, 0.35f), spin);
+    Shape(*spin, "Core", Primitive::RoundedBox, {0.0f, 0.0f, 0.0f}, {0.42f, 0.5f, 0.14f}, Rgb(0x3fd0ff), true);
+    Shape(*spin, "Bubble", Primitive::Sphere, {0.0f, 0.0f, 0.0f}, glm::vec3(0.95f), Rgb(0x9ff0ff, 0.4f), true);
+    return root;
+}
+
+// The x2 doubler: a gold coin standing on its edge.
 Node& BuildPoint(Node& parent) {
-    Node& root = parent.AddChild("PointsPickup");
-    root.AddComponent<engine::Collider>(engine::SphereColliderDef{.radius = 0.6f, .center = {0.0f, 0.9f, 0.0f}, .trigger = true});
-    root.AddComponent<Games::Run::PointsPickup>();
-    Node& spin = root.AddChild("Spin");
-    spin.SetLocalPosition({0.0f, 0.9f, 0.0f});
-    spin.AddComponent<Hover>(160.0f, 0.12f);
-    Node& coin = Shape(spin, "Coin", Primitive::Cylinder, {0.0f, 0.0f, 0.0f}, {0.85f, 0.16f, 0.85f}, Rgb(0xffc62e), true);
-    coin.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    Node& face = Shape(spin, "Face", Primitive::Cylinder, {0.0f, 0.0f, 0.0f}, {0.55f, 0.18f, 0.55f}, Rgb(0xfff0a8), true);
-    face.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    Shape(root, "Glow", Primitive::Cylinder, {0.0f, 0.02f, 0.0f}, {1.0f, 0.01f, 1.0f}, Rgb(0xffc62e, 0.35f), true);
+    Node* spin = nullptr;
+    Node& root = BuildPickup<Games::Run::PointsPickup>(parent, "PointsPickup", 160.0f, Rgb(0xffc62e, 0.35f), spin);
+    Shape(*spin, "Coin", Primitive::Cylinder, {0.0f, 0.0f, 0.0f}, {0.85f, 0.16f, 0.85f}, Rgb(0xffc62e), true)
+        .SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    Shape(*spin, "Face", Primitive::Cylinder, {0.0f, 0.0f, 0.0f}, {0.55f, 0.18f, 0.55f}, Rgb(0xfff0a8), true)
+        .SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     return root;
 }
 
@@ -182,8 +189,9 @@ std::string GroundPath(const BiomeLook& look, int variant) { return fmt::format(
 void RegisterRunTemplates() {
     for (const BiomeLook* look : {&kMeadow, &kDunes}) {
         for (int variant = 0; variant < 2; ++variant) {
-            engine::Resources::RegisterTemplate(GroundPath(*look, variant),
-                                                [look, variant](Node& parent) -> Node& { return BuildGround(parent, *look, variant); });
+            engine::Resources::RegisterTemplate(GroundPath(*look, variant), [look, variant](Node& parent) -> Node& {
+                return BuildGround(parent, *look, variant);
+            });
         }
         engine::Resources::RegisterTemplate(fmt::format("Run/{}/Obstacle", look->name),
                                             [look](Node& parent) -> Node& { return BuildObstacle(parent, *look); });

@@ -16,8 +16,8 @@ Chunk::Chunk(std::uint8_t length, std::uint8_t lines) : _length(length), _lines(
 
 std::size_t Chunk::Index(int row, int line) const {
     if (row < 0 || row >= _length || line < 0 || line >= _lines) {
-        throw std::out_of_range(fmt::format("Cell ({}, {}) is outside a chunk of {} rows and {} lines", row, line,
-                                            _length, _lines));
+        throw std::out_of_range(
+            fmt::format("Cell ({}, {}) is outside a chunk of {} rows and {} lines", row, line, _length, _lines));
     }
     return static_cast<std::size_t>(row);
 }

@@ -15,11 +15,11 @@ enum class EClaim : std::uint8_t { Empty = 0, Obstacle = 1, Enemy = 2, PowerUp =
 
 constexpr std::string_view ToString(ECellType type) {
     switch (type) {
-        case ECellType::None: return "None";
-        case ECellType::Obstacle: return "Obstacle";
-        case ECellType::Enemy: return "Enemy";
-        case ECellType::Shield: return "Shield";
-        case ECellType::Point: return "Point";
+    case ECellType::None: return "None";
+    case ECellType::Obstacle: return "Obstacle";
+    case ECellType::Enemy: return "Enemy";
+    case ECellType::Shield: return "Shield";
+    case ECellType::Point: return "Point";
     }
     return "Unknown";
 }

@@ -59,8 +59,7 @@ void ChunkGenerator::ClaimObjectTerritory(int row, int line, const std::vector<C
     }
 }
 
-RunGameChunkGenerator::RunGameChunkGenerator(std::uint8_t length, Settings getSettings,
-                                             const std::vector<ClaimConfig>& configs)
+RunGameChunkGenerator::RunGameChunkGenerator(std::uint8_t length, Settings getSettings, const std::vector<ClaimConfig>& configs)
     : ChunkGenerator(length), _getSettings(std::move(getSettings)) {
     if (length == 0) {
         throw std::invalid_argument("A Run chunk needs at least one row");

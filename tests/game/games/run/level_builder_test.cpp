@@ -32,33 +32,37 @@ void RegisterLooks() {
         });
     }
     for (const std::string pickup : {"Shield", "Point"}) {
-        engine::Resources::RegisterTemplate("Test/" + pickup, [pickup](engine::Node& parent) -> engine::Node& { return parent.AddChild(pickup); });
+        engine::Resources::RegisterTemplate("Test/" + pickup,
+                                            [pickup](engine::Node& parent) -> engine::Node& { return parent.AddChild(pickup); });
     }
 }
 
 std::shared_ptr<BiomePresetScriptable> Biome(const std::string& name) {
-    return std::make_shared<BiomePresetScriptable>(name, std::vector<std::string>{"Test/" + name + "Ground0", "Test/" + name + "Ground1"},
-                                                   "Test/" + name + "Obstacle", "Test/" + name + "Enemy");
+    return std::make_shared<BiomePresetScriptable>(
+        name, std::vector<std::string>{"Test/" + name + "Ground0", "Test/" + name + "Ground1"}, "Test/" + name + "Obstacle",
+        "Test/" + name + "Enemy");
 }
 
 LevelBuilderDef Def() {
-    return LevelBuilderDef{.shieldPrefab = "Test/Shield",
-                           .pointPrefab = "Test/Point",
-                           .cellSize = {4.0f, 2.0f},
-                           .presets = {Biome("A"), Biome("B")},
-                           .claimConfigs = {{ECellType::Obstacle, {}}, {ECellType::Enemy, {}}, {ECellType::Shield, {}}, {ECellType::Point, {}}},
-                           .chunkPosition = {0.0f, 0.0f, -1.0f},
-                           .emptyChunkCount = 0,
-                           .chunkPrebuildOffset = -1000.0f,  // builds only what the test lays
-                           .chunkLength = 3,
-                           .maxChunks = 5};
+    return LevelBuilderDef{
+        .shieldPrefab = "Test/Shield",
+        .pointPrefab = "Test/Point",
+        .cellSize = {4.0f, 2.0f},
+        .presets = {Biome("A"), Biome("B")},
+        .claimConfigs = {{ECellType::Obstacle, {}}, {ECellType::Enemy, {}}, {ECellType::Shield, {}}, {ECellType::Point, {}}},
+        .chunkPosition = {0.0f, 0.0f, -1.0f},
+        .emptyChunkCount = 0,
+        .chunkPrebuildOffset = -1000.0f,  // builds only what the test lays
+        .chunkLength = 3,
+        .maxChunks = 5};
 }
 
 class LevelBuilderTest : public ::testing::Test {
 protected:
     LevelBuilderTest() { RegisterLooks(); }
     LevelBuilder& Make(const LevelBuilderDef& def = Def()) {
-        return engine::Scenes::Active().CreateNode("Builder").AddComponent<LevelBuilder>(def, *rig.difficulty, *rig.movement, content);
+        return engine::Scenes::Active().CreateNode("Builder").AddComponent<LevelBuilder>(def, *rig.difficulty, *rig.movement,
+                                                                                         content);
     }
     static Chunk Row(ECellType type, int line) {
         Chunk chunk(3, 2);
@@ -80,7 +84,8 @@ TEST_F(LevelBuilderTest, PoolsHoldChunkLengthTimesMaxChunksOverTwoAndReuseTheirO
     EXPECT_EQ(builder.GroundPoolCount(), 5u);
     EXPECT_EQ(builder.ChunkPosition().x, 9 * 12.0f);
     float newest = -1.0f;
-    builder.ForEachPooled(ECellType::Obstacle, [&](const LevelBuilder::PoolObject& o) { newest = std::max(newest, o.Transform->LocalPosition().x); });
+    builder.ForEachPooled(ECellType::Obstacle,
+                          [&](const LevelBuilder::PoolObject& o) { newest = std::max(newest, o.Transform->LocalPosition().x); });
     EXPECT_EQ(newest, 8 * 12.0f) << "the oldest obstacle jumped forward to the newest chunk";
 }
 
@@ -158,9 +163,17 @@ TEST_F(LevelBuilderTest, AuthoredValuesThatWouldBreakARunAreRefusedWhenTheLevelI
     };
     const Case cases[] = {
         {"no ground pool", [](LevelBuilderDef& d) { d.maxChunks = 0; }},
-        {"object pools of 0", [](LevelBuilderDef& d) { d.chunkLength = 1; d.maxChunks = 1; }},
+        {"object pools of 0",
+         [](LevelBuilderDef& d) {
+             d.chunkLength = 1;
+             d.maxChunks = 1;
+         }},
         {"no biome", [](LevelBuilderDef& d) { d.presets.clear(); }},
-        {"a biome without ground", [](LevelBuilderDef& d) { d.presets[1] = std::make_shared<BiomePresetScriptable>("C", std::vector<std::string>{}, "Test/AObstacle", "Test/AEnemy"); }},
+        {"a biome without ground",
+         [](LevelBuilderDef& d) {
+             d.presets[1] =
+                 std::make_shared<BiomePresetScriptable>("C", std::vector<std::string>{}, "Test/AObstacle", "Test/AEnemy");
+         }},
         {"an unknown template", [](LevelBuilderDef& d) { d.pointPrefab = "Test/Nothing"; }},
     };
     for (const Case& c : cases) {

@@ -38,10 +38,22 @@ inline ConfigData::Remote::Games::RunGameConfig TwoRows() {
     config.BaseSpeed = 6.0f;
     config.BaseAcceleration = 3.0f;
     config.Values = {
-        {.SpeedMultiplier = 1.0f, .AccelerationMultiplier = 1.0f, .EnemySpawnChance = 0.5f, .Enemy2SpawnChance = 0.2f,
-         .ItemChance = 0.1f, .PowerupChance = 0.05f, .PowerupDurationInSeconds = 5, .IncrementDistance = 30.0f},
-        {.SpeedMultiplier = 1.5f, .AccelerationMultiplier = 2.0f, .EnemySpawnChance = 0.7f, .Enemy2SpawnChance = 0.3f,
-         .ItemChance = 0.0f, .PowerupChance = 0.0f, .PowerupDurationInSeconds = 3, .IncrementDistance = 60.0f},
+        {.SpeedMultiplier = 1.0f,
+         .AccelerationMultiplier = 1.0f,
+         .EnemySpawnChance = 0.5f,
+         .Enemy2SpawnChance = 0.2f,
+         .ItemChance = 0.1f,
+         .PowerupChance = 0.05f,
+         .PowerupDurationInSeconds = 5,
+         .IncrementDistance = 30.0f},
+        {.SpeedMultiplier = 1.5f,
+         .AccelerationMultiplier = 2.0f,
+         .EnemySpawnChance = 0.7f,
+         .Enemy2SpawnChance = 0.3f,
+         .ItemChance = 0.0f,
+         .PowerupChance = 0.0f,
+         .PowerupDurationInSeconds = 3,
+         .IncrementDistance = 60.0f},
     };
     return config;
 }
@@ -99,9 +111,9 @@ public:
         wrapper->OnTriggerEnterEvent.Raise(collider);
     }
 
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pt-run-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("pt-run-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     engine::App app{engine::AppOptions{.headless = true}};
     ConfigData::Remote::Games::RunGameConfig config = TwoRows();
     engine::Node& runner = engine::Scenes::Active().CreateNode("Runner");

@@ -80,8 +80,8 @@ TEST(ShieldBlinkTest, SolidAboveTwoSecondsThenOnInTheSecondHalfOfEachHalfSecond)
         float left;
         bool shown;
     };
-    const Case cases[] = {{4.0f, true}, {2.01f, true}, {1.8f, true}, {1.6f, false}, {0.3f, true},
-                          {0.2f, false}, {0.0f, false}, {-1.0f, false}};
+    const Case cases[] = {{4.0f, true}, {2.01f, true}, {1.8f, true},  {1.6f, false},
+                          {0.3f, true}, {0.2f, false}, {0.0f, false}, {-1.0f, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(CharacterLifeController::ShieldShown(c.left), c.shown) << c.left;
     }

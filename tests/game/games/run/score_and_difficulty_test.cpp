@@ -21,7 +21,8 @@ protected:
 
 TEST_F(ScoreTest, WhileTheDoublerRunsFiveAwardsOfOneAddTen) {
     std::vector<std::pair<int, int>> increases;
-    engine::Subscription sub = rig.score->OnScoreIncreasedEvent.Add([&](int total, int points) { increases.emplace_back(total, points); });
+    engine::Subscription sub =
+        rig.score->OnScoreIncreasedEvent.Add([&](int total, int points) { increases.emplace_back(total, points); });
     rig.movement->Kill();  // no distance awards but the test's own
     rig.Meet<PointsPickup>();
     EXPECT_TRUE(rig.score->ScorePickupActive());

@@ -46,10 +46,8 @@ ChunkGenerator::RandomSource Scripted() {
 }
 
 std::vector<ClaimConfig> Configs(std::vector<ClaimConfig::ClaimOffset> obstacleMask = {}) {
-    return {{ECellType::Obstacle, std::move(obstacleMask)},
-            {ECellType::Enemy, {}},
-            {ECellType::Shield, {}},
-            {ECellType::Point, {}}};
+    return {
+        {ECellType::Obstacle, std::move(obstacleMask)}, {ECellType::Enemy, {}}, {ECellType::Shield, {}}, {ECellType::Point, {}}};
 }
 
 class TrackGenerationTest : public ::testing::Test {
@@ -61,7 +59,8 @@ protected:
         g_engine.seed(3);
     }
     RunGameChunkGenerator Make(std::vector<ClaimConfig> configs = Configs()) {
-        RunGameChunkGenerator generator(3, [this] { return row; }, configs);
+        RunGameChunkGenerator generator(
+            3, [this] { return row; }, configs);
         generator.SetRandomSource(Scripted());
         return generator;
     }
@@ -96,7 +95,8 @@ TEST_F(TrackGenerationTest, TheBandsAreStackedAndADrawOfExactlyOneGivesAnEnemy) 
     };
     row.EnemySpawnChance = 1.0f;
     row.Enemy2SpawnChance = 0.5f;
-    const Case hazards[] = {{0.0f, true, ECellType::Obstacle}, {0.999f, true, ECellType::Obstacle}, {1.0f, true, ECellType::Enemy}};
+    const Case hazards[] = {
+        {0.0f, true, ECellType::Obstacle}, {0.999f, true, ECellType::Obstacle}, {1.0f, true, ECellType::Enemy}};
     for (const Case& c : hazards) {
         RunGameChunkGenerator generator = Make();
         g_values = {c.draw, 0.9f, 0.9f, 0.9f};  // the first row's hazard draw, then the other rows
@@ -130,8 +130,11 @@ TEST_F(TrackGenerationTest, AClaimPastTheLastRowLandsInTheNextChunkAndDecidesWha
         bool hazard;
         bool pickup;
     };
-    const Case cases[] = {{EClaim::Empty, true, true},    {EClaim::Obstacle, false, true}, {EClaim::Enemy, false, true},
-                          {EClaim::PowerUp, false, true}, {EClaim::Blocked, false, false}};
+    const Case cases[] = {{EClaim::Empty, true, true},
+                          {EClaim::Obstacle, false, true},
+                          {EClaim::Enemy, false, true},
+                          {EClaim::PowerUp, false, true},
+                          {EClaim::Blocked, false, false}};
     for (const Case& c : cases) {
         row = {};
         row.EnemySpawnChance = 1.0f;
@@ -197,7 +200,13 @@ TEST_F(TrackGenerationTest, ConfigsMustNameEveryKindOnce) {
 
 TEST_F(TrackGenerationTest, TheSettingsAreReadOncePerChunk) {
     int reads = 0;
-    RunGameChunkGenerator generator(3, [&] { ++reads; return row; }, Configs());
+    RunGameChunkGenerator generator(
+        3,
+        [&] {
+            ++reads;
+            return row;
+        },
+        Configs());
     generator.SetRandomSource(Scripted());
     for (int i = 0; i < 4; ++i) {
         generator.MoveNext();

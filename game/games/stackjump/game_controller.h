@@ -54,7 +54,7 @@ private:
     engine::Ref<ScoreController> _scoreController;
     engine::Ref<BackgroundGradient> _backgroundGradient;
     engine::Ref<ResultsPanel> _results;
-    bool _playerRevived = false;  // set by the revive; the second death goes straight to the results
+    bool _playerRevived = false;                            // set by the revive; the second death goes straight to the results
     glm::quat _lastPlayerRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the character's rotation at its death
     engine::Subscription _onDeath;
 };

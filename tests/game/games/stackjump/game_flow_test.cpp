@@ -67,8 +67,12 @@ TEST_F(FlowTest, TheRevivePutsTheCharacterBackAtItsLastGroundHeightWhereverTheFl
     app->RunFrames(3);
     const float ground = player.LastGroundCheck().y;
     EXPECT_FLOAT_EQ(ground, 1.0f) << "standing on the pedestal";
+    int deaths = 0;
+    engine::Subscription onDeath = player.OnPlayerDeathEvent.Add([&] { ++deaths; });
     Kill();
+    Kill();  // a second hit while dead changes nothing
     EXPECT_TRUE(player.IsDead());
+    EXPECT_EQ(deaths, 1);
     app->RunFrames(30);
     EXPECT_GT(glm::length(player.GetNode().WorldPosition() - glm::vec3(0.0f, ground, 0.0f)), 1.0f) << "the fling";
     app->RunFrames(40);
@@ -84,6 +88,21 @@ TEST_F(FlowTest, TheRevivePutsTheCharacterBackAtItsLastGroundHeightWhereverTheFl
     app->RunFrames(70);
     EXPECT_NE(Active("Canvas/Safe/End/Results"), nullptr) << "the second death goes to the results";
     EXPECT_EQ(Active("Canvas/Safe/End/Revive"), nullptr);
+}
+
+TEST_F(FlowTest, TheBirdSitsLowerInItsContainer) {
+    LoadScene();
+    PlayerController& player = Player();
+    engine::Node& view = *engine::Scenes::FindNode("Player/View");
+    player.SetViewCharacter(2, "Bird");
+    app->Frame();  // the old look goes at the end of the frame
+    ASSERT_EQ(view.ChildCount(), 1u);
+    EXPECT_FLOAT_EQ(view.Child(0).LocalPosition().y, -PlayerController::kBirdDrop);
+    player.SetViewCharacter(1, "Chick");
+    app->Frame();
+    ASSERT_EQ(view.ChildCount(), 1u);
+    EXPECT_FLOAT_EQ(view.Child(0).LocalPosition().y, 0.0f);
+    EXPECT_NE(player.Animator(), nullptr);
 }
 
 TEST_F(FlowTest, AnEndDueAfterTheCharacterIsGoneShowsNothing) {

@@ -137,10 +137,12 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 }
 
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
-    // Named, not temporaries of the co_await: g++ 12 destroys such temporaries twice.
-    std::function<bool()> done = [name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; };
-    std::string what = fmt::format("the scene \"{}\"", name);
-    co_await WaitFor(std::move(done), std::move(what), timeoutFrames);
+    // The routine is made before it is awaited: g++ 12 destroys temporaries inside a co_await
+    // expression that builds a coroutine twice.
+    engine::Routine wait =
+        WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
+                fmt::format("the scene \"{}\"", name), timeoutFrames);
+    co_await wait;
     co_await engine::Wait::NextFrame();
 }
 
@@ -162,9 +164,8 @@ engine::Routine Bot::TapNode(const engine::Node& node) {
     if (rect == nullptr || !node.ActiveInTree()) {
         throw std::runtime_error(fmt::format("\"{}\" is not an active UI element", node.Name()));
     }
-    // Input's pixels run from the top-left; the rectangle's corners from the bottom-left.
-    const glm::vec2 centre = rect->InputPixels();
-    co_await Tap(centre);
+    // Input pixels (top-left origin), not the corners' bottom-left ones: off the middle row the two differ.
+    co_await Tap(rect->InputPixels());
 }
 
 engine::Routine Bot::TapPath(std::string path, std::uint64_t timeoutFrames) {

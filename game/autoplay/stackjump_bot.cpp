@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/end_of_game_steps.h"
 #include "game/games/stackjump/block_movement.h"
 #include "game/games/stackjump/block_spawner.h"
 #include "game/games/stackjump/game_controller.h"
@@ -170,33 +171,29 @@ engine::Routine PlayStackJump(Bot& bot) {
     co_await bot.WaitFrames(20);
     co_await bot.Shot("death");
 
-    co_await bot.TapPath("Canvas/Safe/End/Revive/Yes", 60 * 5);
-    co_await bot.WaitFor([] { return !Find<PlayerController>("Player").IsDead(); }, "the revive", 60 * 5);
-    const int revivedAt = Find<BlockSpawner>("Blocks").SpawnBlockIndex();
-    co_await PlayUntil(bot, revivedAt + kBlocksAfterRevive, play, noise);
+    // The revive costs a video watched to its end, then the countdown; offline there is none.
+    bool revived = false;
+    co_await EndOfGameSteps::Revive(bot, true, revived);
+    if (revived) {
+        const engine::Routine back =
+            bot.WaitFor([] { return !Find<PlayerController>("Player").IsDead(); }, "the revive", 60 * 5);
+        co_await back;
+        const int revivedAt = Find<BlockSpawner>("Blocks").SpawnBlockIndex();
+        co_await PlayUntil(bot, revivedAt + kBlocksAfterRevive, play, noise);
+    }
 
-    co_await bot.WaitFor(
-        [] {
-            const engine::Node* node = engine::Scenes::FindNode("Canvas/Safe/End/Results");
-            return node != nullptr && node->ActiveInTree();
-        },
-        "the results", 60 * 5);
-    auto& game = Find<GameController>("GameController");
     const auto score = Find<ScoreController>("Blocks").ScoreCount();
-    int coins = -1;
-    engine::Subscription paid = game.OnGamePaidEvent.Add([&coins](std::int32_t c) { coins = c; });
-    co_await bot.WaitFrames(10);
-    co_await bot.Shot("end");
-    co_await bot.TapPath("Canvas/Safe/End/Results/Collect");
-    co_await bot.WaitForScene("MainScene");
-    if (coins < 0) {
-        throw std::runtime_error("Collect paid nothing");
+    // A second video multiplies the coins; the popup's figure is what the wallet must gain.
+    EndOfGameSteps::Payout payout;
+    co_await EndOfGameSteps::CollectRewards(bot, true, payout);
+    if (payout.score != score) {
+        throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, score));
     }
     if (bot.Skill() >= 1.0f && firstTower < 25) {
         throw std::runtime_error(fmt::format("the tower reached only block {} at full skill", firstTower));
     }
-    bot.Finish(fmt::format("score={} blocks={} perfect={} coins=+{} frames={}", score, firstTower, play.perfect, coins,
-                           engine::Time::FrameCount()));
+    bot.Finish(fmt::format("score={} blocks={} perfect={} video={} coins=+{} frames={}", score, firstTower, play.perfect,
+                           payout.videoWatched, payout.coins, engine::Time::FrameCount()));
 }
 
 }  // namespace Autoplay

@@ -35,11 +35,9 @@
 #include "game/games/stackjump/player_controller.h"
 #include "game/games/stackjump/points_pickup.h"
 #include "game/games/stackjump/ragdoll_logic.h"
-#include "game/games/stackjump/results_panel.h"
 #include "game/games/stackjump/score_controller.h"
 #include "game/games/stackjump/score_ui.h"
 #include "game/games/stackjump/tutorial.h"
-#include "game/games/stackjump/x2_badge.h"
 #include "game/localisation/localization_component.h"
 #include "game/scenes/scene_shapes.h"
 #include "game/ui/ui_palette.h"
@@ -464,21 +462,6 @@ Node& Panel(Node& parent, std::string name, glm::vec2 anchor, glm::vec2 size, gl
     return node;
 }
 
-engine::Label& Localised(Node& node, EPhrase phrase, float size, const Color& color, engine::FontFace face) {
-    engine::Label& label = build::Text(node, "", size, color, face, engine::HAlign::Center);
-    node.AddComponent<LocalizationComponent>(phrase);
-    return label;
-}
-
-engine::Button& Button(Node& parent, std::string name, EPhrase phrase, glm::vec4 edges, const Color& face) {
-    engine::Button& button = build::PushButton(parent, name, "", edges, face, Palette::kWhite);
-    if (auto* label = button.GetNode().GetComponentInChildren<engine::Label>(true)) {
-        label->GetNode().AddComponent<LocalizationComponent>(phrase);
-    }
-    button.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-    return button;
-}
-
 struct Hud {
     Node* safe = nullptr;
     ScreenTap* tap = nullptr;
@@ -486,49 +469,13 @@ struct Hud {
     engine::Label* combo = nullptr;
     Node* comboPanel = nullptr;
     engine::Button* pause = nullptr;
-    StackJump::X2Badge* x2 = nullptr;
     engine::Image* flash = nullptr;
     engine::Label* perfect = nullptr;
     Node* hint = nullptr;
     LocalizationComponent* hintText = nullptr;
     Node* floatingLayer = nullptr;
     std::vector<engine::Ref<Utils::FloatingText>> floatingTexts;
-    StackJump::ResultsPanel* results = nullptr;
 };
-
-void BuildEndPanels(Hud& hud) {
-    Node& dim = hud.safe->AddChild("End");
-    dim.AddComponent<engine::UiRect>().Stretch();
-    StackJump::ResultsPanel::Parts parts;
-    Node& shade = dim.AddChild("Dim");
-    shade.AddComponent<engine::UiRect>().Stretch(glm::vec4(-400.0f));
-    shade.AddComponent<engine::Image>().SetColor(Palette::kBackdrop);
-    shade.SetActive(false);
-    parts.dim = &shade;
-
-    Node& revive = Panel(dim, "Revive", {0.5f, 0.5f}, {880.0f, 620.0f}, {0.0f, 60.0f}, 56.0f, Palette::kPanel);
-    Localised(build::Box(revive, "Title", {40, 470, 840, 570}), EPhrase::OneMoreTry, 64.0f, Palette::kInk,
-              engine::FontFace::Bold);
-    Localised(build::Box(revive, "Body", {60, 330, 820, 440}), EPhrase::RevivePopupBodyText, 40.0f, Palette::kMuted,
-              engine::FontFace::Regular);
-    parts.reviveButton = &Button(revive, "Yes", EPhrase::Yeah, {120, 170, 760, 300}, Palette::kMint);
-    parts.declineButton = &Button(revive, "No", EPhrase::NoWay, {220, 50, 660, 150}, Rgb(0xb9b4c8));
-    parts.revive = &revive;
-
-    Node& results = Panel(dim, "Results", {0.5f, 0.5f}, {880.0f, 760.0f}, {0.0f, 60.0f}, 56.0f, Palette::kPanel);
-    Localised(build::Box(results, "Title", {40, 620, 840, 720}), EPhrase::YouScored, 56.0f, Palette::kMuted,
-              engine::FontFace::Bold);
-    parts.scoreText = &build::Text(build::Box(results, "Score", {40, 440, 840, 620}), "0", 150.0f, Palette::kInk,
-                                   engine::FontFace::Bold, engine::HAlign::Center);
-    Node& coins = Panel(results, "Coins", {0.5f, 0.0f}, {520.0f, 110.0f}, {0.0f, 270.0f}, 55.0f, Rgb(0xffe9a8));
-    parts.coinsText = &build::Text(build::Box(coins, "Amount", {20, 10, 500, 100}), "", 52.0f, Rgb(0x8a5a00),
-                                   engine::FontFace::Bold, engine::HAlign::Center);
-    parts.collectButton = &Button(results, "Collect", EPhrase::Collect, {160, 60, 720, 200}, Palette::kCoral);
-    parts.results = &results;
-    revive.SetActive(false);
-    results.SetActive(false);
-    hud.results = &dim.AddComponent<StackJump::ResultsPanel>(parts);
-}
 
 Hud BuildHud(engine::Scene& scene) {
     Hud hud;
@@ -569,10 +516,6 @@ Hud BuildHud(engine::Scene& scene) {
                              engine::HAlign::Center);
     hud.comboPanel = &combo;
 
-    Node& x2 = Panel(safe, "X2", {0.0f, 1.0f}, {170.0f, 110.0f}, {140.0f, -110.0f}, 55.0f, Palette::kSun);
-    build::Text(build::Box(x2, "Label", {10, 10, 160, 100}), "x2", 70.0f, Rgb(0x8a5a00), engine::FontFace::Bold,
-                engine::HAlign::Center);
-    hud.x2 = &x2.AddComponent<StackJump::X2Badge>(*x2.GetComponent<engine::Image>(), 1.0f, 6.0f);
 
     hud.pause = &build::PushButton(safe, "Pause", "II", {930, 1710, 1040, 1820}, Palette::kSky, Palette::kWhite);
 
@@ -587,14 +530,13 @@ Hud BuildHud(engine::Scene& scene) {
     hud.hintText = &hintLabel.GetNode().AddComponent<LocalizationComponent>(EPhrase::StackTutorial1);
     hud.hint = &hint;
     // What only shows lets taps through to the tap area.
-    for (Node* node : {&scorePanel, &combo, &x2, &hint, &flash}) {
+    for (Node* node : {&scorePanel, &combo, &hint, &flash}) {
         node->ForEachInTree([](Node& n) {
             if (auto* image = n.GetComponent<engine::Image>()) {
                 image->SetRaycastTarget(false);
             }
         });
     }
-    BuildEndPanels(hud);
     return hud;
 }
 
@@ -632,7 +574,7 @@ void BuildStackJumpScene(engine::Scene& scene) {
     engine::Canvas& canvas = *scene.Find("Canvas")->GetComponent<engine::Canvas>();
     auto& floating = hud.floatingLayer->AddComponent<Utils::FloatingTextController>(
         character.player->GetNode(), hud.floatingTexts, ScreenPlacement(*world.camera, canvas));
-    auto& score = controllerNode.AddComponent<StackJump::ScoreController>(blocks, floating, hud.x2);
+    auto& score = controllerNode.AddComponent<StackJump::ScoreController>(blocks, floating);
     hud.safe->AddComponent<StackJump::ScoreUI>(*hud.score, hud.combo, hud.comboPanel, score);
 
     auto& backdrop = world.camera->GetNode().AddComponent<StackJump::BackgroundGradient>(
@@ -650,11 +592,11 @@ void BuildStackJumpScene(engine::Scene& scene) {
     hud.safe->AddComponent<TutorialHints>(tutorial, *hud.hint, *hud.hintText);
 
     auto& game = scene.CreateNode("GameController")
-                     .AddComponent<StackJump::GameController>(StackJump::GameController::Parts{.player = character.player,
-                                                                                               .blocksController = &blocks,
-                                                                                               .scoreController = &score,
-                                                                                               .backgroundGradient = &backdrop,
-                                                                                               .results = hud.results});
+                     .AddComponent<StackJump::GameController>(StackJump::GameController::Parts{
+                         .player = character.player,
+                         .blocksController = &blocks,
+                         .scoreController = &score,
+                         .backgroundGradient = &backdrop});
     hud.pause->GetNode().AddComponent<PauseOnClick>(*hud.pause, game);
     hud.safe->AddComponent<JumpBindings>(*hud.tap, *character.keys, *character.player, tutorial);
     world.camera->GetNode().AddComponent<CameraRig>(*character.player, glm::vec3(2.6f, 2.4f, -12.5f));

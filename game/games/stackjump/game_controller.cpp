@@ -9,7 +9,6 @@
 #include "game/games/stackjump/background_gradient.h"
 #include "game/games/stackjump/blocks_controller.h"
 #include "game/games/stackjump/player_controller.h"
-#include "game/games/stackjump/results_panel.h"
 #include "game/games/stackjump/score_controller.h"
 #include "game/saves/user_data_manager.h"
 #include "game/services/analytics_manager.h"
@@ -26,8 +25,7 @@ GameController::GameController(const Parts& parts)
     : _player(parts.player),
       _blocksController(parts.blocksController),
       _scoreController(parts.scoreController),
-      _backgroundGradient(parts.backgroundGradient),
-      _results(parts.results) {}
+      _backgroundGradient(parts.backgroundGradient) {}
 
 void GameController::Awake() {
     _onDeath = _player->OnPlayerDeathEvent.Add([this] { OnPlayerDeath(); });
@@ -38,6 +36,8 @@ void GameController::Start() {
     // TODO(issue 14): the character's name comes with the roster; only the bird's look sits lower.
     _player->SetViewCharacter(characterId, characterId == 2 ? "Bird" : "");
     _scoreController->Initialise(*_player);
+    _popupsHelper.Initialise(UserDataManager::UserSelectedGame(), *_scoreController, *_backgroundGradient);
+    _onRevive = _popupsHelper.OnReviveEvent.Add([this] { OnRevive(); });
     _blocksController->Initialise(*_backgroundGradient);
     _blocksController->StartSpawn();
     AnalyticsManager::MiniGameStart(std::string(ToString(EMiniGame::StackJump)));
@@ -55,7 +55,7 @@ void GameController::Pause() {
     if (_player && _player->IsDead()) {
         return;
     }
-    engine::log::Info("[StackJump] Pause pressed");
+    _popupsHelper.ShowPausePopup();
 }
 
 void GameController::OnPlayerDeath() {
@@ -84,34 +84,9 @@ void GameController::ShowEndPopup() {
     }
 }
 
-void GameController::OfferRevive() {
-    const engine::Ref<GameController> self(this);
-    _results->OfferRevive(
-        [self] {
-            if (self) {
-                self->OnRevive();
-            }
-        },
-        [self] {
-            if (self) {
-                self->ShowResults();
-            }
-        });
-}
+void GameController::OfferRevive() { _popupsHelper.ShowRestartPopup(); }
 
-void GameController::ShowResults() {
-    const std::int64_t score = _scoreController->ScoreCount();
-    const engine::Ref<GameController> self(this);
-    _results->ShowResults(score, [self, score](std::int32_t coins) {
-        UserDataManager::AddCoin(coins);
-        if (self) {
-            AnalyticsManager::MiniGameComplete(std::string(ToString(EMiniGame::StackJump)), static_cast<int>(score),
-                                               self->_backgroundGradient ? self->_backgroundGradient->ZoneCount() : 0);
-            self->OnGamePaidEvent.Raise(coins);
-        }
-        engine::Scenes::Load("MainScene");
-    });
-}
+void GameController::ShowResults() { _popupsHelper.ShowRewardsPopup(); }
 
 void GameController::OnRevive() {
     if (!_player) {

@@ -1,9 +1,9 @@
 #pragma once
 // Runs one StackJump game: dresses the character, starts the blocks and the music, hands a death to
-// the end of the game a second later and revives the character on the block it last stood on.
-//
-// The end-of-game flow is reached only through OfferRevive and ShowResults, the two places the
-// shared end-of-game popups plug in.
+// the end-of-game flow a second later (the revive offer at the first, the rewards after a revive)
+// and revives the character on the block it last stood on.
+
+#include "game/ui/popups_helper.h"
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -16,7 +16,6 @@ namespace StackJump {
 class BackgroundGradient;
 class BlocksController;
 class PlayerController;
-class ResultsPanel;
 class ScoreController;
 
 class GameController final : public engine::Component {
@@ -26,17 +25,15 @@ public:
         BlocksController* blocksController = nullptr;
         ScoreController* scoreController = nullptr;
         BackgroundGradient* backgroundGradient = nullptr;
-        ResultsPanel* results = nullptr;
     };
-
-    // Raised when the game is over and paid out (Collect pressed), before "MainScene" loads.
-    engine::Event<std::int32_t> OnGamePaidEvent;
 
     explicit GameController(const Parts& parts);
 
     bool PlayerRevived() const { return _playerRevived; }
-    // Opens the pause popup unless the character is dead. TODO(issue 15): the pause popup.
+    // Opens the pause popup unless the character is dead.
     void Pause();
+    // The end of the game, for the bot: what is on screen and what it paid.
+    const UI::Popups::PopupsHelper& EndOfGame() const { return _popupsHelper; }
 
     void Awake() override;
     void Start() override;
@@ -53,8 +50,9 @@ private:
     engine::Ref<BlocksController> _blocksController;
     engine::Ref<ScoreController> _scoreController;
     engine::Ref<BackgroundGradient> _backgroundGradient;
-    engine::Ref<ResultsPanel> _results;
-    bool _playerRevived = false;                            // set by the revive; the second death goes straight to the results
+    UI::Popups::PopupsHelper _popupsHelper;
+    engine::Subscription _onRevive;
+    bool _playerRevived = false;  // set by the revive; the second death goes straight to the results
     glm::quat _lastPlayerRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the character's rotation at its death
     engine::Subscription _onDeath;
 };

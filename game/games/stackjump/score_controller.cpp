@@ -8,7 +8,8 @@
 #include "game/games/stackjump/player_controller.h"
 #include "game/games/stackjump/points_pickup.h"
 #include "game/games/stackjump/tutorial.h"
-#include "game/games/stackjump/x2_badge.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/x2_popup.h"
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/utils/floating_text_controller.h"
 
@@ -18,9 +19,8 @@ namespace StackJump {
 
 using PlayerSavesResource::UserPreferenceSavesManager;
 
-ScoreController::ScoreController(BlocksController& blocksController, Utils::FloatingTextController& floatingText,
-                                 X2Badge* x2Popup)
-    : _blocksController(blocksController), _floatingText(floatingText), _x2Popup(x2Popup) {}
+ScoreController::ScoreController(BlocksController& blocksController, Utils::FloatingTextController& floatingText)
+    : _blocksController(blocksController), _floatingText(floatingText) {}
 
 int ScoreController::ComboPointsFor(int comboCount) {
     if (comboCount <= 0) return 0;
@@ -103,14 +103,14 @@ void ScoreController::OnPickupCollected() {
     _pickupTimer = static_cast<float>(_blocksController->Settings().PowerupDurationInSeconds);
     if (_x2Popup) {
         _x2Popup->Close();
-        _x2Popup->Show();
     }
+    _x2Popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::X2Popup>();
 }
 
 void ScoreController::Update() { _pickupTimer -= engine::Time::DeltaTime(); }
 
 void ScoreController::LateUpdate() {
-    if (_x2Popup && _x2Popup->IsShown() && !_x2Popup->IsClosing() && _pickupTimer < _x2Popup->AnimDuration()) {
+    if (_x2Popup && !_x2Popup->IsClosing() && _pickupTimer < _x2Popup->AnimDuration()) {
         _x2Popup->CloseAnim();
     }
 }

@@ -13,11 +13,14 @@ namespace Utils {
 class FloatingTextController;
 }
 
+namespace UI::Popups {
+class X2Popup;
+}
+
 namespace StackJump {
 
 class BlocksController;
 class PlayerController;
-class X2Badge;
 
 class ScoreController final : public engine::Component, public Games::IScoreCounter {
 public:
@@ -27,7 +30,7 @@ public:
     engine::Event<int> OnPointsAddedEvent;
 
     // `x2Popup` may be null: no doubling indicator on screen.
-    ScoreController(BlocksController& blocksController, Utils::FloatingTextController& floatingText, X2Badge* x2Popup);
+    ScoreController(BlocksController& blocksController, Utils::FloatingTextController& floatingText);
 
     // Combo points for a combo count (after the landing's increment).
     static int ComboPointsFor(int comboCount);
@@ -55,7 +58,7 @@ private:
 
     engine::Ref<BlocksController> _blocksController;
     engine::Ref<Utils::FloatingTextController> _floatingText;
-    engine::Ref<X2Badge> _x2Popup;
+    engine::Ref<UI::Popups::X2Popup> _x2Popup;  // shown while the doubler runs
     engine::Ref<PlayerController> _player;  // set by Initialise
     Games::SecuredScore _score;
     Games::SecuredScore _highScore;

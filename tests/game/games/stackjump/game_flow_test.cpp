@@ -9,9 +9,13 @@
 #include "engine/ui/button.h"
 #include "game/games/stackjump/background_gradient.h"
 #include "game/games/stackjump/contact_checks.h"
+#include "game/games/stackjump/game_controller.h"
 #include "game/games/stackjump/player_controller.h"
 #include "game/games/stackjump/points_pickup.h"
 #include "game/games/stackjump/tutorial.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/retry_popup.h"
+#include "game/ui/popups/rewards_popup.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,10 @@ protected:
         engine::Node* node = engine::Scenes::FindNode(path);
         return node != nullptr && node->ActiveInTree() ? node : nullptr;
     }
+    template <typename T>
+    static bool Shown() {
+        return UI::Popups::PopupsController::Instance().PopupsContainer().GetComponentInChildren<T>() != nullptr;
+    }
     void Kill() {
         engine::Collider& block = engine::Scenes::Active().CreateNode("Hit").AddComponent<engine::Collider>();
         block.GetNode().SetLocalPosition({3.0f, Player().GetNode().WorldPosition().y - 1.0f, 0.0f});
@@ -75,19 +83,25 @@ TEST_F(FlowTest, TheRevivePutsTheCharacterBackAtItsLastGroundHeightWhereverTheFl
     EXPECT_EQ(deaths, 1);
     app->RunFrames(30);
     EXPECT_GT(glm::length(player.GetNode().WorldPosition() - glm::vec3(0.0f, ground, 0.0f)), 1.0f) << "the fling";
+    EXPECT_FALSE(Shown<UI::Popups::RetryPopup>());
     app->RunFrames(40);
-    ASSERT_NE(Active("Canvas/Safe/End/Revive"), nullptr) << "a second after the death";
+    ASSERT_TRUE(Shown<UI::Popups::RetryPopup>()) << "a second after the death";
     EXPECT_FALSE(player.GetNode().ActiveSelf()) << "the character is hidden behind the offer";
-    engine::Scenes::FindNode("Canvas/Safe/End/Revive/Yes")->GetComponent<engine::Button>()->OnClick.Raise();
+    // What the end-of-game flow reports after a watched video and its countdown.
+    engine::Scenes::FindNode("GameController")->GetComponent<GameController>()->EndOfGame().OnReviveEvent.Raise();
     EXPECT_EQ(player.GetNode().WorldPosition(), glm::vec3(0.0f, ground, 0.0f));
     EXPECT_FALSE(player.IsDead());
     app->RunFrames(5);
     EXPECT_EQ(player.GetNode().WorldPosition(), glm::vec3(0.0f, ground, 0.0f)) << "held still again";
 
+    for (engine::Node* popup = &UI::Popups::PopupsController::Instance().PopupsContainer(); popup->ChildCount() > 0;) {
+        engine::Destroy(popup->Child(0));  // the offer's own way out is the flow's business
+        app->Frame();
+    }
     Kill();
     app->RunFrames(70);
-    EXPECT_NE(Active("Canvas/Safe/End/Results"), nullptr) << "the second death goes to the results";
-    EXPECT_EQ(Active("Canvas/Safe/End/Revive"), nullptr);
+    EXPECT_TRUE(Shown<UI::Popups::RewardsPopup>()) << "the second death goes to the rewards";
+    EXPECT_FALSE(Shown<UI::Popups::RetryPopup>());
 }
 
 TEST_F(FlowTest, TheBirdSitsLowerInItsContainer) {
@@ -111,8 +125,8 @@ TEST_F(FlowTest, AnEndDueAfterTheCharacterIsGoneShowsNothing) {
     Kill();
     engine::Destroy(Player().GetNode());
     app->RunFrames(90);
-    EXPECT_EQ(Active("Canvas/Safe/End/Revive"), nullptr);
-    EXPECT_EQ(Active("Canvas/Safe/End/Results"), nullptr);
+    EXPECT_FALSE(Shown<UI::Popups::RetryPopup>());
+    EXPECT_FALSE(Shown<UI::Popups::RewardsPopup>());
     EXPECT_EQ(log.Count("", engine::log::Level::Error), 0U);
 }
 

@@ -100,11 +100,17 @@ void BlocksManager::DeactivateObstacleBlocks() {
     for (std::size_t i = 0; i < obstacleContainer->ChildCount(); ++i) {
         _scratch.push_back(&obstacleContainer->Child(i));
     }
+    LevelManager* hub = Hub();
     for (engine::Node* child : _scratch) {
         if (auto* obstacle = child->GetComponent<ObstacleBlockController>()) {
             obstacle->DeactivateAndReset();
         } else if (auto* pickup = child->GetComponent<Pickup>()) {
             pickup->DeactivateAndReset();
+        } else if (const auto* tag = child->GetComponent<Tag>(); tag && tag->TagName() == ETag::GoCheck && hub &&
+                                                                  hub->poolManager) {
+            // A marker left behind would start the runner at a wall the next placement puts there.
+            hub->poolManager->SetGoCheckParent(*child);
+            child->SetActive(false);
         }
     }
     _scratch.clear();

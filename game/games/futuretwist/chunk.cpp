@@ -131,6 +131,11 @@ void ChunkController::Awake() {
     _origPos = node.LocalPosition();
     _origRot = node.LocalRotation();
     _origParent = node.Parent();
+    std::vector<PointsPickup*> pickups;
+    node.GetComponentsInChildren<PointsPickup>(pickups, true);
+    for (PointsPickup* pickup : pickups) {
+        _authoredPickups.emplace_back(&pickup->GetNode());
+    }
 }
 
 void ChunkController::DoRotation() {
@@ -175,6 +180,12 @@ engine::Routine ChunkController::Rotate(engine::Ref<engine::Node> self, engine::
 }
 
 void ChunkController::BuildObstacleBlocks() {
+    // The template's own points come back with every placement; taken ones would leave it bare for good.
+    for (const engine::Ref<engine::Node>& pickup : _authoredPickups) {
+        if (pickup) {
+            pickup->SetActive(true);
+        }
+    }
     for (const engine::Ref<BlocksManager>& block : blocks) {
         if (block) {
             block->SpawnObstacleBlocks();

@@ -113,6 +113,24 @@ TEST_F(TrackTest, RecycledChunksCarryNothingFromTheirLastUse) {
     EXPECT_EQ(ActiveCount(*obstacleSet) + ActiveCount(*markerSet), 0);
 }
 
+TEST_F(TrackTest, APlacedChunkHasItsPointsPickupsAgainEvenIfTakenLastTime) {
+    Build({}, true);
+    Node* made = nullptr;
+    {
+        engine::BuildScope scope;  // as a template is made: the chunk wakes with its coin in place
+        made = &OneBlockChunk(engine::Scenes::Active().CreateNode("Parent"));
+        made->Find("Block")->AddChild("Coin").AddComponent<PointsPickup>();
+    }
+    Node& chunk = *made;
+    Node& coin = *chunk.Find("Block/Coin");
+    app.Frame();
+    coin.GetComponent<PointsPickup>()->OnTriggerEnter(*playerCollider);
+    EXPECT_FALSE(coin.ActiveSelf());
+    EXPECT_EQ(score->ScoreCount(), 1);
+    chunk.GetComponent<ChunkController>()->BuildObstacleBlocks();
+    EXPECT_TRUE(coin.ActiveSelf());
+}
+
 TEST_F(TrackTest, WithoutALevelHubNoChunkIsPlacedAndTheSpawnPointStays) {
     Build({}, false);
     const glm::vec3 before = generator->LastChunkPosition();

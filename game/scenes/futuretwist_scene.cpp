@@ -407,7 +407,7 @@ void BuildBackdrop(engine::Scene& scene, MyPlayerController& runner, ZoneControl
     Node& sun = scene.CreateNode("Sun");
     sun.SetLocalPosition({6.0f, 5.0f, 120.0f});
     auto& disc = sun.AddComponent<engine::SpriteRenderer>();
-    disc.sprite = HillSprite(64, 64, 0, 0.0f);
+    disc.sprite = DiscSprite(96);
     disc.size = {5.0f, 5.0f};
     disc.layer = kBackdropLayer;
     disc.sortOrder = -1;

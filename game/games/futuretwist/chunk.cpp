@@ -100,11 +100,17 @@ void BlocksManager::DeactivateObstacleBlocks() {
     for (std::size_t i = 0; i < obstacleContainer->ChildCount(); ++i) {
         _scratch.push_back(&obstacleContainer->Child(i));
     }
+    LevelManager* hub = Hub();
     for (engine::Node* child : _scratch) {
         if (auto* obstacle = child->GetComponent<ObstacleBlockController>()) {
             obstacle->DeactivateAndReset();
         } else if (auto* pickup = child->GetComponent<Pickup>()) {
             pickup->DeactivateAndReset();
+        } else if (const auto* tag = child->GetComponent<Tag>(); tag && tag->TagName() == ETag::GoCheck && hub &&
+                                                                  hub->poolManager) {
+            // A marker left behind would start the runner at a wall the next placement puts there.
+            hub->poolManager->SetGoCheckParent(*child);
+            child->SetActive(false);
         }
     }
     _scratch.clear();
@@ -125,6 +131,11 @@ void ChunkController::Awake() {
     _origPos = node.LocalPosition();
     _origRot = node.LocalRotation();
     _origParent = node.Parent();
+    std::vector<PointsPickup*> pickups;
+    node.GetComponentsInChildren<PointsPickup>(pickups, true);
+    for (PointsPickup* pickup : pickups) {
+        _authoredPickups.emplace_back(&pickup->GetNode());
+    }
 }
 
 void ChunkController::DoRotation() {
@@ -169,6 +180,12 @@ engine::Routine ChunkController::Rotate(engine::Ref<engine::Node> self, engine::
 }
 
 void ChunkController::BuildObstacleBlocks() {
+    // The template's own points come back with every placement; taken ones would leave it bare for good.
+    for (const engine::Ref<engine::Node>& pickup : _authoredPickups) {
+        if (pickup) {
+            pickup->SetActive(true);
+        }
+    }
     for (const engine::Ref<BlocksManager>& block : blocks) {
         if (block) {
             block->SpawnObstacleBlocks();

@@ -115,6 +115,7 @@ private:
                            float degrees, float totalTime);
 
     Audio::SfxClipName _movementSound;
+    std::vector<engine::Ref<engine::Node>> _authoredPickups;  // points pickups of the template, found at Awake
     glm::vec3 _origPos{0.0f};
     glm::quat _origRot{1.0f, 0.0f, 0.0f, 0.0f};
     engine::Ref<engine::Node> _origParent;

@@ -86,6 +86,18 @@ Ahead LookAhead(LevelManager& hub, float reach) {
     return ahead;
 }
 
+}  // namespace
+
+bool ShouldTwist(LevelManager& hub) {
+    if (!hub.player || AnyRotating(hub)) {
+        return false;
+    }
+    const Ahead ahead = LookAhead(hub, hub.player->speed * 0.75f + 1.2f);
+    return ahead.blockedTop && !ahead.spikesNext;
+}
+
+namespace {
+
 engine::Routine TapTrack(Autoplay::Bot& bot) { co_await bot.TapPath(scenes::kTwistTapArea); }
 
 // Plays the tutorial: reads each message, answers the tap prompts, and twists at walls once the
@@ -137,9 +149,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot, int& taps, bool& sawRotation, bool& 
             co_await bot.Shot("powerup");
             sawPowerup = true;
         }
-        const float reach = hub.player->speed * 0.75f + 1.2f;
-        const Ahead ahead = LookAhead(hub, reach);
-        if (playing && ahead.blockedTop && !ahead.spikesNext && !AnyRotating(hub)) {
+        if (playing && ShouldTwist(hub)) {
             // A weaker bot reacts late, sometimes too late.
             if (hesitation == 0 && skill < 1.0f) {
                 hesitation = static_cast<int>((1.0f - skill) * static_cast<float>(engine::Random::RangeInt(0, 90)));
@@ -151,7 +161,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot, int& taps, bool& sawRotation, bool& 
             }
             co_await TapTrack(bot);
             ++taps;
-            if (!sawRotation) {
+            if (!sawRotation && !hub.player->IsInvincible()) {
                 co_await bot.WaitFrames(16);  // about half of a turn
                 co_await bot.Shot("mid-rotation");
                 sawRotation = true;

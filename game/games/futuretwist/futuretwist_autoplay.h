@@ -5,6 +5,13 @@
 
 namespace FutureTwist {
 
+class LevelManager;
+
 void RegisterAutoplayScenarios();
+
+// Whether a player who looks ahead twists now: a wall or spikes stand on top within the distance
+// the runner covers during a turn, no turn is running, and a turn would not bring spikes up under
+// it. Also drives the benchmark's player.
+bool ShouldTwist(LevelManager& hub);
 
 }  // namespace FutureTwist

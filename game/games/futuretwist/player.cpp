@@ -47,7 +47,7 @@ void PlayerGrow::DoGrowLogics(float duration, glm::vec3 startScale, glm::vec3 en
     engine::Ref<engine::Node> node = &GetNode();
     _grow = Utils::LerpExtensions::LerpCoroutine(*this, duration, [node, startScale, endScale](float t) {
         if (node) {
-            node->SetLocalScale(startScale + (endScale - startScale) * std::min(1.0f, t));
+            node->SetLocalScale(t >= 1.0f ? endScale : startScale + (endScale - startScale) * t);  // the end exactly
         }
     });
 }

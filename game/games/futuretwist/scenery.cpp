@@ -273,4 +273,19 @@ std::shared_ptr<engine::Sprite> HillSprite(int width, int height, int hills, flo
     return engine::Sprite::FromTexture(std::move(texture));
 }
 
+std::shared_ptr<engine::Sprite> DiscSprite(int size) {
+    auto texture = std::make_shared<engine::Texture>(size, size);
+    std::uint32_t* pixels = texture->Pixels();
+    const float r = static_cast<float>(size) * 0.5f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
+            const auto alpha = static_cast<std::uint32_t>(std::clamp(r - d, 0.0f, 1.0f) * 255.0f);
+            pixels[y * size + x] = 0x00ffffffu | (alpha << 24);
+        }
+    }
+    texture->Touch(0, size);
+    return engine::Sprite::FromTexture(std::move(texture));
+}
+
 }  // namespace FutureTwist

@@ -128,5 +128,7 @@ private:
 
 // A soft, tileable hill silhouette (white, for tinting): the backdrop layers' picture.
 std::shared_ptr<engine::Sprite> HillSprite(int width, int height, int hills, float seed);
+// A soft-edged white disc (the backdrop's sun).
+std::shared_ptr<engine::Sprite> DiscSprite(int size);
 
 }  // namespace FutureTwist

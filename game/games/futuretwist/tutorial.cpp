@@ -131,7 +131,6 @@ void TutorialManager::Awake() {
         GetNode().SetActive(false);
         return;
     }
-    Audio::AudioLibrary::PlayVoice(Audio::EVoiceClipName::RunGameIntro);
     if (_pauseButton) {
         _pauseButton->SetInteractable(false);
     }
@@ -143,6 +142,7 @@ void TutorialManager::Awake() {
     }
     ActivateAllTutorialChunks();
     _nextObjective = _tutorialStartOffset;
+    Audio::AudioLibrary::PlayVoice(Audio::EVoiceClipName::RunGameIntro);  // last: a missing clip throws
 }
 
 void TutorialManager::Update() {

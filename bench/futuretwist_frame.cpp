@@ -1,0 +1,106 @@
+// links: pt_game
+// FutureTwist per frame, headless: the whole frame of the real scene (game logic, the engine's
+// updates, routines and physics step; nothing is drawn) while a player twists ahead of walls as the
+// bot does. The run starts from the main menu of a fresh offline game with the tutorial passed.
+//   build/release/bench/bench_futuretwist_frame
+// Reports mean and p99 frame time in microseconds and heap allocations per frame once running.
+#include "engine/app/install.h"
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/storage/prefs.h"
+#include "game/games/futuretwist/constants.h"
+#include "game/games/futuretwist/futuretwist_autoplay.h"
+#include "game/games/futuretwist/level_manager.h"
+#include "game/games/futuretwist/player.h"
+#include "game/scenes/register_scenes.h"
+#include "game/startup/cloud_services.h"
+
+#include "bench/support/count_allocations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Game {
+    fs::path data = fs::temp_directory_path() / ("pt_bench_twist_" + std::to_string(::getpid()));
+    engine::App app{engine::AppOptions{.headless = true, .seed = 7, .dataDir = data, .offline = true}};
+
+    Game() {
+        engine::log::SetConsoleEnabled(false);
+        engine::InstallSubsystems(app);
+        CloudServices::Install(app);
+        scenes::RegisterScenes();
+        app.LoadFirstScene();
+        engine::Prefs::SetInt(FutureTwist::Constants::TUTORIAL_PASSED, 1);
+        if (!app.RunUntil([] { return engine::Scenes::Active().Name() == "MainScene"; }, 60 * 30)) {
+            throw std::runtime_error("no main scene");
+        }
+        engine::Scenes::Load("FutureTwist");
+        if (!app.RunUntil([] {
+                auto* hub = FutureTwist::LevelManager::InstanceIfAny();
+                return hub != nullptr && hub->GameStarted();
+            }, 60 * 5)) {
+            throw std::runtime_error("the run did not start");
+        }
+        app.RunFrames(120);  // past the first chunks and pools' first use
+    }
+    ~Game() { fs::remove_all(data); }
+
+    // One frame with the player's decision before it; a runner caught anyway stands again.
+    void Frame() {
+        FutureTwist::LevelManager& hub = *FutureTwist::LevelManager::InstanceIfAny();
+        if (hub.player->IsDead()) {
+            return;
+        }
+        if (FutureTwist::ShouldTwist(hub)) {
+            hub.RotateAllPlatforms();
+        }
+        app.Frame();
+    }
+};
+
+void BM_FutureTwistFrame(benchmark::State& state) {
+    Game game;
+    std::vector<double> micros;
+    micros.reserve(1 << 16);
+    std::int64_t frames = 0;
+    const std::size_t before = bench::g_allocations.load();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        game.Frame();
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        ++frames;
+        if (micros.size() == micros.capacity()) {
+            state.SkipWithError("ran past the sample buffer");
+            break;
+        }
+    }
+    const std::size_t allocs = bench::g_allocations.load() - before;
+    std::sort(micros.begin(), micros.end());
+    double sum = 0;
+    for (const double m : micros) {
+        sum += m;
+    }
+    state.counters["mean_us"] = sum / static_cast<double>(micros.size());
+    state.counters["p99_us"] = micros[static_cast<std::size_t>(static_cast<double>(micros.size() - 1) * 0.99)];
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    state.counters["runner_z"] = FutureTwist::LevelManager::InstanceIfAny()->player->GetNode().WorldPosition().z;
+}
+BENCHMARK(BM_FutureTwistFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -56,6 +56,11 @@ int PopupsHelper::MultiplierFor(int r) {
 
 int PopupsHelper::CalculateMultiplier() { return MultiplierFor(engine::Random::RangeInt(0, 100)); }
 
+std::int32_t PopupsHelper::Multiplied(std::int32_t coins, int multiplier) {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{coins} * multiplier, std::numeric_limits<std::int32_t>::max()));
+}
+
 std::int32_t PopupsHelper::BaseCoins(std::int64_t score) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 10, std::numeric_limits<std::int32_t>::max()));
 }
@@ -101,7 +106,7 @@ void PopupsHelper::ShowRewardsPopup() {
     RewardsPopup& popup = PopupsController::Instance().Show<RewardsPopup>();
     _rewards.popup = popup;
     popup.Init(ShownScore(score), _rewards.coins, _rewards.multiplier);
-    _rewardsVideo = popup.OnVideoButtonPressedEvent.Add([this] { Payout(_rewards.coins * _rewards.multiplier); });
+    _rewardsVideo = popup.OnVideoButtonPressedEvent.Add([this] { Payout(Multiplied(_rewards.coins, _rewards.multiplier)); });
     _rewardsCollect = popup.OnCollectButtonPressedEvent.Add([this] { Payout(_rewards.coins); });
 }
 

@@ -52,6 +52,8 @@ public:
     static int MultiplierFor(int r);
     // What a score pays without a video: max(10, score).
     static std::int32_t BaseCoins(std::int64_t score);
+    // What a watched video pays: coins × multiplier, no more than a wallet holds.
+    static std::int32_t Multiplied(std::int32_t coins, int multiplier);
 
     engine::Event<> OnReviveEvent;
 

@@ -27,11 +27,13 @@ engine::Node& RetryPopup::BuildTemplate(engine::Node& parent) {
                 engine::HAlign::Center);
     PhraseText(frame.panel, "Body", {60, 330, 820, 420}, EPhrase::RevivePopupBodyText, "Watch a video to keep going?", 44.0f,
                Palette::kMuted, engine::FontFace::Regular);
-    engine::Button& yes = WithClickSound(build::PushButton(frame.panel, "Yes", "", {140, 170, 740, 310}, Palette::kMint, Palette::kWhite));
+    engine::Button& yes =
+        WithClickSound(build::PushButton(frame.panel, "Yes", "", {140, 170, 740, 310}, Palette::kMint, Palette::kWhite));
     yes.GetNode().AddComponent<RewardVideoButton>();
     VideoBadge(yes.GetNode(), {40, 25, 120, 105}, Palette::kWhite);
     PhraseText(yes.GetNode(), "Caption", {120, 0, 560, 130}, EPhrase::Yeah, "Yes!", 52.0f, Palette::kWhite);
-    engine::Button& no = WithClickSound(build::PushButton(frame.panel, "No", "", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted));
+    engine::Button& no =
+        WithClickSound(build::PushButton(frame.panel, "No", "", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted));
     PhraseText(no.GetNode(), "Caption", {10, 0, 390, 90}, EPhrase::NoWay, "No thanks", 40.0f, Palette::kMuted);
     frame.root.AddComponent<RetryPopup>(yes, no);
     return frame.root;

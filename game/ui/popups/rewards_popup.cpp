@@ -5,6 +5,7 @@
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/reward_video_button.h"
+#include "game/ui/popups_helper.h"
 #include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
@@ -51,7 +52,8 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
         build::Text(build::Box(well, "Coins", {280, 14, 560, 124}), "10", 84.0f, Palette::kInk, FontFace::Bold);
 
     // The video offer: play mark, the multiplier in a sun badge, and what it pays.
-    engine::Button& video = WithClickSound(build::PushButton(panel, "Video", "", {90, 330, 810, 540}, Palette::kSky, Palette::kWhite));
+    engine::Button& video =
+        WithClickSound(build::PushButton(panel, "Video", "", {90, 330, 810, 540}, Palette::kSky, Palette::kWhite));
     video.GetNode().AddComponent<RewardVideoButton>();
     VideoBadge(video.GetNode(), {40, 55, 130, 145}, Palette::kWhite);
     engine::Node& badge = build::Box(video.GetNode(), "Multiplier", {160, 40, 330, 160});
@@ -64,7 +66,8 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
 
     // Collect sits in a holder of its own so the button and its lip hide together.
     engine::Node& holder = build::Box(panel, "Collect", {190, 90, 710, 250});
-    engine::Button& collect = WithClickSound(build::PushButton(holder, "Button", "", {0, 0, 520, 160}, Palette::kCoral, Palette::kWhite));
+    engine::Button& collect =
+        WithClickSound(build::PushButton(holder, "Button", "", {0, 0, 520, 160}, Palette::kCoral, Palette::kWhite));
     PhraseText(collect.GetNode(), "Caption", {30, 0, 300, 150}, EPhrase::Collect, "Collect", 50.0f, Palette::kWhite);
     CoinBadge(collect.GetNode(), {310, 45, 370, 105});
     engine::Label& coinsButton =
@@ -99,7 +102,7 @@ void RewardsPopup::Init(int score, int coins, int multiplier) {
     if (_coinsTextDisplay) _coinsTextDisplay->SetText(std::to_string(coins));
     if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(coins));
     if (_multiplierCountLabel) _multiplierCountLabel->SetText(fmt::format("x{}", multiplier));
-    if (_adCoinCount) _adCoinCount->SetText(std::to_string(multiplier * coins));
+    if (_adCoinCount) _adCoinCount->SetText(std::to_string(PopupsHelper::Multiplied(coins, multiplier)));
 }
 
 void RewardsPopup::SetButtonsClickable(bool clickable) {
@@ -137,8 +140,8 @@ void RewardsPopup::OnVideoButtonPressed() {
 
 // While the overlay fades in, the player sees what the video earned.
 void RewardsPopup::ShowVideoReward() {
-    if (_coinsTextDisplay) _coinsTextDisplay->SetText(std::to_string(_multiplier * _coins));
-    if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(_multiplier * _coins));
+    if (_coinsTextDisplay) _coinsTextDisplay->SetText(std::to_string(PopupsHelper::Multiplied(_coins, _multiplier)));
+    if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(PopupsHelper::Multiplied(_coins, _multiplier)));
 }
 
 engine::Routine RewardsPopup::CollectClickableLater() {

@@ -68,6 +68,9 @@ TEST_F(EndOfGameTest, TheMultiplierDrawIsTwoThreeOrFiveAtSixtyThirtyAndTenPercen
     }
     EXPECT_EQ(PopupsHelper::BaseCoins(3), 10);
     EXPECT_EQ(PopupsHelper::BaseCoins(250), 250);
+    EXPECT_EQ(PopupsHelper::BaseCoins(std::int64_t{1} << 40), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(PopupsHelper::Multiplied(std::numeric_limits<std::int32_t>::max() / 2, 5),
+              std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(EndOfGameTest, TheRewardsPopupShowsTheScoreTheCoinsAndWhatTheVideoPays) {

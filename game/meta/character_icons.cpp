@@ -67,7 +67,7 @@ void CharacterIconStudio::Build(int id, std::size_t place) {
     engine::Node& root = GetNode().AddChild("Icon" + std::to_string(id));
     root.SetWorldPosition(kStudio + glm::vec3(kStageSpacing * static_cast<float>(place), 0.0f, 0.0f));
     engine::Node& turn = root.AddChild("Turn");
-    turn.SetLocalEulerAngles({0.0f, 155.0f, 0.0f});
+    turn.SetLocalEulerAngles({0.0f, 205.0f, 0.0f});  // three-quarters towards the camera
     engine::Node& look = CharacterContainerManager::GetCharacterData(id).Create(turn);
     std::vector<engine::MeshRenderer*> renderers;
     look.GetComponentsInChildren(renderers, true);

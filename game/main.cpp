@@ -1,6 +1,8 @@
-// pockettrio: the game. Reads the engine's flags (see engine/core/app.h), builds the app, loads the
-// start-up scene and runs the frame loop until the window closes or --frames runs out.
+// pockettrio: the game. Reads its flags (the engine's, see engine/core/args.h, and the game's own
+// below), builds the app, loads the start-up scene and runs the frame loop until the window closes
+// or --frames runs out.
 
+#include "common/build_info.h"
 #include "engine/app/gallery.h"
 #include "engine/app/install.h"
 #include "engine/core/app.h"
@@ -11,19 +13,56 @@
 #include "game/startup/cloud_services.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
+
+namespace {
+
+// The game's own flags; a new one goes here, or the command line refuses it.
+constexpr engine::ExtraFlag kGameFlags[] = {
+    {"--gallery", "", "open the engine's showcase scene instead of the game"},
+    {"--autoplay", "NAME", "a bot plays the scenario NAME (an unknown name lists them)"},
+    {"--autoplay-skill", "X", "how well the bot plays, 0 badly to 1 as well as it can (default 1)"},
+    {"--autoplay-shots", "DIR", "the bot's screenshots of its scenario's key moments"},
+};
+
+bool HasEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Without a display SDL falls back to an invisible offscreen window and draws it on every core;
+// someone who chose a driver (SDL_VIDEODRIVER=offscreen for screenshots) meant it.
+bool DisplayAvailable() { return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY") || HasEnv("SDL_VIDEODRIVER"); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::AppOptions options;
     std::optional<Autoplay::Options> autoplay;
     try {
-        options = engine::ParseArgs(argc, argv);
+        options = engine::ParseArgs(argc, argv, kGameFlags);
         Autoplay::RegisterScenarios();
         autoplay = Autoplay::TakeOptions(options.rest);
-    } catch (const std::exception& e) {
-        engine::log::Error("pockettrio: {}", e.what());
+    } catch (const std::invalid_argument& e) {  // engine::UsageError, or a malformed autoplay flag
+        std::fprintf(stderr, "pockettrio: %s\n%s", e.what(), engine::UsageText("pockettrio", kGameFlags).c_str());
         return 2;
+    }
+    if (options.help) {
+        std::fputs(engine::UsageText("pockettrio", kGameFlags).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(pt::common::VersionLine("pockettrio").c_str(), stdout);
+        return 0;
+    }
+    if (!options.headless && !DisplayAvailable()) {
+        std::fputs("pockettrio: no display (DISPLAY and WAYLAND_DISPLAY are not set). Run with --headless to play "
+                   "without a window, or set SDL_VIDEODRIVER=offscreen to draw without a display.\n",
+                   stderr);
+        return 1;
     }
     try {
         // --gallery opens the engine's showcase scene instead of the game.

@@ -1,20 +1,32 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 #include <spdlog/spdlog.h>
 
+#include "common/build_info.h"
 #include "server/api/server.h"
 
 // Entry point: options, then the server; SIGINT or SIGTERM stops it gracefully.
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::fputs(pt::common::VersionLine("pockettrio-server").c_str(), stdout);
+            return 0;
+        }
+    }
     std::string error;
     bool help = false;
     const auto options = pt::server::ParseOptions(argc, argv, error, help);
     if (!options) {
-        std::fputs(help ? pt::server::UsageText() : ("pockettrio-server: " + error + "\n").c_str(), help ? stdout : stderr);
-        return help ? 0 : 2;
+        if (help) {
+            std::fputs(pt::server::UsageText(), stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "pockettrio-server: %s\n%s", error.c_str(), pt::server::UsageText());
+        return 2;
     }
     spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%eZ level=%l %v", spdlog::pattern_time_type::utc);
 

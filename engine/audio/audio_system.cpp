@@ -20,32 +20,12 @@ namespace {
 
 AudioSystem* g_current = nullptr;
 
-std::filesystem::path ProgramDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec) : exe.parent_path();
-}
-
-// The same rule the storage layer uses: an "assets" folder holding settings.json, from the
-// program's folder upwards.
+// --assets as the App was given it, else the storage layer's search.
 std::filesystem::path DefaultAssetsDir() {
     if (const App* app = App::TryCurrent(); app && app->Options().assetsDir) {
         return std::filesystem::absolute(*app->Options().assetsDir);
     }
-    if (const char* env = std::getenv("POCKETTRIO_ASSETS"); env && *env) {
-        return std::filesystem::absolute(env);
-    }
-    std::error_code ec;
-    for (std::filesystem::path dir = ProgramDir(); !dir.empty(); dir = dir.parent_path()) {
-        const std::filesystem::path candidate = dir / "assets";
-        if (std::filesystem::exists(candidate / "settings.json", ec)) {
-            return candidate;
-        }
-        if (dir == dir.parent_path()) {
-            break;
-        }
-    }
-    return ProgramDir() / "assets";
+    return Paths::AssetsDir();
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {

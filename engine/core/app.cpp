@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <charconv>
 #include <stdexcept>
 #include <thread>
 
@@ -25,15 +24,6 @@ constexpr double kHeadlessFrame = 1.0 / 60.0;
 // More fixed steps than this in one frame means the machine cannot keep up: drop the backlog
 // rather than spiral (a stall is also capped by Time::kMaxDeltaTime).
 constexpr int kMaxFixedStepsPerFrame = 17;
-
-std::uint64_t ParseCount(std::string_view flag, std::string_view value) {
-    std::uint64_t n = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (ec != std::errc{} || end != value.data() + value.size()) {
-        throw std::invalid_argument(fmt::format("{} needs a whole number, got '{}'", flag, value));
-    }
-    return n;
-}
 
 void SubsystemFailure(std::string_view phase, const std::exception& e) {
     log::Error("[Engine] Subsystem failed in {}: {}", phase, e.what());
@@ -53,45 +43,6 @@ void ForEachSubsystem(std::vector<std::unique_ptr<Subsystem>>& subsystems, std::
 }  // namespace
 
 std::size_t detail::NewTypeSlot() { return g_typeSlots.fetch_add(1); }
-
-AppOptions ParseArgs(int argc, const char* const* argv) {
-    AppOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&]() -> std::string_view {
-            if (i + 1 >= argc) {
-                throw std::invalid_argument(fmt::format("{} needs a value", arg));
-            }
-            return argv[++i];
-        };
-        if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--frames") {
-            o.frames = ParseCount(arg, value());
-        } else if (arg == "--seed") {
-            o.seed = ParseCount(arg, value());
-        } else if (arg == "--data-dir") {
-            o.dataDir = std::filesystem::path(value());
-        } else if (arg == "--assets") {
-            o.assetsDir = std::filesystem::path(value());
-        } else if (arg == "--screenshot") {
-            o.screenshot = std::filesystem::path(value());
-        } else if (arg == "--scene") {
-            o.scene = value();
-        } else if (arg == "--offline") {
-            o.offline = true;
-        } else if (arg == "--set") {
-            const std::string_view kv = value();
-            if (kv.find('=') == std::string_view::npos) {
-                throw std::invalid_argument(fmt::format("--set needs key=value, got '{}'", kv));
-            }
-            o.settings.emplace_back(kv);
-        } else {
-            o.rest.emplace_back(arg);
-        }
-    }
-    return o;
-}
 
 App::App(AppOptions options) : _options(std::move(options)), _impl(std::make_unique<Impl>()) {
     if (g_current) {

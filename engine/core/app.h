@@ -13,6 +13,7 @@
 //   6. routines waiting for the end of the frame
 //   7. deferred destroys, then a pending scene load, then the preference store is saved
 
+#include "engine/core/args.h"
 #include "engine/core/event.h"
 #include "engine/core/subsystem.h"
 
@@ -53,13 +54,10 @@ struct AppOptions {
     std::string scene;                 // --scene NAME: the first scene instead of build index 0
     bool offline = false;
     std::vector<std::string> settings; // --set key=value
-    std::vector<std::string> rest;     // flags the engine does not know, for the game
+    std::vector<std::string> rest;     // the program's own flags and their values (see args.h)
+    bool help = false;                 // --help: the program prints its usage and exits
+    bool version = false;              // --version
 };
-
-// Parses the engine's flags: --headless, --frames N, --seed N, --data-dir DIR, --assets DIR,
-// --screenshot FILE, --scene NAME, --offline, --set key=value. Throws std::invalid_argument with
-// a message naming the flag on a missing or malformed value.
-AppOptions ParseArgs(int argc, const char* const* argv);
 
 class App {
 public:

@@ -60,21 +60,34 @@ std::filesystem::path XdgDir(const char* variable, const std::filesystem::path& 
     return Created(base / kAppFolder);
 }
 
-std::optional<std::filesystem::path> SearchAssetsUpward(std::filesystem::path dir) {
-    for (;;) {
-        const std::filesystem::path candidate = dir / "assets";
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate / "settings.json", error)) {
-            return candidate;
-        }
-        if (!dir.has_parent_path() || dir.parent_path() == dir) {
-            return std::nullopt;
-        }
-        dir = dir.parent_path();
-    }
+bool HoldsAssets(const std::filesystem::path& dir) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(dir / "settings.json", error);
 }
 
 }  // namespace
+
+// Installed beside the program first, so an installed game never reads a source tree that happens
+// to be on the same disk; the source tree the build was configured from serves every build folder.
+std::optional<std::filesystem::path> Paths::FindAssets(const std::filesystem::path& programDir,
+                                                       const std::filesystem::path& sourceAssets) {
+    const std::filesystem::path installed = (programDir.parent_path() / "share" / kAppFolder).lexically_normal();
+    if (HoldsAssets(installed)) {
+        return installed;
+    }
+    if (!sourceAssets.empty() && HoldsAssets(sourceAssets)) {
+        return sourceAssets;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path Paths::SourceAssetsDir() {
+#ifdef PT_SOURCE_ASSETS_DIR
+    return PT_SOURCE_ASSETS_DIR;
+#else
+    return {};
+#endif
+}
 
 std::filesystem::path Paths::DataDir() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
 
@@ -87,15 +100,16 @@ std::filesystem::path Paths::AssetsDir() {
     if (const char* env = std::getenv("POCKETTRIO_ASSETS"); env != nullptr && *env != '\0') {
         return std::filesystem::absolute(env);
     }
-    // The search walks the disk, so it runs once; the result cannot change while the program runs.
+    // The search reads the disk, so it runs once; the result cannot change while the program runs.
     static const std::filesystem::path found = [] {
-        if (auto dir = SearchAssetsUpward(ExecutableDir())) {
+        if (auto dir = FindAssets(ExecutableDir(), SourceAssetsDir())) {
+            log::Info("[Paths] Assets from '{}'", dir->string());
             return *dir;
         }
-        log::Error("[Paths] No assets folder with settings.json found above '{}'; pass --assets DIR or set "
-                   "POCKETTRIO_ASSETS",
+        log::Error("[Paths] No assets folder with settings.json beside '{}' (../share/pockettrio) or in the "
+                   "source tree; pass --assets DIR or set POCKETTRIO_ASSETS",
                    ExecutableDir().string());
-        return ExecutableDir() / "assets";
+        return ExecutableDir().parent_path() / "share" / kAppFolder;
     }();
     return found;
 }

@@ -6,9 +6,10 @@
 //   with --data-dir DIR (SetDataDirOverride) both are DIR, so a test or a second profile never
 //   touches the player's own files.
 //
-//   AssetsDir()  --assets DIR (SetAssetsDirOverride), else $POCKETTRIO_ASSETS, else the first folder
-//   named "assets" holding settings.json found beside the executable or in a folder above it (which
-//   covers installs next to the binary and build trees under build/<preset>/...).
+//   AssetsDir()  --assets DIR (SetAssetsDirOverride), else $POCKETTRIO_ASSETS, else the installed
+//   folder beside the program (<prefix>/bin/.. -> <prefix>/share/pockettrio), else the assets folder of
+//   the source tree the build was configured from, so any build folder of any build type finds it.
+//   A folder counts when it holds settings.json.
 //
 //   GeneratedAssetsDir()  clips and other assets the build makes rather than the repository holds:
 //   $POCKETTRIO_GENERATED_ASSETS, else the build's own folder (compiled in as
@@ -38,6 +39,12 @@ public:
 
     // The folder of the running program.
     static std::filesystem::path ExecutableDir();
+
+    // The last two steps of AssetsDir's search, for a program in `programDir`: <programDir>/../share/
+    // pockettrio, then `sourceAssets` (SourceAssetsDir(), empty when the build gave none).
+    static std::optional<std::filesystem::path> FindAssets(const std::filesystem::path& programDir,
+                                                           const std::filesystem::path& sourceAssets);
+    static std::filesystem::path SourceAssetsDir();
 };
 
 }  // namespace engine

@@ -153,7 +153,7 @@ engine::ClipPtr AudioLibrary::GetVoice(EVoiceClipName name) {
     engine::AudioSystem* audio = engine::AudioSystem::Current();
     const std::string path = VoicePath(kVoiceLanguage, name);
     if (audio == nullptr || !audio->ResolveClip(path)) {
-        throw std::runtime_error(fmt::format("Audio clip {0}/{1} does not exist", kVoiceLanguage, ToString(name)));
+        throw std::runtime_error(fmt::format("Audio clip {0}/{1} does not exist", ToString(kVoiceLanguage), ToString(name)));
     }
     return audio->LoadClip(path);
 }

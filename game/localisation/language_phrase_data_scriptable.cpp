@@ -1,4 +1,5 @@
 #include "game/localisation/language_phrase_data_scriptable.h"
+#include "game/ui/resources_loader.h"
 
 #include "engine/core/log.h"
 #include "engine/storage/resources.h"
@@ -77,7 +78,7 @@ LanguagePhraseDataScriptable LanguagePhraseDataScriptable::FromJson(const Json& 
 }
 
 std::string LanguagePhraseDataScriptable::ResourcePath(ELanguage language) {
-    return fmt::format("LocalisationData/{}PhraseData", ToString(language));
+    return ResourcesLoader::LanguagePhraseDataPath(language);
 }
 
 std::shared_ptr<const LanguagePhraseDataScriptable> LanguagePhraseDataScriptable::Load(ELanguage language) {

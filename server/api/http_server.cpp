@@ -262,15 +262,27 @@ private:
             (lane == Lane::Worker ? _server.pool : _server.longWaits)->Post([self = shared_from_this(), request = std::move(request)] {
                 Response response;
                 self->_server.Handle(request, response);
-                net::post(self->_stream.get_executor(), [self, response = std::move(response)]() mutable {
-                    self->Write(std::move(response));
-                });
+                Send(self, std::move(response));
             });
             return;
         }
         Response response;
         _server.Handle(request, response);
+        if (response.later) return Send(shared_from_this(), std::move(response));
         Write(std::move(response));
+    }
+
+    // Writes the reply on the connection's own executor, or hands the sending to a handler
+    // that answers later.
+    static void Send(const std::shared_ptr<Session>& self, Response response) {
+        if (auto later = std::move(response.later)) {
+            response.later = nullptr;
+            later([self](Response reply) { Send(self, std::move(reply)); });
+            return;
+        }
+        net::post(self->_stream.get_executor(), [self, response = std::move(response)]() mutable {
+            self->Write(std::move(response));
+        });
     }
 
     void Fail(int status, std::string_view code, std::string_view message) {

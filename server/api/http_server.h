@@ -30,6 +30,10 @@ struct Response {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    // Set by a handler that answers later (a write, once it is durable): called once, right
+    // after the handler returns, with the function that sends the reply. That function may be
+    // called from any thread; the connection waits for it.
+    std::function<void(std::function<void(Response)>)> later;
 
     void set_content(std::string text, const char* type) {
         body = std::move(text);

@@ -29,15 +29,19 @@ const char* UsageText() {
            "  --listen HOST:PORT        address to listen on (default 127.0.0.1:8787; port 0 picks one)\n"
            "  --db sqlite:PATH          the database file (default sqlite:pockettrio.db)\n"
            "  --admin-key-file PATH     file holding the operator key (else PT_ADMIN_KEY; none disables admin)\n"
-           "  --threads N               worker threads for writes and long polls (default 128)\n"
+           "  --threads N               worker threads for writes other than the tree's (default 128);\n"
+           "                            tree writes and long polls do not use them\n"
            "  --io-threads N            event-loop threads (default: one per CPU the process may use)\n"
            "  --max-body-bytes N        request body limit (default 262144)\n"
            "  --token-ttl SECONDS       access token lifetime (default 3600)\n"
+           "  --query-cache N           ordered-query replies kept in memory (default 64; 0 turns the cache off)\n"
            "  --index-child NAME        a child field ordered queries may use (repeatable; default ScoreCount)\n"
            "  --period-weekday 1..7     weekday the weekly period starts, 1 = Monday (default 1)\n"
            "  --period-time HH:MM       UTC time it starts (default 00:00)\n"
            "  --port-file PATH          write the bound port here once listening\n"
-           "  --log-requests            one log line per request\n";
+           "  --log-requests            one log line per request\n"
+           "  --help                    show this help and exit\n"
+           "  --version                 show the version and build and exit\n";
 }
 
 std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string& error, bool& help) {
@@ -94,6 +98,10 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
             const auto n = number(2, 4096);
             if (!n) return std::nullopt;
             options.threads = static_cast<std::size_t>(*n);
+        } else if (flag == "--query-cache") {
+            const auto n = number(0, 4096);
+            if (!n) return std::nullopt;
+            options.cachedQueries = static_cast<std::size_t>(*n);
         } else if (flag == "--io-threads") {
             const auto n = number(1, 256);
             if (!n) return std::nullopt;

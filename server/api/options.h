@@ -20,6 +20,7 @@ struct ServerOptions {
     std::size_t maxBodyBytes = 256 * 1024;
     std::int64_t tokenTtlSeconds = 3600;
     std::vector<std::string> indexedChildren = {"ScoreCount"};
+    std::size_t cachedQueries = 64;  // ordered-query replies held in memory; 0: none
     jobs::PeriodSchedule period;
     std::string portFile;  // written with the bound port once listening
     bool logRequests = false;

@@ -99,7 +99,7 @@ struct Server::Impl {
           db({.path = options.dbPath,
               .indexedChildren = options.indexedChildren,
               .indexSql = tree::TreeStore::IndexSql}),
-          tree(db),
+          tree(db, options.cachedQueries),
           auth(db, {.accessTtlMs = options.tokenTtlSeconds * 1000}),
           config(db),
           games(db),
@@ -114,6 +114,8 @@ struct Server::Impl {
                [](const http::Request& req) {
                    // Reads answer at once; writes wait for their commit; polls for a message.
                    if (req.path == "/v1/push/messages") return http::Lane::LongWait;
+                   // Tree writes are checked at once and answered when their commit is durable.
+                   if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
                    return req.method == "GET" ? http::Lane::Inline : http::Lane::Worker;
                }) {}
 
@@ -190,8 +192,26 @@ struct Server::Impl {
                 throw ApiError(400, "bad_value", *error);
             }
             tree::CheckWrite(caller, path, value);
-            tree.Write(path, value);
-            return Reply(res, json{{"path", tree::Join(path)}, {"value", value}});
+            // Answered once durable, without holding a thread while the commit is waited for.
+            std::string answer = tree::Dump(json{{"path", tree::Join(path)}, {"value", value}});
+            res.later = [this, path = std::move(path), value = std::move(value), answer = std::move(answer)](
+                            std::function<void(http::Response)> send) mutable {
+                const auto finished = [this, send, answer = std::move(answer)](std::exception_ptr error) {
+                    http::Response reply;
+                    if (error) {
+                        FailedWrite(reply, error);
+                    } else {
+                        reply.set_content(answer, kJson);
+                    }
+                    send(std::move(reply));
+                };
+                try {
+                    tree.WriteAsync(std::move(path), std::move(value), finished);
+                } catch (...) {
+                    finished(std::current_exception());
+                }
+            };
+            return;
         }
         throw ApiError(405, "method_not_allowed", "the tree takes GET and PUT");
     }
@@ -289,11 +309,25 @@ struct Server::Impl {
             period.MoveTo(start->get<std::int64_t>());
             return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}});
         }
+        if (parts.size() == 1 && parts[0] == "status" && method == "GET") {
+            return Reply(res, json{{"waitingPolls", push.WaitingPolls()}});
+        }
         if (parts.size() == 2 && parts[0] == "analytics" && parts[1] == "counts" && method == "GET") {
             return Reply(res, analytics.Counts(IntParam(req, "sinceMs", INT64_MIN, INT64_MAX),
                                                IntParam(req, "untilMs", INT64_MIN, INT64_MAX)));
         }
         throw NotFound("no such endpoint under /v1/admin/");
+    }
+
+    static void FailedWrite(http::Response& res, std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const ApiError& e) {
+            ReplyError(res, e.Status(), e.Code(), e.what());
+        } catch (const std::exception& e) {
+            spdlog::error("event=write_failed error=\"{}\"", e.what());
+            ReplyError(res, 500, "internal", "the server failed to handle the request");
+        }
     }
 
     void Dispatch(const std::string& method, const http::Request& req, http::Response& res) {

@@ -111,7 +111,9 @@ json PushService::Poll(const std::string& device, std::optional<std::int64_t> af
         json result = Fetch(device, from);
         if (!result["messages"].empty()) return result;
         std::unique_lock lock(_mutex);
+        ++_waiting;
         const bool woke = _arrived.wait_until(lock, deadline, [&] { return _shutdown || _sends != sends; });
+        --_waiting;
         if (!woke || _shutdown) return result;
     }
 }
@@ -174,6 +176,11 @@ void PushService::Shutdown() {
         _shutdown = true;
     }
     _arrived.notify_all();
+}
+
+std::size_t PushService::WaitingPolls() {
+    const std::scoped_lock lock(_mutex);
+    return _waiting;
 }
 
 }  // namespace pt::server::push

@@ -35,6 +35,9 @@ public:
     // Wakes every waiting poll; later polls return at once.
     void Shutdown();
 
+    // Polls waiting for a message right now (the operator's status shows it).
+    std::size_t WaitingPolls();
+
 private:
     nlohmann::json Fetch(const std::string& device, std::int64_t after);
 
@@ -42,6 +45,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _arrived;  // notified after each durable send and at shutdown
     std::uint64_t _sends = 0;
+    std::size_t _waiting = 0;
     bool _shutdown = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace pt::server::store {
 namespace {
 
@@ -11,7 +13,6 @@ CREATE TABLE IF NOT EXISTS tree (
   parent TEXT NOT NULL,
   value TEXT NOT NULL
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent);
 CREATE TABLE IF NOT EXISTS users (
   id TEXT PRIMARY KEY,
   display_name TEXT NOT NULL,
@@ -143,17 +144,49 @@ std::unique_ptr<Connection> Database::Open(bool writer) const {
 
 void Database::CreateSchema(Connection& c) const {
     c.Exec(kSchema);
-    for (const std::string& child : _options.indexedChildren) c.Exec(_options.indexSql(child));
+    // The ordered-query indexes: one of an older form, or of a field no longer ordered by, is
+    // dropped; a missing one is built.
+    std::vector<std::string> wanted;
+    for (const std::string& child : _options.indexedChildren) wanted.push_back(_options.indexSql(child));
+    std::vector<std::pair<std::string, std::string>> present;
+    auto& list = c.Prepare(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tree' AND name LIKE 'tree\\_by\\_%' "
+        "ESCAPE '\\'");
+    while (list.Step()) present.emplace_back(list.Text(0), list.Text(1));
+    list.Reset();
+    for (const auto& [name, sql] : present) {
+        if (std::find(wanted.begin(), wanted.end(), sql) == wanted.end()) c.Exec("DROP INDEX \"" + name + "\"");
+    }
+    for (const std::string& sql : wanted) {
+        const bool built = std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.second == sql; });
+        if (!built) c.Exec(sql);
+    }
+    // Those indexes lead with the parent, so a plain index on it would only cost every write.
+    c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent)" : "DROP INDEX IF EXISTS tree_parent");
 }
 
-void Database::Write(std::function<void(Connection&)> fn) {
-    Job job{std::move(fn), nullptr, false};
-    std::unique_lock lock(_queueMutex);
-    if (_stopping) throw StoreError("the database is shutting down");
-    _queue.push_back(&job);
+void Database::Write(std::function<void(Connection&)> fn, std::function<void()> committed) {
+    std::promise<void> done;
+    std::future<void> result = done.get_future();
+    WriteAsync(std::move(fn), std::move(committed), [&done](std::exception_ptr error) {
+        if (error) {
+            done.set_exception(error);
+        } else {
+            done.set_value();
+        }
+    });
+    result.get();
+}
+
+void Database::WriteAsync(std::function<void(Connection&)> fn, std::function<void()> committed,
+                          std::function<void(std::exception_ptr)> finished) {
+    auto job = std::make_unique<Job>(Job{std::move(fn), std::move(committed), std::move(finished), nullptr});
+    {
+        const std::scoped_lock lock(_queueMutex);
+        if (_stopping) throw StoreError("the database is shutting down");
+        _queue.push_back(std::move(job));
+    }
     _queueChanged.notify_one();
-    _jobsDone.wait(lock, [&] { return job.done; });
-    if (job.error) std::rethrow_exception(job.error);
 }
 
 void Database::Stop() {
@@ -167,32 +200,34 @@ void Database::Stop() {
 }
 
 void Database::WriterLoop() {
-    std::vector<Job*> batch;
+    std::vector<std::unique_ptr<Job>> batch;
     for (;;) {
         {
             std::unique_lock lock(_queueMutex);
             _queueChanged.wait(lock, [&] { return _stopping || !_queue.empty(); });
             if (_queue.empty()) return;  // stopping, and every queued job is done
             while (!_queue.empty() && batch.size() < _options.maxBatch) {
-                batch.push_back(_queue.front());
+                batch.push_back(std::move(_queue.front()));
                 _queue.pop_front();
             }
         }
         CommitBatch(batch);
-        {
-            const std::scoped_lock lock(_queueMutex);
-            for (Job* job : batch) job->done = true;
+        for (const auto& job : batch) {
+            try {
+                job->finished(job->error);
+            } catch (...) {
+                // A caller's reply failed; the writes themselves are done.
+            }
         }
-        _jobsDone.notify_all();
         batch.clear();
     }
 }
 
-void Database::CommitBatch(std::vector<Job*>& batch) {
+void Database::CommitBatch(std::vector<std::unique_ptr<Job>>& batch) {
     Connection& c = *_writer;
     try {
         c.Prepare("BEGIN IMMEDIATE").Run();
-        for (Job* job : batch) {
+        for (const auto& job : batch) {
             c.Prepare("SAVEPOINT job").Run();
             try {
                 job->fn(c);
@@ -210,7 +245,11 @@ void Database::CommitBatch(std::vector<Job*>& batch) {
         // Nothing of this batch is durable: every job fails, none is acknowledged.
         const std::exception_ptr error = std::current_exception();
         sqlite3_exec(c.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
-        for (Job* job : batch) job->error = error;
+        for (const auto& job : batch) job->error = error;
+        return;
+    }
+    for (const auto& job : batch) {
+        if (job->committed && !job->error) job->committed();
     }
 }
 

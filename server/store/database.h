@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,7 +43,15 @@ public:
 
     // Runs `fn` in the writer's next transaction (inside a savepoint, so a job that throws
     // undoes only itself) and returns once that transaction is durable. Rethrows what `fn` threw.
-    void Write(std::function<void(Connection&)> fn);
+    // `committed`, when given, runs on the writer thread once the transaction is durable and
+    // before the next one begins, so such calls see the writes in the order they were committed.
+    void Write(std::function<void(Connection&)> fn, std::function<void()> committed = {});
+
+    // The same without waiting: `finished` runs on the writer thread once the transaction is
+    // durable (with nullptr) or has failed (with what `fn` or the commit threw). Throws
+    // StoreError at once when the database is shutting down.
+    void WriteAsync(std::function<void(Connection&)> fn, std::function<void()> committed,
+                    std::function<void(std::exception_ptr)> finished);
 
     // Finishes queued writes, then refuses new ones. Idempotent.
     void Stop();
@@ -52,8 +61,9 @@ public:
 private:
     struct Job {
         std::function<void(Connection&)> fn;
+        std::function<void()> committed;
+        std::function<void(std::exception_ptr)> finished;
         std::exception_ptr error;
-        bool done = false;
     };
 
     struct Lease {
@@ -72,7 +82,7 @@ private:
     std::unique_ptr<Connection> Open(bool writer) const;
     void CreateSchema(Connection& c) const;
     void WriterLoop();
-    void CommitBatch(std::vector<Job*>& batch);
+    void CommitBatch(std::vector<std::unique_ptr<Job>>& batch);
 
     Options _options;
     std::unique_ptr<Connection> _writer;  // used only by the writer thread after construction
@@ -82,8 +92,7 @@ private:
 
     std::mutex _queueMutex;
     std::condition_variable _queueChanged;  // the writer waits for jobs here
-    std::condition_variable _jobsDone;      // callers wait for their job here
-    std::deque<Job*> _queue;
+    std::deque<std::unique_ptr<Job>> _queue;
     bool _stopping = false;
     std::thread _thread;
 };

@@ -52,6 +52,20 @@ void Statement::Run() {
     }
 }
 
+Statement::ColumnType Statement::Type(int column) const {
+    switch (sqlite3_column_type(_stmt, column)) {
+        case SQLITE_NULL: return ColumnType::Null;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return ColumnType::Number;
+        case SQLITE_TEXT: return ColumnType::Text;
+        default: return ColumnType::Blob;
+    }
+}
+
+double Statement::Double(int column) const {
+    return sqlite3_column_double(_stmt, column);
+}
+
 std::int64_t Statement::Int(int column) const {
     return sqlite3_column_int64(_stmt, column);
 }
@@ -92,9 +106,9 @@ void Connection::Exec(std::string_view sql) {
 }
 
 Statement& Connection::Prepare(std::string_view sql) {
-    const std::string key(sql);
-    const auto it = _statements.find(key);
+    const auto it = _statements.find(sql);
     if (it != _statements.end()) return it->second->Reset();
+    const std::string key(sql);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                            nullptr) != SQLITE_OK) {

@@ -37,7 +37,10 @@ public:
     // Steps to the end (for statements without result rows).
     void Run();
 
+    enum class ColumnType { Null, Number, Text, Blob };
+    ColumnType Type(int column) const;
     std::int64_t Int(int column) const;
+    double Double(int column) const;
     std::string_view Text(int column) const;
     bool IsNull(int column) const;
 
@@ -64,8 +67,14 @@ public:
     sqlite3* Raw() const { return _db; }
 
 private:
+    // Looked up by the SQL text as given, without building a string per call.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     sqlite3* _db = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<Statement>> _statements;
+    std::unordered_map<std::string, std::unique_ptr<Statement>, TextHash, std::equal_to<>> _statements;
 };
 
 }  // namespace pt::server::store

@@ -61,11 +61,12 @@ std::optional<std::string> CheckKey(std::string_view key, const Limits& limits) 
 
 std::optional<std::string> ParsePath(std::string_view text, const Limits& limits, Path& out) {
     out.clear();
+    // The limit is on the path itself: the slashes around it are not part of it.
+    while (!text.empty() && text.front() == '/') text.remove_prefix(1);
+    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
     if (text.size() > limits.maxPathBytes) {
         return "the path is longer than " + std::to_string(limits.maxPathBytes) + " bytes";
     }
-    while (!text.empty() && text.front() == '/') text.remove_prefix(1);
-    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
     while (!text.empty()) {
         const std::size_t slash = text.find('/');
         const std::string_view key = text.substr(0, slash);

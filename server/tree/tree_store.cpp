@@ -1,14 +1,13 @@
 #include "server/tree/tree_store.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pt::server::tree {
 namespace {
 
 using nlohmann::json;
 using store::Connection;
-
-constexpr std::size_t kMaxCachedQueries = 64;
 
 // Rows strictly below `prefix` have paths in [prefix + "/", prefix + "0"): '0' follows '/'.
 std::string Below(const std::string& prefix) { return prefix.empty() ? std::string() : prefix + "/"; }
@@ -20,7 +19,8 @@ std::string ParentOf(const Path& path) {
 
 struct Row {
     std::size_t depth;  // number of keys of the row's path
-    json value;
+    std::string text;   // its value, decoded only where needed
+    json Value() const { return json::parse(text); }
 };
 
 // The stored row at `path` or above it, if any.
@@ -28,9 +28,22 @@ std::optional<Row> FindCovering(Connection& c, const Path& path) {
     auto& stmt = c.Prepare("SELECT value FROM tree WHERE path = ?");
     for (std::size_t depth = 1; depth <= path.size(); ++depth) {
         stmt.Reset().Bind(1, Join(path, depth));
-        if (stmt.Step()) return Row{depth, json::parse(stmt.Text(0))};
+        if (stmt.Step()) return Row{depth, std::string(stmt.Text(0))};
     }
     return std::nullopt;
+}
+
+// Numbers are compared as doubles here; SQLite compares large integers exactly.
+bool Exact(double number) { return std::abs(number) <= 9007199254740992.0; }
+
+// True when every child of `path` is a row of its own: no row holds the node or lies above it,
+// and none lies deeper than its children.
+bool IsPlain(Connection& c, const Path& path) {
+    if (FindCovering(c, path)) return false;
+    const std::string node = Join(path);
+    auto& deeper = c.Prepare("SELECT 1 FROM tree WHERE parent > ? AND parent < ? LIMIT 1");
+    deeper.Bind(1, Below(node)).Bind(2, BelowEnd(node));
+    return !deeper.Step();
 }
 
 const json* Descend(const json& value, const Path& path, std::size_t from) {
@@ -106,17 +119,19 @@ std::string Dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-TreeStore::TreeStore(store::Database& db) : _db(db) {}
+TreeStore::TreeStore(store::Database& db, std::size_t cachedQueries) : _db(db), _maxCached(cachedQueries) {}
 
 std::string TreeStore::OrderedQuerySql(const std::string& field) {
-    return "SELECT path, value FROM tree WHERE parent = ? ORDER BY json_extract(value, '$.\"" + field +
-           "\"') DESC, path DESC LIMIT ?";
+    const std::string expression = "json_extract(value, '$.\"" + field + "\"')";
+    return "SELECT path, value, " + expression + " FROM tree WHERE parent = ? ORDER BY " + expression +
+           " DESC, path DESC LIMIT ?";
 }
 
 std::string TreeStore::IndexSql(const std::string& field) {
-    // The names come from the operator's options and are checked to be plain keys.
-    return "CREATE INDEX IF NOT EXISTS \"tree_by_" + field + "\" ON tree(parent, json_extract(value, '$.\"" + field +
-           "\"'))";
+    // The names come from the operator's options and are checked to be plain keys. The index
+    // carries the row's path and value, so the ordered query reads it alone, never the table.
+    return "CREATE INDEX \"tree_by_" + field + "\" ON tree(parent, json_extract(value, '$.\"" + field +
+           "\"'), path, value)";
 }
 
 bool TreeStore::IsIndexed(const std::string& field) const {
@@ -127,7 +142,8 @@ bool TreeStore::IsIndexed(const std::string& field) const {
 json TreeStore::Read(const Path& path) {
     return _db.Read([&](Connection& c) -> json {
         if (const auto row = FindCovering(c, path)) {
-            const json* node = Descend(row->value, path, row->depth);
+            const json value = row->Value();
+            const json* node = Descend(value, path, row->depth);
             return node != nullptr ? *node : json(nullptr);
         }
         return Assemble(c, path);
@@ -144,37 +160,77 @@ std::string TreeStore::QueryLast(const Path& path, const std::string& field, std
         }
         generation = _generation;
     }
-    std::string body = RunQuery(path, field, limit);
+    CachedQuery q = RunQuery(path, field, limit);
+    if (_maxCached == 0) return std::move(q.body);
+    std::string body = q.body;
     const std::scoped_lock lock(_cacheMutex);
     if (generation == _generation) {
-        if (_cache.size() >= kMaxCachedQueries) _cache.erase(_cache.begin());
-        _cache.push_back({key, field, limit, body});
+        if (_cache.size() >= _maxCached) _cache.erase(_cache.begin());
+        _cache.push_back(std::move(q));
     }
     return body;
 }
 
-std::string TreeStore::RunQuery(const Path& path, const std::string& field, std::size_t limit) {
-    return _db.Read([&](Connection& c) -> std::string {
-        const std::string parent = Join(path);
-        const bool covered = FindCovering(c, path).has_value();
-        auto& deeper = c.Prepare("SELECT 1 FROM tree WHERE parent > ? AND parent < ? LIMIT 1");
-        deeper.Bind(1, Below(parent)).Bind(2, BelowEnd(parent));
-        if (!covered && !deeper.Step()) {
-            // Every child is a row of this parent: walk the index from the top.
+bool TreeStore::Less(const Child& a, const Child& b) {
+    if (a.sort.rank != b.sort.rank) return a.sort.rank < b.sort.rank;
+    if (a.sort.rank == 1 && a.sort.number != b.sort.number) return a.sort.number < b.sort.number;
+    if (a.sort.rank == 2 && a.sort.text != b.sort.text) return a.sort.text < b.sort.text;
+    return a.key < b.key;
+}
+
+std::string TreeStore::Body(const std::vector<Child>& children) {
+    std::size_t size = 16;
+    for (const Child& child : children) size += child.key.size() + child.value.size() + 24;
+    std::string out;
+    out.reserve(size);
+    out += R"({"children":[)";
+    for (const Child& child : children) {
+        if (&child != children.data()) out += ',';
+        // Stored keys passed CheckKey, so they need no escaping; the value is stored JSON text.
+        out += R"({"key":")";
+        out += child.key;
+        out += R"(","value":)";
+        out += child.value;
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
+TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& field, std::size_t limit) {
+    CachedQuery q{.path = Join(path), .field = field, .limit = limit, .exact = true};
+    _db.Read([&](Connection& c) {
+        const std::string& parent = q.path;
+        if (IsPlain(c, path)) {
+            // Every child is a row of this parent: walk the index from the top. The rows are
+            // copied as stored; decoding them is what made this query slow.
             auto& stmt = c.Prepare(OrderedQuerySql(field));
             stmt.Bind(1, parent).Bind(2, static_cast<std::int64_t>(limit));
-            std::vector<std::pair<std::string, json>> children;
             const std::size_t skip = parent.empty() ? 0 : parent.size() + 1;
+            q.children.reserve(limit);
             while (stmt.Step()) {
-                children.emplace_back(std::string(stmt.Text(0).substr(skip)), json::parse(stmt.Text(1)));
+                Child child{.key = std::string(stmt.Text(0).substr(skip)), .sort = {}, .value = std::string(stmt.Text(1))};
+                switch (stmt.Type(2)) {
+                    case store::Statement::ColumnType::Null: break;
+                    case store::Statement::ColumnType::Number:
+                        child.sort = {1, stmt.Double(2), {}};
+                        if (!Exact(child.sort.number)) q.exact = false;
+                        break;
+                    default: child.sort = {2, 0, std::string(stmt.Text(2))}; break;
+                }
+                q.children.push_back(std::move(child));
             }
-            std::reverse(children.begin(), children.end());
-            return ChildrenBody(children);
+            std::reverse(q.children.begin(), q.children.end());
+            q.all = q.children.size() < limit;
+            q.body = Body(q.children);
+            return;
         }
         // The node was written whole, or its children have parts written separately: sort in memory.
+        q.exact = false;
         json node;
         if (const auto row = FindCovering(c, path)) {
-            const json* found = Descend(row->value, path, row->depth);
+            const json value = row->Value();
+            const json* found = Descend(value, path, row->depth);
             node = found != nullptr ? *found : json(nullptr);
         } else {
             node = Assemble(c, path);
@@ -186,8 +242,66 @@ std::string TreeStore::RunQuery(const Path& path, const std::string& field, std:
         std::sort(children.begin(), children.end(),
                   [&](const auto& a, const auto& b) { return ChildLess(a, b, field); });
         if (children.size() > limit) children.erase(children.begin(), children.end() - static_cast<long>(limit));
-        return ChildrenBody(children);
+        q.body = ChildrenBody(children);
     });
+    return q;
+}
+
+bool TreeStore::Update(CachedQuery& q, const std::string& key, const json& value) {
+    std::vector<Child>& held = q.children;
+    // Every child not held sorts below the lowest held one (unless all are held).
+    const std::optional<Child> lowest = q.all || held.empty() ? std::nullopt : std::optional<Child>(held.front());
+    const auto old = std::find_if(held.begin(), held.end(), [&](const Child& c) { return c.key == key; });
+    const bool wasHeld = old != held.end();
+    if (wasHeld) held.erase(old);
+    if (value.is_null()) {
+        if (!wasHeld) return true;
+        if (!q.all) return false;  // a held child gone: the next one is unknown
+        q.body = Body(held);
+        return true;
+    }
+    Child child{.key = key, .sort = {}, .value = Dump(value)};
+    if (value.is_object()) {
+        if (const auto it = value.find(q.field); it != value.end()) {
+            if (it->is_number()) {
+                child.sort = {1, it->get<double>(), {}};
+                if (!Exact(child.sort.number)) return false;
+            } else if (it->is_boolean()) {
+                child.sort = {1, it->get<bool>() ? 1.0 : 0.0, {}};
+            } else if (it->is_string()) {
+                child.sort = {2, 0, it->get<std::string>()};
+            } else {
+                return false;  // SQLite orders objects as their JSON text: not worth copying
+            }
+        }
+    }
+    if (lowest && Less(child, *lowest)) return !wasHeld;  // below every held child: no change, or unknown
+    held.insert(std::upper_bound(held.begin(), held.end(), child, Less), std::move(child));
+    if (held.size() > q.limit) {
+        held.erase(held.begin());
+        q.all = false;
+    }
+    q.body = Body(held);
+    return true;
+}
+
+void TreeStore::Committed(const Path& path, const json& value) {
+    const std::string written = Join(path);
+    const auto under = [](const std::string& a, const std::string& b) {
+        return b.empty() || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/');
+    };
+    const std::scoped_lock lock(_cacheMutex);
+    ++_generation;
+    try {
+        std::erase_if(_cache, [&](CachedQuery& q) {
+            if (q.path == written || under(q.path, written)) return true;  // at or above the node
+            if (!under(written, q.path)) return false;                     // elsewhere
+            const bool child = written.find('/', q.path.empty() ? 0 : q.path.size() + 1) == std::string::npos;
+            return !(q.exact && child && Update(q, path.back(), value));
+        });
+    } catch (...) {
+        _cache.clear();  // a reply that could not be updated must not be served
+    }
 }
 
 void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
@@ -199,9 +313,16 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
         }
         return;
     }
-    if (auto row = FindCovering(c, path); row && row->depth < path.size()) {
+    auto row = FindCovering(c, path);
+    if (row && row->depth == path.size() && !value.is_null()) {
+        // The usual score write: the row is there, and no row lies under a row.
+        c.Prepare("UPDATE tree SET value = ? WHERE path = ?").Bind(1, Dump(value)).Bind(2, Join(path)).Run();
+        return;
+    }
+    if (row && row->depth < path.size()) {
         // Merge into the row above.
-        json* node = &row->value;
+        json merged = row->Value();
+        json* node = &merged;
         for (std::size_t i = row->depth; i + 1 < path.size(); ++i) {
             if (!node->is_object()) *node = json::object();
             node = &(*node)[path[i]];
@@ -213,7 +334,6 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
             (*node)[path.back()] = value;
         }
         const std::string rowPath = Join(path, row->depth);
-        json merged = std::move(row->value);
         PrepareValue(merged, row->depth, 0, Limits{});  // drops the empty objects a delete may leave
         if (merged.is_null()) {
             c.Prepare("DELETE FROM tree WHERE path = ?").Bind(1, rowPath).Run();
@@ -235,28 +355,23 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
 }
 
 void TreeStore::Write(const Path& path, const json& value) {
-    _db.Write([&](Connection& c) { WriteIn(c, path, value); });
-    Invalidate(Join(path));
+    _db.Write([&](Connection& c) { WriteIn(c, path, value); }, [&] { Committed(path, value); });
 }
 
 void TreeStore::WriteBatch(const std::vector<std::pair<Path, json>>& writes) {
-    _db.Write([&](Connection& c) {
-        for (const auto& [path, value] : writes) WriteIn(c, path, value);
-    });
-    for (const auto& [path, value] : writes) Invalidate(Join(path));
+    _db.Write(
+        [&](Connection& c) {
+            for (const auto& [path, value] : writes) WriteIn(c, path, value);
+        },
+        [&] {
+            for (const auto& [path, value] : writes) Committed(path, value);
+        });
 }
 
-void TreeStore::Invalidate(const std::string& written) {
-    const auto related = [&](const std::string& q) {
-        // One is the other, or lies under it.
-        const auto under = [](const std::string& a, const std::string& b) {
-            return b.empty() || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/');
-        };
-        return q == written || under(q, written) || under(written, q);
-    };
-    const std::scoped_lock lock(_cacheMutex);
-    ++_generation;
-    std::erase_if(_cache, [&](const CachedQuery& q) { return related(q.path); });
+void TreeStore::WriteAsync(Path path, json value, std::function<void(std::exception_ptr)> finished) {
+    const auto write = std::make_shared<std::pair<Path, json>>(std::move(path), std::move(value));
+    _db.WriteAsync([write](Connection& c) { WriteIn(c, write->first, write->second); },
+                   [this, write] { Committed(write->first, write->second); }, std::move(finished));
 }
 
 }  // namespace pt::server::tree

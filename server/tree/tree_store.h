@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +20,8 @@ namespace pt::server::tree {
 // parent, which the expression index on (parent, child field) orders without a scan.
 class TreeStore {
 public:
-    explicit TreeStore(store::Database& db);
+    // `cachedQueries` ordered-query replies are held (0 turns the cache off).
+    explicit TreeStore(store::Database& db, std::size_t cachedQueries = 64);
 
     // The value at `path`; null when there is none.
     nlohmann::json Read(const Path& path);
@@ -34,6 +36,10 @@ public:
     // Several writes in one transaction: all of them or none, durable on return.
     void WriteBatch(const std::vector<std::pair<Path, nlohmann::json>>& writes);
 
+    // The same without waiting: `finished` runs on the writer thread once the write is durable
+    // (nullptr) or has failed. Throws store::StoreError at once when shutting down.
+    void WriteAsync(Path path, nlohmann::json value, std::function<void(std::exception_ptr)> finished);
+
     // The same, inside a writer job that already holds the write transaction.
     static void WriteIn(store::Connection& c, const Path& path, const nlohmann::json& value);
 
@@ -45,19 +51,42 @@ public:
     static std::string IndexSql(const std::string& field);
 
 private:
+    // A child's place in the order: the class of its field (missing, number, text) and value,
+    // as SQLite orders what json_extract returns; ties go by key.
+    struct SortKey {
+        int rank = 0;  // 0 missing or null, 1 number, 2 text
+        double number = 0;
+        std::string text;
+    };
+    struct Child {
+        std::string key;
+        SortKey sort;
+        std::string value;  // the stored JSON text
+    };
     struct CachedQuery {
         std::string path;
         std::string field;
         std::size_t limit;
+        // Read from the index walk: `children` (ascending) can then be kept current on write.
+        // Otherwise (a node sorted in memory) any related write drops the entry.
+        bool exact = false;
+        bool all = false;  // `children` holds every child of the node, not only the last `limit`
+        std::vector<Child> children;
         std::string body;
     };
 
-    std::string RunQuery(const Path& path, const std::string& field, std::size_t limit);
-    void Invalidate(const std::string& writtenPath);
+    CachedQuery RunQuery(const Path& path, const std::string& field, std::size_t limit);
+    // Applies a committed write to the held replies, in commit order.
+    void Committed(const Path& path, const nlohmann::json& value);
+    static bool Update(CachedQuery& q, const std::string& key, const nlohmann::json& value);
+    static bool Less(const Child& a, const Child& b);
+    static std::string Body(const std::vector<Child>& children);
 
     store::Database& _db;
-    // Replies to ordered queries, dropped when a write touches their node. `_generation`
-    // counts writes, so a reply computed across a write is not cached.
+    std::size_t _maxCached;
+    // Replies to ordered queries. A write to one of a reply's children updates it in place; a
+    // write at, above or further below its node drops it. `_generation` counts the writes
+    // applied, so a reply computed across a write is not kept.
     std::mutex _cacheMutex;
     std::vector<CachedQuery> _cache;
     std::uint64_t _generation = 0;

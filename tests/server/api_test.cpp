@@ -396,7 +396,7 @@ TEST_F(ApiTest, PushReachesOneDeviceOrAll) {
         httplib::Client poller = server->Client();
         return Json(poller.Get("/v1/push/messages?wait=10", Bearer(a["secret"])));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server->WaitForWaitingPolls(1);
     const json toA = {{"to", a["token"]}, {"type", "send_event"}, {"data", {{"k", "v"}, {"k2", "v2"}}}};
     const json sent = Json(client.Post("/v1/admin/push", Admin(), toA.dump(), "application/json"));
     EXPECT_EQ(sent["sent"], 1);
@@ -546,7 +546,7 @@ TEST(ServerLifecycle, StopFinishesTheRequestInFlight) {
         httplib::Client poller = server.Client();
         return poller.Get("/v1/push/messages?wait=20", Bearer(device["secret"]));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.WaitForWaitingPolls(1);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(server.Stop(), 0);
     const auto res = polling.get();
@@ -567,7 +567,7 @@ TEST(ServerLifecycle, WaitingPollsDoNotHoldUpWrites) {
             return poller.Get("/v1/push/messages?wait=3", Bearer(device["secret"]));
         }));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.WaitForWaitingPolls(4);
     const auto started = std::chrono::steady_clock::now();
     const Session s = GuestSignIn(client);
     ASSERT_EQ(client.Put("/v1/tree/Users/" + s.userId, Bearer(s.token), CoinRecord(s.userId, 1).dump(), "application/json")

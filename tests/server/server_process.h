@@ -101,6 +101,11 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Stops the process where it is (SIGSTOP), as a machine losing power does; Kill() ends it.
+    void Freeze() {
+        if (_pid > 0) kill(_pid, SIGSTOP);
+    }
+
     void Kill() {
         if (_pid <= 0) return;
         kill(_pid, SIGKILL);
@@ -113,6 +118,19 @@ public:
     std::string Log() const {
         std::ifstream in(_folder / "server.log");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Returns once at least `count` long polls are waiting on the server (its operator status
+    // says so), so that a test acts on waiting polls rather than on polls that may be late.
+    void WaitForWaitingPolls(int count) const {
+        httplib::Client client = Client();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto res = client.Get("/v1/admin/status", {{"Authorization", "Bearer " + kAdminKey}});
+            if (res && res->status == 200 && nlohmann::json::parse(res->body).value("waitingPolls", 0) >= count) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        throw std::runtime_error("fewer than " + std::to_string(count) + " polls were waiting after 10 s");
     }
 
     httplib::Client Client() const {

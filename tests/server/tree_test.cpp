@@ -14,6 +14,16 @@ namespace {
 
 using nlohmann::json;
 
+// A path of `bytes` bytes made of full-length keys.
+std::string PathOfBytes(std::size_t bytes) {
+    std::string path;
+    while (path.size() < bytes) {
+        if (!path.empty()) path += '/';
+        path += std::string(std::min<std::size_t>(128, bytes - path.size()), 'k');
+    }
+    return path;
+}
+
 TEST(TreePath, ParsesPlainKeysAndRefusesTheRest) {
     struct Case {
         std::string text;
@@ -35,6 +45,10 @@ TEST(TreePath, ParsesPlainKeysAndRefusesTheRest) {
         {std::string(129, 'k'), false, 0},
         {std::string(128, 'k'), true, 1},
         {std::string(769, 'k'), false, 0},
+        {PathOfBytes(768), true, 6},
+        {"/" + PathOfBytes(768) + "/", true, 6},  // the slashes around a path are not part of it
+        {PathOfBytes(767) + "/", true, 6},
+        {PathOfBytes(769), false, 0},
     };
     for (const Case& c : cases) {
         Path path;
@@ -109,7 +123,7 @@ TEST(TreeStoreQuery, OrderedQueryWalksTheExpressionIndex) {
         stmt.Bind(1, std::string_view("Scores/Run")).Bind(2, std::int64_t{5});
         while (stmt.Step()) plan += std::string(stmt.Text(3)) + "\n";
     });
-    EXPECT_NE(plan.find("USING INDEX tree_by_ScoreCount"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("USING COVERING INDEX tree_by_ScoreCount"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << "sorted outside the index:\n" << plan;
 
     const json top = json::parse(tree.QueryLast({"Scores", "Run"}, "ScoreCount", 3));
@@ -140,6 +154,97 @@ TEST(TreeStoreWrite, WritesBelowAndAboveARowMerge) {
     EXPECT_TRUE(tree.Read({"Users", "me"}).is_null());
     tree.Write({"Users", "only"}, nullptr);
     EXPECT_TRUE(tree.Read({"Users"}).is_null());
+}
+
+// Ordered-query replies held by one store, checked against a second store on the same database
+// that holds none: after any write through the first, both must answer alike.
+struct Query {
+    Path path;
+    std::string field;
+    std::size_t limit;
+};
+
+struct CacheFixture {
+    CacheFixture() {
+        db.Write([](store::Connection& c) {
+            for (int i = 0; i < 10; ++i) {
+                TreeStore::WriteIn(c, {"Scores", "Run", "u" + std::to_string(i)},
+                                   json{{"ScoreCount", i * 10}, {"TimeStamp", 100 - i}});
+            }
+            for (int i = 0; i < 5; ++i) {
+                TreeStore::WriteIn(c, {"Scores", "Stack", "s" + std::to_string(i)}, json{{"ScoreCount", i}});
+            }
+        });
+    }
+
+    void ExpectFresh(const Query& q, const std::string& when) {
+        EXPECT_EQ(cached.QueryLast(q.path, q.field, q.limit), uncached.QueryLast(q.path, q.field, q.limit))
+            << when << ": " << Join(q.path) << " by " << q.field << ", last " << q.limit;
+    }
+
+    testing::TempFolder folder;
+    store::Database db{{.path = (folder / "t.db").string(),
+                        .indexedChildren = {"ScoreCount", "TimeStamp"},
+                        .indexSql = TreeStore::IndexSql}};
+    TreeStore cached{db};
+    TreeStore uncached{db, 0};
+};
+
+TEST(TreeStoreCache, RepliesAreHeldPerPathFieldAndLimit) {
+    const Query first = {{"Scores", "Run"}, "ScoreCount", 3};
+    const Query others[] = {
+        {{"Scores", "Stack"}, "ScoreCount", 3},
+        {{"Scores", "Run"}, "TimeStamp", 3},
+        {{"Scores", "Run"}, "ScoreCount", 5},
+    };
+    for (const Query& other : others) {
+        CacheFixture f;
+        f.ExpectFresh(first, "first");
+        f.ExpectFresh(other, "asked after the first");
+    }
+}
+
+TEST(TreeStoreCache, WritesAtBelowAndAboveAHeldNodeKeepItsRepliesRight) {
+    struct Case {
+        const char* name;
+        Path path;
+        json value;
+    };
+    const Case cases[] = {
+        {"a held child rises", {"Scores", "Run", "u8"}, {{"ScoreCount", 1000}}},
+        {"a held child moves among the held", {"Scores", "Run", "u7"}, {{"ScoreCount", 95}}},
+        {"a held child falls below the rest", {"Scores", "Run", "u9"}, {{"ScoreCount", 1}}},
+        {"a held child is deleted", {"Scores", "Run", "u9"}, nullptr},
+        {"a child not held is deleted", {"Scores", "Run", "u0"}, nullptr},
+        {"a new child above the lowest held", {"Scores", "Run", "n1"}, {{"ScoreCount", 85}}},
+        {"a new child below every held one", {"Scores", "Run", "n2"}, {{"ScoreCount", 5}}},
+        {"a new child ties the lowest held, key above", {"Scores", "Run", "zz"}, {{"ScoreCount", 70}}},
+        {"a new child ties the lowest held, key below", {"Scores", "Run", "a"}, {{"ScoreCount", 70}}},
+        {"a child without the field", {"Scores", "Run", "x"}, {{"Name", "n"}}},
+        {"a child with a text score", {"Scores", "Run", "t"}, {{"ScoreCount", "high"}}},
+        {"a child with an object score", {"Scores", "Run", "o"}, {{"ScoreCount", {{"a", 1}}}}},
+        {"a write below a held child", {"Scores", "Run", "u2", "ScoreCount"}, 1000},
+        {"the node replaced whole", {"Scores", "Run"}, {{"a", {{"ScoreCount", 1}}}}},
+        {"the node above replaced whole", {"Scores"}, {{"Run", {{"b", {{"ScoreCount", 2}}}}}}},
+        {"the root replaced", {}, {{"Scores", {{"Run", {{"c", {{"ScoreCount", 3}}}}}}}}},
+        {"a write elsewhere", {"Scores", "Stack", "s1"}, {{"ScoreCount", 99}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheFixture fixture;  // a fresh database for each case
+        const Query queries[] = {
+            {{"Scores", "Run"}, "ScoreCount", 3},   // the last few of many
+            {{"Scores", "Run"}, "ScoreCount", 50},  // every child
+            {{"Scores", "Run"}, "TimeStamp", 3},
+            {{"Scores", "Stack"}, "ScoreCount", 3},
+        };
+        for (const Query& q : queries) fixture.ExpectFresh(q, "before");
+        fixture.cached.Write(c.path, c.value);
+        for (const Query& q : queries) fixture.ExpectFresh(q, c.name);
+        // A second write on top of the first, to the most contested child.
+        fixture.cached.Write({"Scores", "Run", "u9"}, json{{"ScoreCount", 2}});
+        for (const Query& q : queries) fixture.ExpectFresh(q, std::string(c.name) + ", then u9 falls");
+    }
 }
 
 }  // namespace

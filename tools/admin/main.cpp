@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/build_info.h"
 #include "common/time.h"
 #include "server/jobs/period_job.h"
 
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "  period set START_MS                  move the weekly period's start (Unix ms)\n"
     "  period reset                         back to the start of this week (Monday 00:00 UTC)\n"
     "  analytics counts [--since MS] [--until MS]\n"
+    "  --help | --version                   this help, or the version and build\n"
     "The server defaults to http://127.0.0.1:8787; the key to the PT_ADMIN_KEY environment variable.\n";
 
 struct Options {
@@ -162,6 +164,11 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         }
+        if (flag == "--version") {
+            std::cout << pt::common::VersionLine("pockettrio-admin");
+            return 0;
+        }
+        if (flag.starts_with("-") && flag != "--server" && flag != "--admin-key-file") return Usage("unknown option " + flag.substr(0, 64));
         if (flag != "--server" && flag != "--admin-key-file") break;
         if (i + 1 >= argc) return Usage(flag + " needs a value");
         (flag == "--server" ? options.server : keyFile) = argv[++i];

@@ -5,6 +5,7 @@
 //
 // The pass phrase is the game's own setting "saveKey" (POCKETTRIO_SAVE_KEY, or --set saveKey=...).
 
+#include "common/build_info.h"
 #include "engine/core/log.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/settings.h"
@@ -24,10 +25,17 @@ namespace {
 using Utils::DataProvider::Local::Aes256CbcEncrypter;
 using Utils::DataProvider::Local::SavePassPhrase;
 
-int Usage() {
-    std::cerr << "usage: pockettrio-save decode FILE\n"
-                 "       pockettrio-save encode < JSON > FILE\n"
-                 "The pass phrase comes from POCKETTRIO_SAVE_KEY (or --set saveKey=...).\n";
+constexpr const char* kUsage =
+    "usage: pockettrio-save [--set saveKey=PHRASE] decode FILE   print a record file's JSON\n"
+    "       pockettrio-save [--set saveKey=PHRASE] encode < JSON > FILE\n"
+    "       pockettrio-save --help | --version\n"
+    "The pass phrase is the game's saveKey setting; POCKETTRIO_SAVE_KEY overrides it.\n";
+
+int Usage(std::string_view problem = {}) {
+    if (!problem.empty()) {
+        std::cerr << "pockettrio-save: " << problem << '\n';
+    }
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -75,8 +83,7 @@ int main(int argc, char** argv) {
     try {
         engine::Settings::ParseArgs(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-        return 2;
+        return Usage(e.what());
     }
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) {
@@ -84,6 +91,17 @@ int main(int argc, char** argv) {
         if (arg == "--set") {
             ++i;  // taken by ParseArgs
             continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << pt::common::VersionLine("pockettrio-save");
+            return 0;
+        }
+        if (arg.starts_with("-")) {
+            return Usage("unknown option " + std::string(arg.substr(0, 64)));
         }
         args.push_back(arg);
     }
@@ -93,5 +111,5 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && args[0] == "encode") {
         return Encode();
     }
-    return Usage();
+    return Usage(args.empty() ? "no command" : "takes: decode FILE | encode");
 }

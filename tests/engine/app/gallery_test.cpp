@@ -15,6 +15,7 @@
 #include "engine/storage/settings.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "support/devices.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST_F(GalleryTest, ScreenshotShowsSkyShapesAndText) {
     try {
         InstallSubsystems(app);
     } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << "no GL context can be made here: " << e.what();
+        PT_NEEDS("no GL context can be made here: " << e.what());
     }
     RegisterGalleryScene();
     app.LoadFirstScene();

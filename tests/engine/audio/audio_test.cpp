@@ -10,6 +10,7 @@
 #include "engine/core/task.h"
 #include "engine/core/time.h"
 #include "engine/core/worker_pool.h"
+#include "support/devices.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST_F(SilentAudio, DecodesOggMadeByTheEncoder) {
     dir.Write("tone.wav", MakeWav(1, 22050, 22050));
     const std::string cmd = "oggenc -Q -o '" + (dir.Path() / "Tone.ogg").string() + "' '" + (dir.Path() / "tone.wav").string() + "' 2>/dev/null";
     if (std::system("command -v oggenc >/dev/null 2>&1") != 0 || std::system(cmd.c_str()) != 0) {
-        GTEST_SKIP() << "oggenc (vorbis-tools) is not installed";
+        PT_NEEDS("oggenc (vorbis-tools) is not installed");
     }
     const engine::ClipPtr clip = audio.LoadClip("Tone");
     ASSERT_NE(clip, nullptr);
@@ -313,7 +314,7 @@ protected:
 
     void SetUp() override {
         if (!audio.HasDevice()) {
-            GTEST_SKIP() << "OpenAL's null driver did not open";
+            PT_NEEDS("OpenAL's null driver did not open");
         }
         app.AddSubsystem(std::move(owned));
     }

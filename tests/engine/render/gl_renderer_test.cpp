@@ -8,6 +8,7 @@
 #include "engine/render/light_environment.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "support/devices.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ std::string MakeRenderer(App& app, GlRenderer*& out) {
 #define PT_NEED_GL(app, renderer)                                                  \
     GlRenderer* renderer = nullptr;                                                \
     if (const std::string why = MakeRenderer(app, renderer); !why.empty()) {       \
-        GTEST_SKIP() << "no GL context can be made here: " << why;                 \
+        PT_NEEDS("no GL context can be made here: " << why);                       \
     }
 
 class GlRendererTest : public ::testing::Test {
@@ -188,10 +189,10 @@ TEST(GlRendererEsTest, TheSameFrameDrawsOnOpenGlEs) {
         renderer = &app.AddSubsystem(
             std::make_unique<GlRenderer>(GlRendererSettings{.size = {64, 64}, .vsync = false, .preferEs = true}));
     } catch (const std::exception& e) {
-        GTEST_SKIP() << "no GL context can be made here: " << e.what();
+        PT_NEEDS("no GL context can be made here: " << e.what());
     }
     if (renderer->Description().find("OpenGL ES") == std::string::npos) {
-        GTEST_SKIP() << "this driver offers no OpenGL ES 3.0: " << renderer->Description();
+        PT_NEEDS("this driver offers no OpenGL ES 3.0: " << renderer->Description());
     }
     Scene& scene = Scenes::Active();
     scene.CreateNode("camera").AddComponent<Camera>(CameraSettings{.skyTop = Rgb(0x0000ff), .skyBottom = Rgb(0x0000ff)});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,26 @@ TEST_F(PathsTest, AssetsFolderPrefersFlagThenEnvironmentThenSearch) {
     Paths::SetAssetsDirOverride(std::nullopt);
     env.Set("POCKETTRIO_ASSETS", std::nullopt);
     EXPECT_EQ(Paths::AssetsDir(), searched);
+}
+
+// A program installed as <prefix>/bin/pockettrio reads <prefix>/share/pockettrio, even when the
+// source tree it was built from is still there; a build folder anywhere falls back to that tree.
+TEST_F(PathsTest, AssetsSearchPrefersTheInstalledFolderThenTheSourceTree) {
+    const auto prefix = xdg / "usr";
+    const auto installed = prefix / "share/pockettrio";
+    const auto source = xdg / "src/assets";
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(source);
+    std::ofstream(source / "settings.json") << "{}";
+
+    EXPECT_EQ(Paths::FindAssets(prefix / "bin", source), source);
+    EXPECT_EQ(Paths::FindAssets(prefix / "bin", {}), std::nullopt);
+    std::filesystem::create_directories(installed);
+    EXPECT_EQ(Paths::FindAssets(prefix / "bin", source), source) << "a folder without settings.json is not it";
+    std::ofstream(installed / "settings.json") << "{}";
+    EXPECT_EQ(Paths::FindAssets(prefix / "bin", source), installed);
+    EXPECT_EQ(Paths::FindAssets(xdg / "elsewhere/build", source), source);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Paths::SourceAssetsDir() / "settings.json"));
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+// Power cuts at random moments under load, on pockettrio-powercut-fs: the server's database and
+// the player's record file live on a file system that drops everything not yet synced. After
+// each cut every acknowledged write and every completed save must be there, and the save that
+// was in flight must read as the old record or the new one.
+//
+// Needs /dev/fuse and the right to mount. Elsewhere the test is skipped with the reason, except
+// under .ci/run (PT_REQUIRE_POWERCUT=1), where it must run.
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "server/server_process.h"
+
+namespace pt::powercut {
+namespace {
+
+using nlohmann::json;
+using server::testing::Bearer;
+using server::testing::Json;
+using server::testing::kAdminKey;
+using server::testing::ServerProcess;
+using server::testing::TempFolder;
+
+pid_t Spawn(const std::vector<std::string>& args, int stdoutFd, const std::string& logFile) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+    return pid;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file system, mounted in a fresh folder; Cut() is the power cut.
+class PowerCutFs {
+public:
+    // Empty when mounted, else why not.
+    std::string Mount() {
+        if (access("/dev/fuse", R_OK | W_OK) != 0) return "/dev/fuse is missing or not usable";
+        std::filesystem::create_directories(MountPoint());
+        _pid = Spawn({PT_POWERCUT_FS_BIN, MountPoint(), "--ready-file", (_folder / "ready").string()}, -1,
+                     (_folder / "fs.log").string());
+        if (!WaitMounted(0)) return "the file system did not mount: " + ReadText(_folder / "fs.log");
+        return {};
+    }
+
+    ~PowerCutFs() {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+        umount2(MountPoint().c_str(), MNT_DETACH);  // in case it died mounted
+    }
+
+    std::string MountPoint() const { return (_folder / "mnt").string(); }
+
+    // Drops what is not synced and waits for the remount; returns the bytes dropped.
+    std::size_t Cut() {
+        kill(_pid, SIGUSR1);
+        ++_cuts;
+        if (!WaitMounted(_cuts)) throw std::runtime_error("no remount after the cut: " + ReadText(_folder / "fs.log"));
+        std::istringstream line(ReadText(_folder / "ready"));
+        std::string word;
+        int cuts = 0;
+        std::size_t dropped = 0;
+        line >> word >> cuts >> dropped;
+        return dropped;
+    }
+
+private:
+    bool WaitMounted(int cuts) {
+        const std::string expected = "mounted " + std::to_string(cuts) + " ";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ReadText(_folder / "ready").starts_with(expected)) return true;
+            if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
+                _pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    TempFolder _folder;
+    pid_t _pid = -1;
+    int _cuts = 0;
+};
+
+// The game's save writer in a process of its own, saving record after record.
+class Saver {
+public:
+    Saver(const std::string& folder, long long first, const std::string& log) {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe");
+        _pid = Spawn({PT_SAVE_DRIVER_BIN, "write", folder, std::to_string(first)}, fds[1], log);
+        close(fds[1]);
+        _reader = std::thread([this, fd = fds[0]] {
+            FILE* in = fdopen(fd, "r");
+            char line[256];
+            while (std::fgets(line, sizeof line, in) != nullptr) {
+                long long seq = 0;
+                if (std::sscanf(line, "saved %lld", &seq) == 1) _saved = seq;
+            }
+            std::fclose(in);
+        });
+    }
+    ~Saver() { Kill(); }
+
+    void Freeze() {
+        if (_pid > 0) kill(_pid, SIGSTOP);
+    }
+
+    void Kill() {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+        }
+        if (_reader.joinable()) _reader.join();
+    }
+
+    long long Saved() const { return _saved; }  // the last completed save, 0 before the first
+
+private:
+    pid_t _pid = -1;
+    std::atomic<long long> _saved = 0;
+    std::thread _reader;
+};
+
+std::string ReadSave(const std::string& folder) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = Spawn({PT_SAVE_DRIVER_BIN, "read", folder}, fds[1], "/dev/null");
+    close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// One writer: a user overwriting its weekly score, or the operator writing keys of its own.
+struct Writer {
+    std::string token;
+    std::string userId;    // empty for the operator's writer
+    long long acknowledged = 0;  // the last value answered 200
+    long long attempted = 0;     // the last value sent
+};
+
+std::string WritePath(const Writer& w, int index, long long value) {
+    return w.userId.empty() ? "/v1/tree/Log/w" + std::to_string(index) + "/n" + std::to_string(value)
+                            : "/v1/tree/Scores/Run/" + w.userId;
+}
+
+json WriteValue(const Writer& w, long long value) {
+    if (w.userId.empty()) return value;
+    return {{"Id", w.userId}, {"ScoreCount", value}, {"Name", "p"}, {"TimeStamp", {{"$serverTime", true}}}};
+}
+
+TEST(PowerCut, AcknowledgedWritesAndCompletedSavesSurviveCutsAtRandomMoments) {
+    PowerCutFs fs;
+    if (const std::string why = fs.Mount(); !why.empty()) {
+        const std::string message = "FUSE is not available here (" + why +
+                                    "): the power-cut test needs /dev/fuse and the right to mount";
+        if (std::getenv("PT_REQUIRE_POWERCUT") != nullptr) FAIL() << message;
+        GTEST_SKIP() << message;
+    }
+    const std::string saves = fs.MountPoint() + "/saves";
+    std::filesystem::create_directories(saves);
+    {
+        // The folder itself must survive: the game makes it once, at first start.
+        const int fd = open(fs.MountPoint().c_str(), O_RDONLY | O_DIRECTORY);
+        fsync(fd);
+        close(fd);
+    }
+    TempFolder logs;
+    ServerProcess server({"--db", "sqlite:" + fs.MountPoint() + "/server.db"});
+    std::mt19937 random(std::random_device{}());
+    std::vector<Writer> writers;
+    long long nextSave = 1;
+
+    constexpr int kRounds = 3;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        server.Start();
+        {
+            httplib::Client client = server.Client();
+            for (int i = 0; i < 6; ++i) {
+                const json session = Json(client.Post("/v1/auth/guest", "", "application/json"));
+                writers.push_back({session["idToken"], session["user"]["userId"], 0, 0});
+            }
+            writers.push_back({kAdminKey, "", 0, 0});
+        }
+        Saver saver(saves, nextSave, (logs / "saver.log").string());
+        std::atomic<bool> stop = false;
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            threads.emplace_back([&, i] {
+                Writer& w = writers[i];
+                httplib::Client client = server.Client();
+                client.set_read_timeout(5, 0);
+                while (!stop) {
+                    const long long value = w.acknowledged + 1;
+                    w.attempted = value;
+                    const auto res = client.Put(WritePath(w, static_cast<int>(i), value), Bearer(w.token),
+                                                WriteValue(w, value).dump(), "application/json");
+                    if (!res || res->status != 200) break;  // the cut: nothing more is acknowledged
+                    w.acknowledged = value;
+                }
+            });
+        }
+        // Wait until the load is running, then cut at a random moment.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((saver.Saved() < nextSave || writers.back().acknowledged == 0) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 400)(random)));
+        // The machine stops at once: nothing runs on after the cut, then everything is gone.
+        server.Freeze();
+        saver.Freeze();
+        const std::size_t dropped = fs.Cut();
+        server.Kill();
+        saver.Kill();
+        stop = true;
+        for (std::thread& t : threads) t.join();
+
+        long long acknowledged = 0;
+        for (const Writer& w : writers) acknowledged += w.acknowledged;
+        std::cout << "round " << round << ": cut dropped " << dropped << " unsynced bytes; "
+                  << acknowledged << " writes acknowledged so far, last completed save " << saver.Saved() << "\n";
+        EXPECT_GT(dropped, 0u) << "the cut found nothing unsynced: it did not test anything";
+
+        server.Start();
+        httplib::Client client = server.Client();
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            Writer& w = writers[i];
+            if (w.userId.empty()) continue;
+            const auto res = client.Get("/v1/tree/Scores/Run/" + w.userId, Bearer(w.token));
+            ASSERT_TRUE(res);
+            ASSERT_EQ(res->status, 200) << "the session of an acknowledged sign-in is gone: " << res->body;
+            const json entry = json::parse(res->body);
+            const long long stored = entry.is_object() ? entry.value("ScoreCount", 0LL) : 0;
+            EXPECT_GE(stored, w.acknowledged) << "user " << i << " lost an acknowledged write";
+            EXPECT_LE(stored, w.attempted) << "user " << i;
+            w.acknowledged = stored;  // the next round goes on from what is there
+        }
+        // Every key the operator's writer had acknowledged, one by one.
+        const json log = Json(client.Get("/v1/tree/Log", Bearer(kAdminKey)));
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            Writer& w = writers[i];
+            if (!w.userId.empty()) continue;
+            const json mine = log.value("w" + std::to_string(i), json::object());
+            long long missing = 0;
+            for (long long n = 1; n <= w.acknowledged; ++n) missing += mine.contains("n" + std::to_string(n)) ? 0 : 1;
+            EXPECT_EQ(missing, 0) << "of " << w.acknowledged << " acknowledged operator writes";
+            EXPECT_FALSE(mine.contains("n" + std::to_string(w.attempted + 1)));
+            if (mine.contains("n" + std::to_string(w.attempted))) w.acknowledged = w.attempted;
+        }
+        server.Stop();
+
+        const std::string save = ReadSave(saves);
+        const long long completed = saver.Saved();
+        EXPECT_TRUE(save == std::to_string(completed) || save == std::to_string(completed + 1))
+            << "the record file holds \"" << save << "\"; the last completed save was " << completed;
+        nextSave = std::max(completed, std::atoll(save.c_str())) + 1;
+    }
+}
+
+}  // namespace
+}  // namespace pt::powercut

@@ -137,8 +137,11 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 }
 
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
-    co_await WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
-                     fmt::format("the scene \"{}\"", name), timeoutFrames);
+    // Made first and then awaited: g++ 12 frees the temporaries of a co_await expression twice.
+    const engine::Routine wait =
+        WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
+                fmt::format("the scene \"{}\"", name), timeoutFrames);
+    co_await wait;
     co_await engine::Wait::NextFrame();
 }
 
@@ -160,20 +163,18 @@ engine::Routine Bot::TapNode(const engine::Node& node) {
     if (rect == nullptr || !node.ActiveInTree()) {
         throw std::runtime_error(fmt::format("\"{}\" is not an active UI element", node.Name()));
     }
-    glm::vec2 centre{0.0f};
-    for (const glm::vec2 corner : rect->WorldCorners()) {
-        centre += corner * 0.25f;
-    }
-    co_await Tap(centre);
+    // Input counts pixels from the top-left, the rectangle's corners from the bottom-left.
+    co_await Tap(rect->InputPixels());
 }
 
 engine::Routine Bot::TapPath(std::string path, std::uint64_t timeoutFrames) {
-    co_await WaitFor(
+    const engine::Routine wait = WaitFor(
         [&path] {
             const engine::Node* node = engine::Scenes::FindNode(path);
             return node != nullptr && node->ActiveInTree();
         },
         fmt::format("\"{}\" to be on screen", path), timeoutFrames);
+    co_await wait;
     co_await TapNode(*engine::Scenes::FindNode(path));
 }
 

@@ -24,19 +24,20 @@ namespace {
 constexpr glm::vec3 kStage{300.0f, 0.0f, 0.0f};
 // A three-quarter view towards the camera: our models face +Z and the camera looks along +Z.
 constexpr float kFacing = 210.0f;
-}
+}  // namespace
 
 engine::Color RarityColor(ECharacterRarity rarity) {
     switch (rarity) {
-        case ECharacterRarity::Rare: return engine::Rgb(0x5aa9ff);
-        case ECharacterRarity::Legendary: return engine::Rgb(0xffb21f);
-        default: return engine::Rgb(0x4fc48d);
+    case ECharacterRarity::Rare: return engine::Rgb(0x5aa9ff);
+    case ECharacterRarity::Legendary: return engine::Rgb(0xffb21f);
+    default: return engine::Rgb(0x4fc48d);
     }
 }
 
-RenderCharacterController::RenderCharacterController(engine::Node& characterSpawnTransform, engine::ParticleBurst& burst,
+RenderCharacterController::RenderCharacterController(engine::Node& characterSpawnTransform,
+                                                     std::array<engine::ParticleBurst*, 3> bursts,
                                                      std::shared_ptr<engine::RenderTexture> picture)
-    : _characterSpawnTransform(characterSpawnTransform), _burst(burst), _picture(std::move(picture)) {}
+    : _characterSpawnTransform(characterSpawnTransform), _bursts{bursts[0], bursts[1], bursts[2]}, _picture(std::move(picture)) {}
 
 RenderCharacterController& RenderCharacterController::Build(engine::Scene& scene) {
     engine::Node& stage = scene.CreateNode("CharacterPreview");
@@ -46,20 +47,33 @@ RenderCharacterController& RenderCharacterController::Build(engine::Scene& scene
     plate.SetLocalScale({1.5f, 0.08f, 1.5f});
     plate.AddComponent<engine::MeshRenderer>(engine::Primitive::Cylinder, engine::Material{.color = engine::Rgb(0xffffff)});
     engine::Node& turntable = stage.AddChild("Turntable");
-    engine::Node& sparks = stage.AddChild("Sparks");
-    sparks.SetLocalPosition({0.0f, 0.5f, 0.0f});
-    auto& burst = sparks.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{
-        .poolSize = 60, .primitive = engine::Primitive::Sphere, .speedMin = 1.5f, .speedMax = 3.2f,
-        .spreadDegrees = 70.0f, .gravity = {0.0f, -4.0f, 0.0f}, .startScale = 0.09f});
+    std::array<engine::ParticleBurst*, 3> bursts{};
+    const ECharacterRarity rarities[] = {ECharacterRarity::Common, ECharacterRarity::Rare, ECharacterRarity::Legendary};
+    for (std::size_t i = 0; i < 3; ++i) {
+        engine::Node& sparks = stage.AddChild("Sparks" + std::string(ToString(rarities[i])));
+        sparks.SetLocalPosition({0.0f, 0.45f, 0.0f});
+        bursts[i] =
+            &sparks.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{.poolSize = 48,
+                                                                                      .primitive = engine::Primitive::Sphere,
+                                                                                      .color = RarityColor(rarities[i]),
+                                                                                      .speedMin = 1.6f,
+                                                                                      .speedMax = 3.0f,
+                                                                                      .spreadDegrees = 75.0f,
+                                                                                      .gravity = {0.0f, -3.0f, 0.0f},
+                                                                                      .lifetimeMin = 0.8f,
+                                                                                      .lifetimeMax = 1.3f,
+                                                                                      .startScale = 0.14f,
+                                                                                      .seed = static_cast<std::uint32_t>(i + 1)});
+    }
     engine::Node& eye = stage.AddChild("PreviewCamera");
     eye.SetLocalPosition({0.0f, 0.95f, -3.1f});
     const glm::vec3 at{0.0f, 0.5f, 0.0f};
     eye.SetLocalRotation(glm::quatLookAtLH(glm::normalize(at - eye.LocalPosition()), glm::vec3(0, 1, 0)));
     auto picture = std::make_shared<engine::RenderTexture>(512, 512);
-    auto& camera = eye.AddComponent<engine::Camera>(engine::CameraSettings{
-        .fieldOfView = 30.0f, .skyTop = engine::Rgb(0xffe3ef), .skyBottom = engine::Rgb(0xfff7e6)});
+    auto& camera = eye.AddComponent<engine::Camera>(
+        engine::CameraSettings{.fieldOfView = 30.0f, .skyTop = engine::Rgb(0xffe3ef), .skyBottom = engine::Rgb(0xfff7e6)});
     camera.SetTarget(picture);
-    return stage.AddComponent<RenderCharacterController>(turntable, burst, picture);
+    return stage.AddComponent<RenderCharacterController>(turntable, bursts, picture);
 }
 
 void RenderCharacterController::Awake() {
@@ -104,18 +118,13 @@ void RenderCharacterController::EnableRotation(bool on) {
     }
 }
 
-void RenderCharacterController::Celebrate(const engine::Color& color) {
+void RenderCharacterController::Celebrate(ECharacterRarity rarity) {
     RenderCharacterController* self = Instance();
-    if (!self || !self->_burst) {
+    const int index = static_cast<int>(rarity) - 1;
+    if (!self || index < 0 || index > 2 || !self->_bursts[static_cast<std::size_t>(index)]) {
         return;
     }
-    // The burst's pool takes its color when it wakes; each spark is tinted as it is shown.
-    self->_burst->Emit(48);
-    std::vector<engine::MeshRenderer*> sparks;
-    self->_burst->GetNode().GetComponentsInChildren(sparks, true);
-    for (auto* s : sparks) {
-        s->SetColor({color.r, color.g, color.b, s->GetColor().a});
-    }
+    self->_bursts[static_cast<std::size_t>(index)]->Emit(40);
 }
 
 void RenderCharacterController::ShowLocked(bool locked) {

@@ -8,12 +8,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "engine/core/object.h"
 #include "engine/core/node.h"
+#include "engine/core/object.h"
+#include "engine/render/color.h"
 #include "engine/ui/label.h"
 #include "engine/ui/raw_image.h"
-#include "engine/render/color.h"
 
+#include <array>
 #include <memory>
 
 namespace engine {
@@ -30,7 +31,8 @@ engine::Color RarityColor(ECharacterRarity rarity);
 
 class RenderCharacterController final : public engine::Component {
 public:
-    RenderCharacterController(engine::Node& characterSpawnTransform, engine::ParticleBurst& burst,
+    // One burst of sparks per rarity, in its color.
+    RenderCharacterController(engine::Node& characterSpawnTransform, std::array<engine::ParticleBurst*, 3> bursts,
                               std::shared_ptr<engine::RenderTexture> picture);
 
     static inline engine::Event<bool> RenderStateChange;
@@ -39,8 +41,8 @@ public:
     static void SetCharacter(const CharactersDataScriptable& data, bool unlocked);
     static void SetUnlocked(bool unlocked);
     static void EnableRotation(bool on);
-    // A burst of sparks in `color` around the model (the reveal).
-    static void Celebrate(const engine::Color& color);
+    // A burst of sparks in the rarity's color around the model (the reveal).
+    static void Celebrate(ECharacterRarity rarity);
 
     const std::shared_ptr<engine::RenderTexture>& Picture() const { return _picture; }
     engine::Node* CurrentCharacterObject() const { return _currentCharacterObject.Get(); }
@@ -58,7 +60,7 @@ public:
 private:
     static inline engine::Ref<RenderCharacterController> _instance;
     engine::Ref<engine::Node> _characterSpawnTransform;
-    engine::Ref<engine::ParticleBurst> _burst;
+    std::array<engine::Ref<engine::ParticleBurst>, 3> _bursts;
     std::shared_ptr<engine::RenderTexture> _picture;
     float _rotationSpeed = 15.0f;
     bool _rotationOn = true;

@@ -4,7 +4,9 @@
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
 #include "game/meta/character_preview.h"
+#include "game/meta/meta_ui.h"
 #include "game/saves/user_data_manager.h"
+#include "game/saves/user_preference_saves_manager.h"
 #include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
@@ -34,9 +36,9 @@ Node& BuildCell(Node& container, int index) {
     const int column = index % kColumns;
     const int row = index / kColumns;
     Node& cell = container.AddChild("Cell" + std::to_string(index));
-    cell.AddComponent<engine::UiRect>().Place({0.0f, 1.0f}, kCell,
-                                              {6.0f + static_cast<float>(column) * (kCell.x + 12.0f),
-                                               -static_cast<float>(row) * (kCell.y + 12.0f)});
+    cell.AddComponent<engine::UiRect>().Place(
+        {0.0f, 1.0f}, kCell,
+        {6.0f + static_cast<float>(column) * (kCell.x + 12.0f), -static_cast<float>(row) * (kCell.y + 12.0f)});
     Node& nonSelected = build::Box(cell, "NonSelectedBack", {0, 0, kCell.x, kCell.y});
     build::Rounded(nonSelected, 36.0f, Palette::kWhite);
     Node& selected = build::Box(cell, "SelectedBack", {0, 0, kCell.x, kCell.y});
@@ -179,8 +181,10 @@ CharacterSelectFrame* CharactersSelectorController::FrameOf(int id) const {
 // ---- screen
 
 CharacterSelectScreenController::CharacterSelectScreenController(engine::Label& characterCountLabel,
-                                                                 engine::Button& selectCharacterButton, CharacterInfoView& infoView,
-                                                                 CharactersSelectorController& selector, engine::Button& backButton)
+                                                                 engine::Button& selectCharacterButton,
+                                                                 CharacterInfoView& infoView,
+                                                                 CharactersSelectorController& selector,
+                                                                 engine::Button& backButton)
     : _characterCountLabel(characterCountLabel),
       _selectCharacterButton(selectCharacterButton),
       _infoView(infoView),
@@ -233,7 +237,8 @@ void CharacterSelectScreenController::Start() {
 
 void CharacterSelectScreenController::OnEnable() {
     if (_characterCountLabel) {
-        _characterCountLabel->SetText(fmt::format("{}/{}", CharacterContainerManager::GetOpenedCharacterCount(ECharacterRarity::None),
+        _characterCountLabel->SetText(fmt::format("{}/{}",
+                                                  CharacterContainerManager::GetOpenedCharacterCount(ECharacterRarity::None),
                                                   CharacterContainerManager::GetAllCharacterCount(ECharacterRarity::None)));
     }
     Preview(UserDataManager::UserSelectedCharacterId());
@@ -256,7 +261,7 @@ void CharacterSelectScreenController::Preview(int id) {
         _infoView->SetInfo(data.GetLocalisedName(LocalizationManager::SelectedLanguage()), data.Rarity());
     }
     if (_selectCharacterButton) {
-        _selectCharacterButton->GetNode().SetActive(owned);
+        ShowPushButton(*_selectCharacterButton, owned);
     }
     RenderCharacterController::SetCharacter(data, owned);
 }
@@ -267,5 +272,9 @@ void CharacterSelectScreenController::SelectCharacter() {
         return;
     }
     UserDataManager::SetUserSelectedCharacterId(_selectedCharacterId);
+    // The store writes a selection only with its next save; make that save now, so a player who
+    // picks a character and closes the game keeps the pick.
+    PlayerSavesResource::UserPreferenceSavesManager::SaveOpenedCharacter(
+        PlayerSavesResource::UserPreferenceSavesManager::GetOpenedCharactersId());
     HideScreen();
 }

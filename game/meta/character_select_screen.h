@@ -7,8 +7,8 @@
 #include "game/ui/screen_type.h"
 
 #include "engine/core/event.h"
-#include "engine/core/object.h"
 #include "engine/core/node.h"
+#include "engine/core/object.h"
 #include "engine/render/color.h"
 
 #include <memory>
@@ -90,7 +90,8 @@ private:
 class CharacterSelectScreenController final : public UI::BaseScreen {
 public:
     CharacterSelectScreenController(engine::Label& characterCountLabel, engine::Button& selectCharacterButton,
-                                    CharacterInfoView& infoView, CharactersSelectorController& selector, engine::Button& backButton);
+                                    CharacterInfoView& infoView, CharactersSelectorController& selector,
+                                    engine::Button& backButton);
 
     EScreen Type() const override { return EScreen::CharacterSelect; }
     static engine::Node& BuildTemplate(engine::Node& parent);

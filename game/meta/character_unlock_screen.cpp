@@ -6,6 +6,7 @@
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_preview.h"
 #include "game/meta/egg_rarity_sprite_data_scriptable.h"
+#include "game/meta/meta_ui.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/ui/popups/popups_controller.h"
@@ -43,10 +44,11 @@ std::shared_ptr<const engine::StateGraph> EggGraph() {
                      .length = 0.75f,
                      .loop = false,
                      .behaviours = {[] { return std::make_unique<EggAnimation>(); }}});
-        g->AddState({.name = "Appear", .length = 1.0f, .loop = false,
-                     .behaviours = {[] { return std::make_unique<CharacterPopIn>(); }}});
+        g->AddState(
+            {.name = "Appear", .length = 1.0f, .loop = false, .behaviours = {[] { return std::make_unique<CharacterPopIn>(); }}});
         g->AddTransition({.from = "Wait", .to = "Shake", .exitTime = 1.0f});
-        g->AddTransition({.from = "Shake", .to = "Appear",
+        g->AddTransition({.from = "Shake",
+                          .to = "Appear",
                           .conditions = {{"Loops", engine::Compare::Greater, static_cast<float>(kShakes - 2)}},
                           .exitTime = 1.0f});
         g->AddTransition({.from = "Shake", .to = "Shake", .exitTime = 1.0f});
@@ -99,7 +101,7 @@ void CharacterUnlockScreen::OnEnable() {
     _revealed = false;
     _popTime = -1.0f;
     if (_closeButton) {
-        _closeButton->GetNode().SetActive(false);
+        ShowPushButton(*_closeButton, false);
     }
     if (_infoView) {
         _infoView->GetNode().SetActive(false);
@@ -163,16 +165,17 @@ engine::Routine CharacterUnlockScreen::Reveal() {
     RenderCharacterController::SetUnlocked(true);
     RenderCharacterController::EnableRotation(true);
     if (_charactersData) {
-        RenderCharacterController::Celebrate(RarityColor(_charactersData->Rarity()));
+        RenderCharacterController::Celebrate(_charactersData->Rarity());
     }
     if (_closeButton) {
-        _closeButton->GetNode().SetActive(true);
+        ShowPushButton(*_closeButton, true);
     }
     Audio::VibrationsManager::PlayVibration();
     using Audio::EVoiceClipName;
     try {
         if (_eggRarity == EEggRarity::Gold) {
-            Audio::AudioLibrary::PlayVoice({EVoiceClipName::EggRevealRare1, EVoiceClipName::EggRevealRare2, EVoiceClipName::EggRevealRare3});
+            Audio::AudioLibrary::PlayVoice(
+                {EVoiceClipName::EggRevealRare1, EVoiceClipName::EggRevealRare2, EVoiceClipName::EggRevealRare3});
         } else {
             Audio::AudioLibrary::PlayVoice({EVoiceClipName::EggRevealDefault1, EVoiceClipName::EggRevealDefault2,
                                             EVoiceClipName::EggRevealDefault3, EVoiceClipName::EggRevealDefault4,

@@ -86,6 +86,7 @@ Node& BuildInProgressView(Node& parent) {
     auto& fillRect = fill.AddComponent<engine::UiRect>();
     fillRect.SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
     fillRect.SetPivot({0.0f, 0.5f});
+    fillRect.SetSizeDelta({0.0f, 0.0f});
     build::Rounded(fill, 14.0f, Palette::kMint);
     auto& slider = track.AddComponent<engine::Slider>();
     slider.SetFill(&fillRect);
@@ -202,7 +203,10 @@ void EggSlotBuy::OnDisable() {
 
 EggSlotInProgress::EggSlotInProgress(engine::Slider& progressSlider, engine::Image& eggImage, engine::Label& leftTimeTextLabel,
                                      engine::Button& speedUpButton)
-    : _progressSlider(progressSlider), _eggImage(eggImage), _leftTimeTextLabel(leftTimeTextLabel), _speedUpButton(speedUpButton) {}
+    : _progressSlider(progressSlider),
+      _eggImage(eggImage),
+      _leftTimeTextLabel(leftTimeTextLabel),
+      _speedUpButton(speedUpButton) {}
 
 void EggSlotInProgress::Initialise(int slotId) {
     EggSlotBase::Initialise(slotId);
@@ -213,7 +217,8 @@ void EggSlotInProgress::Initialise(int slotId) {
 
 void EggSlotInProgress::TakeTheClock() {
     if (_openingData) {
-        const double waited = static_cast<double>(EggClock::UtcNowTicks() - _openingData->StartTimeInTicks) / EggClock::kTicksPerSecond;
+        const double waited =
+            static_cast<double>(EggClock::UtcNowTicks() - _openingData->StartTimeInTicks) / EggClock::kTicksPerSecond;
         // Never counted backwards: a clock moved back while the view was away does not undo hatching.
         _time = std::max(_time, static_cast<float>(std::max(0.0, waited)));
     }
@@ -279,7 +284,9 @@ void EggSlotReady::Collect() {
     UserEggsManager::Collect(_slotId);
 }
 
-void EggSlotReady::OnEnable() { _click = OnClick(_collectButton, [this] { Collect(); }); }
+void EggSlotReady::OnEnable() {
+    _click = OnClick(_collectButton, [this] { Collect(); });
+}
 void EggSlotReady::OnDisable() { _click.Reset(); }
 
 void EggSlotReady::Update() {
@@ -305,7 +312,9 @@ void EggSlotLockedSoft::Initialise(int slotId) {
 }
 
 void EggSlotLockedSoft::UnlockSlot() { UserEggsManager::OpenSoftSlot(_slotId); }
-void EggSlotLockedSoft::OnEnable() { _click = OnClick(_unlockButton, [this] { UnlockSlot(); }); }
+void EggSlotLockedSoft::OnEnable() {
+    _click = OnClick(_unlockButton, [this] { UnlockSlot(); });
+}
 void EggSlotLockedSoft::OnDisable() { _click.Reset(); }
 
 // ---- bird
@@ -415,6 +424,9 @@ engine::Routine EggSlotHolder::Deliver(int slotId) {
         co_return;
     }
     bird->ResetPosition();
+    if (engine::Node* carried = bird->BirdRoot().Find("Egg")) {
+        SetSprite(carried->GetComponent<engine::Image>(), UserEggsManager::GetEggOpeningData(slotId).EggRarity);
+    }
     bird->BirdRoot().SetActive(true);
     const glm::vec3 target = UiPosition(*_eggPlaceholders[static_cast<std::size_t>(slotId)]) + glm::vec3(0.0f, 150.0f, 0.0f);
     const engine::Routine in = bird->Move(target);

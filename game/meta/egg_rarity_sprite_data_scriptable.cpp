@@ -70,7 +70,8 @@ std::shared_ptr<engine::Sprite> EggRaritySpriteDataScriptable::DrawEgg(const eng
                     c = shine;
                 }
                 // A few spots.
-                const float spotsAt[4][3] = {{-0.35f, 0.2f, 0.13f}, {0.3f, -0.1f, 0.1f}, {0.1f, 0.55f, 0.12f}, {-0.1f, -0.5f, 0.08f}};
+                const float spotsAt[4][3] = {
+                    {-0.35f, 0.2f, 0.13f}, {0.3f, -0.1f, 0.1f}, {0.1f, 0.55f, 0.12f}, {-0.1f, -0.5f, 0.08f}};
                 for (const auto& s : spotsAt) {
                     const float dx = u - s[0];
                     const float dy = v - s[1];
@@ -105,7 +106,8 @@ void EggRaritySpriteDataScriptable::Load() {
         const engine::Color shell = Hex(record, "Shell", engine::Rgb(0xeeeeee));
         const engine::Color spots = Hex(record, "Spots", shell);
         const engine::Color shine = Hex(record, "Shine", engine::Rgb(0xffffff));
-        (*_map)[rarity] = {rarity, DrawEgg(shell, spots, shine, 0), DrawEgg(shell, spots, shine, 1), DrawEgg(shell, spots, shine, 2)};
+        (*_map)[rarity] = {rarity, DrawEgg(shell, spots, shine, 0), DrawEgg(shell, spots, shine, 1),
+                           DrawEgg(shell, spots, shine, 2)};
     }
 }
 

@@ -154,10 +154,10 @@ engine::Routine PlayEggs(Bot& bot) {
     const engine::Routine shotMain = bot.Shot("main-selected");
     co_await shotMain;
     const auto& data = CharacterContainerManager::GetCharacterData(newest);
-    bot.Finish(fmt::format("character={} name={} rarity={} owned={} spent={} coins=+{} saved=UserProgression.SelectedCharacter:{}",
-                           newest, data.Name(), ToString(data.Rarity()),
-                           CharacterContainerManager::GetOpenedCharacterCount(ECharacterRarity::None), price,
-                           UserDataManager::CurrencyCount(), newest));
+    bot.Finish(fmt::format(
+        "character={} name={} rarity={} owned={} spent={} coins=+{} saved=UserProgression.SelectedCharacter:{}", newest,
+        data.Name(), ToString(data.Rarity()), CharacterContainerManager::GetOpenedCharacterCount(ECharacterRarity::None), price,
+        UserDataManager::CurrencyCount(), newest));
 }
 
 }  // namespace Autoplay

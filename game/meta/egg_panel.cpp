@@ -25,8 +25,10 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace build = engine::build;
 namespace Palette = UI::Palette;
@@ -387,6 +389,19 @@ void EggSlotHolder::Awake() {
     });
 }
 
+void EggSlotHolder::OnDisable() {
+    // A hidden panel stops its routines: land the eggs in flight at once and send the bird home,
+    // so the panel comes back whole rather than with a bird stuck half-way.
+    const std::vector<int> delivering = std::exchange(_delivering, {});
+    for (int slot : delivering) {
+        SpawnView(slot, UserEggsManager::GetEggSlotState(slot));
+    }
+    if (_eggBird) {
+        _eggBird->ResetPosition();
+        _eggBird->BirdRoot().SetActive(false);
+    }
+}
+
 void EggSlotHolder::OnDestroy() { _onSlotChange.Reset(); }
 
 void EggSlotHolder::Start() {
@@ -419,10 +434,11 @@ void EggSlotHolder::SpawnView(int slotId, EEggState state) {
 
 engine::Routine EggSlotHolder::Deliver(int slotId) {
     const engine::Ref<EggBird> bird = _eggBird;
-    if (!bird) {
+    if (!bird || !IsActiveAndEnabled()) {
         SpawnView(slotId, EEggState::InProgress);
         co_return;
     }
+    _delivering.push_back(slotId);
     bird->ResetPosition();
     if (engine::Node* carried = bird->BirdRoot().Find("Egg")) {
         SetSprite(carried->GetComponent<engine::Image>(), UserEggsManager::GetEggOpeningData(slotId).EggRarity);
@@ -431,6 +447,7 @@ engine::Routine EggSlotHolder::Deliver(int slotId) {
     const glm::vec3 target = UiPosition(*_eggPlaceholders[static_cast<std::size_t>(slotId)]) + glm::vec3(0.0f, 150.0f, 0.0f);
     const engine::Routine in = bird->Move(target);
     co_await in;
+    std::erase(_delivering, slotId);
     SpawnView(slotId, EEggState::InProgress);
     const engine::Routine out = bird->MoveOut();
     co_await out;

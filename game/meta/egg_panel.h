@@ -150,10 +150,12 @@ public:
     EggSlotHolder(std::vector<engine::Node*> eggPlaceholders, EggBird& eggBird);
 
     void Awake() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void Start() override;
 
     EggSlotBase* View(int slotId) const;
+    bool Delivering() const { return !_delivering.empty(); }
     int SlotCount() const { return static_cast<int>(_eggPlaceholders.size()); }
 
 private:
@@ -163,6 +165,7 @@ private:
     std::vector<engine::Ref<engine::Node>> _eggPlaceholders;
     engine::Ref<EggBird> _eggBird;
     std::map<int, engine::Ref<EggSlotBase>> _eggSlotTable;
+    std::vector<int> _delivering;  // slots whose egg the bird is bringing
     engine::Subscription _onSlotChange;
 };
 

@@ -35,6 +35,17 @@ T* Current() {
     return screens ? screens->CurrentScreenAs<T>() : nullptr;
 }
 
+// Taps the main screen's characters button and waits for the selection screen to settle.
+engine::Routine OpenSelection(Bot& bot) {
+    const engine::Routine tap = bot.TapPath(kScreens + "MainScreen/Stage/Characters");
+    co_await tap;
+    const engine::Routine shown =
+        bot.WaitFor([] { return Current<CharacterSelectScreenController>() != nullptr; }, "the selection screen", 60 * 5);
+    co_await shown;
+    const engine::Routine settle = bot.WaitFrames(20);
+    co_await settle;
+}
+
 }  // namespace
 
 engine::Routine PlayEggs(Bot& bot) {
@@ -70,13 +81,8 @@ engine::Routine PlayEggs(Bot& bot) {
     // again, as after a long time away.
     const auto egg = UserEggsManager::GetEggOpeningData(kSlot);
     EggClock::AdvanceSeconds(egg.DurationInSeconds + 1);
-    const engine::Routine openGrid = bot.TapPath(kScreens + "MainScreen/Stage/Characters");
+    const engine::Routine openGrid = OpenSelection(bot);
     co_await openGrid;
-    const engine::Routine gridShown =
-        bot.WaitFor([] { return Current<CharacterSelectScreenController>() != nullptr; }, "the selection screen", 60 * 5);
-    co_await gridShown;
-    const engine::Routine gridSettle = bot.WaitFrames(20);
-    co_await gridSettle;
     const engine::Routine shotGrid = bot.Shot("select-grid");
     co_await shotGrid;
     const engine::Routine back = bot.TapPath(kScreens + "CharacterSelectScreen/Back");
@@ -126,13 +132,8 @@ engine::Routine PlayEggs(Bot& bot) {
         bot.Fail("no new character owned");
         co_return;
     }
-    const engine::Routine reopenGrid = bot.TapPath(kScreens + "MainScreen/Stage/Characters");
+    const engine::Routine reopenGrid = OpenSelection(bot);
     co_await reopenGrid;
-    const engine::Routine gridAgain =
-        bot.WaitFor([] { return Current<CharacterSelectScreenController>() != nullptr; }, "the selection screen", 60 * 5);
-    co_await gridAgain;
-    const engine::Routine gridAgainSettle = bot.WaitFrames(5);
-    co_await gridAgainSettle;
     CharacterSelectFrame* cell = Current<CharacterSelectScreenController>()->Selector().FrameOf(newest);
     if (!cell) {
         bot.Fail(fmt::format("no cell for character {}", newest));

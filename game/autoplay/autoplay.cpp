@@ -137,8 +137,9 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 }
 
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
-    // Made first and then awaited: g++ 12 frees the temporaries of a co_await expression twice.
-    const engine::Routine wait =
+    // The routine is made before it is awaited: g++ 12 destroys temporaries inside a co_await
+    // expression that builds a coroutine twice.
+    engine::Routine wait =
         WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
                 fmt::format("the scene \"{}\"", name), timeoutFrames);
     co_await wait;
@@ -163,18 +164,17 @@ engine::Routine Bot::TapNode(const engine::Node& node) {
     if (rect == nullptr || !node.ActiveInTree()) {
         throw std::runtime_error(fmt::format("\"{}\" is not an active UI element", node.Name()));
     }
-    // Input counts pixels from the top-left, the rectangle's corners from the bottom-left.
+    // Input pixels (top-left origin), not the corners' bottom-left ones: off the middle row the two differ.
     co_await Tap(rect->InputPixels());
 }
 
 engine::Routine Bot::TapPath(std::string path, std::uint64_t timeoutFrames) {
-    const engine::Routine wait = WaitFor(
+    co_await WaitFor(
         [&path] {
             const engine::Node* node = engine::Scenes::FindNode(path);
             return node != nullptr && node->ActiveInTree();
         },
         fmt::format("\"{}\" to be on screen", path), timeoutFrames);
-    co_await wait;
     co_await TapNode(*engine::Scenes::FindNode(path));
 }
 

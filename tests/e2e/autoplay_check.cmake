@@ -2,7 +2,14 @@
 # it reports (coins=+C) must be in the saved currency record.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${GAME} --headless --offline --seed ${SEED} --data-dir ${WORK}/data --autoplay ${SCENARIO} ${ARGS}
+# Online: a loopback server address counts as a reachable network (so rewarded videos play) and,
+# with nothing listening on port 1, sign-in fails at once and the game goes on offline.
+if(ONLINE)
+  set(network --set serverUrl=http://127.0.0.1:1)
+else()
+  set(network --offline)
+endif()
+execute_process(COMMAND ${GAME} --headless ${network} --seed ${SEED} --data-dir ${WORK}/data --autoplay ${SCENARIO} ${ARGS}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 file(WRITE ${WORK}/stdout.log "${out}")
 file(WRITE ${WORK}/stderr.log "${err}")

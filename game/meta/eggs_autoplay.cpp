@@ -25,6 +25,9 @@ constexpr int kSlot = 2;  // a new player's first free slot
 const std::string kScreens = "Canvas/Safe/Screens/";
 const std::string kSlotPath = kScreens + "MainScreen/EggsCard/EggsPanel/Slot" + std::to_string(kSlot) + "/";
 
+constexpr const char* kSpeedUpYes = "PopupsController/Popups/SpeedUpPopup/Window/Panel/Yes";
+constexpr const char* kNoVideoOk = "PopupsController/Popups/OkayPopup/Window/Panel/Ok";
+
 EEggState State() { return UserEggsManager::GetEggSlotState(kSlot); }
 
 bool ViewIs(const char* view) { return engine::Scenes::FindNode(kSlotPath + view) != nullptr; }
@@ -74,6 +77,35 @@ engine::Routine PlayEggs(Bot& bot) {
     co_await shotHatching;
     if (UserDataManager::CurrencyCount() != 0) {
         bot.Fail(fmt::format("the egg cost {} of {} coins", price - UserDataManager::CurrencyCount(), price));
+        co_return;
+    }
+
+    // Asks for the speed-up; offline the video cannot play, the game says so and takes no time off.
+    const engine::Routine speedUp = bot.TapPath(kSlotPath + "EggSlotInProgress/SpeedUp");
+    co_await speedUp;
+    const engine::Routine offer = bot.WaitFrames(20);
+    co_await offer;
+    const engine::Routine shotOffer = bot.Shot("speed-up-popup");
+    co_await shotOffer;
+    const engine::Routine yes = bot.TapPath(kSpeedUpYes);
+    co_await yes;
+    const engine::Routine told =
+        bot.WaitFor([] { return engine::Scenes::FindNode(kNoVideoOk) != nullptr; }, "the no-video message", 60 * 5);
+    co_await told;
+    const engine::Routine popIn = bot.WaitFrames(30);  // the popup scales in
+    co_await popIn;
+    const engine::Routine noVideo = bot.TapPath(kNoVideoOk);
+    co_await noVideo;
+    const engine::Routine popupsGone = bot.WaitFor(
+        [] {
+            return engine::Scenes::FindNode("PopupsController/Popups/OkayPopup") == nullptr &&
+                   engine::Scenes::FindNode("PopupsController/Popups/SpeedUpPopup") == nullptr;
+        },
+        "the popups to close", 60 * 5);
+    co_await popupsGone;
+    const int skipped = UserEggsManager::GetEggOpeningData(kSlot).SkippedTimeInSeconds;
+    if (skipped != 0) {
+        bot.Fail(fmt::format("a video that did not play took {} s off", skipped));
         co_return;
     }
 

@@ -3,7 +3,7 @@
 #include "game/config/config_manager.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/egg_rarity_sprite_data_scriptable.h"
-#include "game/ui/popups/okay_popup.h"
+#include "game/services/ads_manager.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/string_helper.h"
@@ -72,10 +72,9 @@ void SpeedUpPopup::OnNoButtonPressed() {
 }
 
 void PlaySpeedUpVideo(const std::function<void(bool finished)>& onResult) {
-    engine::log::Info("[Ads] RewardVideo not available");
-    auto& popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::OkayPopup>();
-    popup.Initialize(LocalizationManager::GetPhrase(EPhrase::SpeedUp), "Video not available");
-    if (onResult) {
-        onResult(false);
-    }
+    AdsManager::PlayRewardVideoOrFail([onResult](AdsManager::EShowResult result) {
+        if (onResult) {
+            onResult(result == AdsManager::EShowResult::Finished);
+        }
+    });
 }

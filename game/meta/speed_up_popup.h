@@ -42,6 +42,6 @@ private:
     engine::Subscription _no;
 };
 
-// Plays a rewarded video and reports whether it was watched to the end. Until the video service
-// is in the game it reports "not available" and false.
+// Plays a rewarded video and reports whether it was watched to the end (the ads manager shows
+// its own popup when there is no network).
 void PlaySpeedUpVideo(const std::function<void(bool finished)>& onResult);

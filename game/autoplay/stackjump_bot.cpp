@@ -90,6 +90,7 @@ void ReleaseScreen() {
 struct Play {
     int perfect = 0;
     bool shotPerfect = false;
+    bool shotTutorial = false;
 };
 
 // Plays until the tower reaches `untilBlocks`, then stops jumping and waits for the death.
@@ -115,6 +116,10 @@ engine::Routine PlayUntil(Bot& bot, int untilBlocks, Play& play, std::mt19937& n
             ReleaseScreen();
             released = true;
         } else if (tutorial && tutorial->GetNode().ActiveInTree() && tutorial->WaitingForObjective()) {
+            if (!play.shotTutorial) {
+                play.shotTutorial = true;
+                co_await bot.Shot("tutorial");
+            }
             TapScreen();  // the objective's tap is also the jump, in good time
             released = false;
         } else if (spawner.SpawnBlockIndex() <= untilBlocks && player.CanJump() && !jump.IsJumping()) {

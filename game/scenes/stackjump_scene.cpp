@@ -1,11 +1,11 @@
 #include "game/scenes/stackjump_scene.h"
 
+#include "engine/anim/smooth_damp.h"
 #include "engine/core/app.h"
 #include "engine/core/component.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/anim/smooth_damp.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -39,6 +39,7 @@
 #include "game/games/stackjump/score_ui.h"
 #include "game/games/stackjump/tutorial.h"
 #include "game/localisation/localization_component.h"
+#include "game/scenes/scene_shapes.h"
 #include "game/ui/ui_palette.h"
 #include "game/utils/floating_text.h"
 #include "game/utils/floating_text_controller.h"
@@ -90,15 +91,6 @@ constexpr float kBlockWidth = 1.6f;
 constexpr float kFeetHalfWidth = 0.25f;
 constexpr float kStartingDistance = 7.5f;
 
-Node& Shape(Node& parent, std::string name, Primitive primitive, const glm::vec3& position, const glm::vec3& scale,
-            const Color& color) {
-    Node& node = parent.AddChild(std::move(name));
-    node.SetLocalPosition(position);
-    node.SetLocalScale(scale);
-    node.AddComponent<engine::MeshRenderer>(primitive, engine::Material{.color = color});
-    return node;
-}
-
 // One block look: a body, a cap of another colour and a row of studs, so stacked blocks read apart.
 struct BlockLook {
     const char* name;
@@ -111,7 +103,8 @@ struct BlockLook {
 constexpr std::array<std::array<BlockLook, 2>, 3> kBlockLooks{{
     {{{"Candy/Pink", Rgb(0xff9ec7), Rgb(0xfff0f6), Rgb(0xff6fa8)}, {"Candy/Mint", Rgb(0x8fe3c0), Rgb(0xeafff6), Rgb(0x4cc79b)}}},
     {{{"Sky/Blue", Rgb(0x8cc4ff), Rgb(0xeef6ff), Rgb(0x5a9cf0)}, {"Sky/Lilac", Rgb(0xc6a8ff), Rgb(0xf5efff), Rgb(0x9a78ec)}}},
-    {{{"Sunset/Peach", Rgb(0xffb38a), Rgb(0xfff3ea), Rgb(0xff8a5c)}, {"Sunset/Lemon", Rgb(0xffe07a), Rgb(0xfffbe8), Rgb(0xf5b83d)}}},
+    {{{"Sunset/Peach", Rgb(0xffb38a), Rgb(0xfff3ea), Rgb(0xff8a5c)},
+      {"Sunset/Lemon", Rgb(0xffe07a), Rgb(0xfffbe8), Rgb(0xf5b83d)}}},
 }};
 
 std::string BlockPath(const BlockLook& look) { return fmt::format("StackJump/Blocks/{}", look.name); }
@@ -121,11 +114,10 @@ Node& BuildBlock(Node& parent, const BlockLook& look) {
     Node& moving = block.AddChild("Moving");
     // The moving part's origin is the block's bottom centre, so a block at level k spans [k, k + 1].
     Shape(moving, "Body", Primitive::RoundedBox, {0.0f, 0.45f, 0.0f}, {kBlockWidth, 0.9f, kBlockWidth}, look.body);
-    Shape(moving, "Cap", Primitive::RoundedBox, {0.0f, 0.93f, 0.0f}, {kBlockWidth - 0.02f, 0.14f, kBlockWidth - 0.02f},
-          look.cap);
+    Shape(moving, "Cap", Primitive::RoundedBox, {0.0f, 0.93f, 0.0f}, {kBlockWidth - 0.02f, 0.14f, kBlockWidth - 0.02f}, look.cap);
     for (int i = -1; i <= 1; ++i) {
-        Shape(moving, "Stud", Primitive::Sphere, {0.5f * static_cast<float>(i), 0.45f, -kBlockWidth * 0.5f},
-              glm::vec3(0.18f), look.stud);
+        Shape(moving, "Stud", Primitive::Sphere, {0.5f * static_cast<float>(i), 0.45f, -kBlockWidth * 0.5f}, glm::vec3(0.18f),
+              look.stud);
     }
     moving.AddComponent<engine::RigidBody>(engine::RigidBodyDef{.useGravity = false, .kinematic = true});
     // A shade less than the block's height, so stacked blocks never touch each other's volume.
@@ -160,7 +152,8 @@ Node& BuildPickup(Node& parent) {
 void RegisterTemplates() {
     for (const auto& zone : kBlockLooks) {
         for (const BlockLook& look : zone) {
-            engine::Resources::RegisterTemplate(BlockPath(look), [&look](Node& parent) -> Node& { return BuildBlock(parent, look); });
+            engine::Resources::RegisterTemplate(BlockPath(look),
+                                                [&look](Node& parent) -> Node& { return BuildBlock(parent, look); });
         }
     }
     engine::Resources::RegisterTemplate(kPickupTemplate, [](Node& parent) -> Node& { return BuildPickup(parent); });
@@ -180,10 +173,8 @@ std::vector<StackJump::BlockSpawnCollections> BlockCollections() {
 
 // A pleasing arc: a quick rise, a flat top (where the apex is found) and a fall back to the start.
 engine::AnimationCurve JumpCurve() {
-    return engine::AnimationCurve({{0.0f, 0.0f, 3.4f, 3.4f},
-                                   {0.42f, 1.0f, 0.0f, 0.0f},
-                                   {0.56f, 1.0f, 0.0f, 0.0f},
-                                   {1.0f, 0.0f, -3.0f, -3.0f}});
+    return engine::AnimationCurve(
+        {{0.0f, 0.0f, 3.4f, 3.4f}, {0.42f, 1.0f, 0.0f, 0.0f}, {0.56f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -3.0f, -3.0f}});
 }
 
 // The camera rises with the tower: it follows the height the character last stood at, not the
@@ -384,8 +375,8 @@ struct World {
 
 World BuildWorld(engine::Scene& scene) {
     World world;
-    scene.CreateNode("Light").AddComponent<engine::LightEnvironment>(engine::LightSettings{
-        .sunDirection = {-0.45f, -0.75f, 0.5f}, .sunIntensity = 0.6f, .ambientIntensity = 0.6f});
+    scene.CreateNode("Light").AddComponent<engine::LightEnvironment>(
+        engine::LightSettings{.sunDirection = {-0.45f, -0.75f, 0.5f}, .sunIntensity = 0.6f, .ambientIntensity = 0.6f});
     Node& cameraNode = scene.CreateNode("MainCamera");
     const glm::vec3 look = glm::normalize(glm::vec3(-2.6f, -2.4f, 12.5f));
     cameraNode.SetLocalRotation(glm::quatLookAtLH(look, glm::vec3(0.0f, 1.0f, 0.0f)));
@@ -408,9 +399,16 @@ World BuildWorld(engine::Scene& scene) {
 
     world.tower = &scene.CreateNode("Tower");
     Node& burstNode = scene.CreateNode("PerfectBurst");
-    world.burst = &burstNode.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{
-        .poolSize = 96, .primitive = Primitive::RoundedBox, .color = Rgb(0xff5fa2), .speedMin = 3.5f, .speedMax = 6.5f,
-        .spreadDegrees = 70.0f, .lifetimeMin = 0.5f, .lifetimeMax = 0.9f, .startScale = 0.32f, .endScale = 0.05f});
+    world.burst = &burstNode.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{.poolSize = 96,
+                                                                                               .primitive = Primitive::RoundedBox,
+                                                                                               .color = Rgb(0xff5fa2),
+                                                                                               .speedMin = 3.5f,
+                                                                                               .speedMax = 6.5f,
+                                                                                               .spreadDegrees = 70.0f,
+                                                                                               .lifetimeMin = 0.5f,
+                                                                                               .lifetimeMax = 0.9f,
+                                                                                               .startScale = 0.32f,
+                                                                                               .endScale = 0.05f});
     return world;
 }
 
@@ -456,7 +454,8 @@ Character BuildCharacter(engine::Scene& scene, StackJump::BlocksController& bloc
     return {&player, &jump, &keys};
 }
 
-Node& Panel(Node& parent, std::string name, glm::vec2 anchor, glm::vec2 size, glm::vec2 offset, float radius, const Color& color) {
+Node& Panel(Node& parent, std::string name, glm::vec2 anchor, glm::vec2 size, glm::vec2 offset, float radius,
+            const Color& color) {
     Node& node = parent.AddChild(std::move(name));
     node.AddComponent<engine::UiRect>().Place(anchor, size, offset);
     build::Rounded(node, radius, color);
@@ -543,7 +542,8 @@ Hud BuildHud(engine::Scene& scene) {
 
 // The floating "+N" texts rise from the character's place on screen.
 Utils::FloatingTextController::Placement ScreenPlacement(engine::Camera& camera, engine::Canvas& canvas) {
-    return [cameraRef = engine::Ref<engine::Camera>(camera), canvasRef = engine::Ref<engine::Canvas>(canvas)](const glm::vec3& world) {
+    return [cameraRef = engine::Ref<engine::Camera>(camera),
+            canvasRef = engine::Ref<engine::Canvas>(canvas)](const glm::vec3& world) {
         if (!cameraRef || !canvasRef) {
             return glm::vec3(0.0f);
         }
@@ -578,8 +578,8 @@ void BuildStackJumpScene(engine::Scene& scene) {
     hud.safe->AddComponent<StackJump::ScoreUI>(*hud.score, hud.combo, hud.comboPanel, score);
 
     auto& backdrop = world.camera->GetNode().AddComponent<StackJump::BackgroundGradient>(
-        StackJump::BackgroundGradient::Def{.colors = {Rgb(0xffeaf3), Rgb(0x8fd3ff), Rgb(0xfff1c9), Rgb(0xc8b6ff),
-                                                      Rgb(0xffc9a8), Rgb(0x9fe6d0)}},
+        StackJump::BackgroundGradient::Def{
+            .colors = {Rgb(0xffeaf3), Rgb(0x8fd3ff), Rgb(0xfff1c9), Rgb(0xc8b6ff), Rgb(0xffc9a8), Rgb(0x9fe6d0)}},
         blocks, *world.camera);
 
     Node& tutorialNode = scene.CreateNode("Tutorial");

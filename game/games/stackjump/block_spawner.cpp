@@ -38,8 +38,8 @@ BlockMovement& BlockSpawner::Create(float movementSpeed, int zoneCount) {
     if (movement == nullptr) {
         throw std::logic_error(fmt::format("StackJump: the block template '{}' has no BlockMovement", block.Name()));
     }
-    const glm::quat turn = side == 1 ? glm::angleAxis(glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f))
-                                     : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const glm::quat turn =
+        side == 1 ? glm::angleAxis(glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f)) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     movement->ResetWithPositionAndRotation({0.0f, static_cast<float>(_spawnBlockIndex), 0.0f}, turn);
     movement->BlockTransform().SetLocalScale(side == 1 ? glm::vec3(-1.0f, 1.0f, 1.0f) : glm::vec3(1.0f));
     movement->SetSpeed(movementSpeed);

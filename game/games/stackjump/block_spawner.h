@@ -38,7 +38,7 @@ public:
 private:
     std::vector<BlockSpawnCollections> _blockCollections;
     engine::Ref<engine::Node> _playerTransform;
-    engine::Ref<engine::Node> _tower;                  // the blocks' parent
+    engine::Ref<engine::Node> _tower;                    // the blocks' parent
     std::vector<engine::Ref<BlockMovement>> _blockList;  // every block of this game, never pruned
     int _spawnBlockIndex = 0;
 };

@@ -2,10 +2,10 @@
 // When the next block comes and how fast it slides: a random cooldown and speed from the stage row
 // of the StackJump tuning, the row chosen by the number of blocks spawned so far.
 
-#include "game/config/game_configs.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "game/config/game_configs.h"
 
 #include <optional>
 
@@ -21,7 +21,7 @@ class BlockSpawner;
 class BlocksController final : public engine::Component {
 public:
     struct Def {
-        float waitBetweenWave = 1.0f;       // extra seconds before the next block when the stage changes
+        float waitBetweenWave = 1.0f;        // extra seconds before the next block when the stage changes
         float blockSpeedForTutorial = 5.0f;  // the tutorial's first four blocks
     };
 
@@ -53,10 +53,10 @@ private:
     void UpdateStage();
 
     Def _def;
-    engine::Ref<BlockSpawner> _spawner;       // found on the same node at Awake
-    Games::IZoneCounter* _zoneCounter = nullptr;    // the backdrop; set by Initialise before StartSpawn
+    engine::Ref<BlockSpawner> _spawner;           // found on the same node at Awake
+    Games::IZoneCounter* _zoneCounter = nullptr;  // the backdrop; set by Initialise before StartSpawn
     float _nextBlockTimer = 0.0f;
-    bool _stopped = true;                     // cleared by StartSpawn and UnpauseSpawning, set by PauseSpawning
+    bool _stopped = true;  // cleared by StartSpawn and UnpauseSpawning, set by PauseSpawning
     std::optional<ConfigData::Remote::Games::StackGameEntity> _incrementConfig;
 };
 

@@ -19,7 +19,8 @@ JumpLogic::JumpLogic(engine::AnimationCurve curve, BlocksController& blocksContr
 }
 
 float JumpLogic::JumpTimeInSeconds() const {
-    return ConfigData::ConfigManager::StackGameConfig().BaseJumpDuration * _blocksController->Settings().JumpBaseDurationMultiplier;
+    return ConfigData::ConfigManager::StackGameConfig().BaseJumpDuration *
+           _blocksController->Settings().JumpBaseDurationMultiplier;
 }
 
 float JumpLogic::Height() const {

@@ -57,8 +57,8 @@ private:
     engine::Ref<JumpLogic> _jumpLogic;
     engine::Ref<engine::Node> _look;
     engine::Ref<Game::Animation::CharacterAnimatorController> _characterAnimator;
-    bool _canJump = true;  // cleared by a jump, set by a landing or the jump's end
-    bool _isDead = false;  // set by a body contact, cleared by Revive
+    bool _canJump = true;              // cleared by a jump, set by a landing or the jump's end
+    bool _isDead = false;              // set by a body contact, cleared by Revive
     glm::vec3 _lastGroundCheck{0.0f};  // the position at the last ground contact while alive
     engine::Subscription _onGroundReset;
     engine::Subscription _onAdvance;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace StackJump {
 
@@ -106,7 +107,9 @@ void PointsPickupController::OnBlockCreated(BlockMovement& block) {
             return;  // collected, or gone with its block
         }
         if (Tutorial::IsTutorialPassed()) {
-            Audio::AudioLibrary::PlayVoice({Audio::EVoiceClipName::Encourage1, Audio::EVoiceClipName::Encourage2});
+            static const std::vector<Audio::EVoiceClipName> kEncourage{Audio::EVoiceClipName::Encourage1,
+                                                                       Audio::EVoiceClipName::Encourage2};
+            Audio::AudioLibrary::PlayVoice(kEncourage);
         }
         pickup->Enable(false);
     });

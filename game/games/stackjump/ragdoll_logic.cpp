@@ -40,8 +40,8 @@ void RagdollLogic::Fling(const engine::Collider& other) {
     _body->SetUseGravity(true);
     _body->SetConstraints(engine::BodyConstraints::None);
     const glm::vec3 from = other.GetNode().WorldPosition();
-    _body->AddExplosion(engine::Explosion{
-        .strength = _def.power, .center = from, .radius = _def.radius, .upwardLift = _def.upwardsModifier});
+    _body->AddExplosion(
+        engine::Explosion{.strength = _def.power, .center = from, .radius = _def.radius, .upwardLift = _def.upwardsModifier});
     // Tumble away from the side the block came from.
     const float side = from.x > GetNode().WorldPosition().x ? 1.0f : -1.0f;
     _body->SetAngularVelocity({_def.spin * 0.4f, 0.0f, _def.spin * side});

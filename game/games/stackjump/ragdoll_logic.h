@@ -37,7 +37,7 @@ private:
 
     Def _def;
     engine::Ref<DeathCheck> _deathCheck;
-    engine::Ref<engine::RigidBody> _body;  // on the same node
+    engine::Ref<engine::RigidBody> _body;                                  // on the same node
     engine::BodyConstraints _constraints = engine::BodyConstraints::None;  // as built
     bool _useGravity = false;                                              // as built
     engine::Subscription _onDeath;

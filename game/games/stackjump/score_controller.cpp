@@ -13,6 +13,8 @@
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/utils/floating_text_controller.h"
 
+#include <vector>
+
 namespace StackJump {
 
 using PlayerSavesResource::UserPreferenceSavesManager;
@@ -56,10 +58,11 @@ void ScoreController::SetComboPoints(int points) {
 }
 
 void ScoreController::PlayPositiveVoice() {
-    Audio::AudioLibrary::PlayVoice({Audio::EVoiceClipName::Positive1, Audio::EVoiceClipName::Positive2,
-                                    Audio::EVoiceClipName::Positive3, Audio::EVoiceClipName::Positive4,
-                                    Audio::EVoiceClipName::Positive5, Audio::EVoiceClipName::Positive6,
-                                    Audio::EVoiceClipName::Positive7});
+    static const std::vector<Audio::EVoiceClipName> kPositive{Audio::EVoiceClipName::Positive1, Audio::EVoiceClipName::Positive2,
+                                                              Audio::EVoiceClipName::Positive3, Audio::EVoiceClipName::Positive4,
+                                                              Audio::EVoiceClipName::Positive5, Audio::EVoiceClipName::Positive6,
+                                                              Audio::EVoiceClipName::Positive7};
+    Audio::AudioLibrary::PlayVoice(kPositive);
 }
 
 void ScoreController::OnPlayerLanded() {

@@ -64,7 +64,7 @@ private:
     Games::SecuredScore _highScore;
     int _comboCount = 0;
     int _comboPoints = 0;
-    int _pickupCounter = 0;     // pickups collected after the tutorial, for voice lines
+    int _pickupCounter = 0;       // pickups collected after the tutorial, for voice lines
     bool _blockCentered = false;  // set by any block reaching the axis, cleared by each landing
     bool _highScoreSet = false;   // the score passed the stored best in this game
     float _pickupTimer = 0.0f;    // seconds of doubling left; doubling while above 0

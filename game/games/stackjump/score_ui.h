@@ -9,7 +9,7 @@
 namespace engine {
 class Label;
 class Node;
-}
+}  // namespace engine
 
 namespace StackJump {
 

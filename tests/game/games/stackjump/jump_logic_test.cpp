@@ -12,8 +12,8 @@ namespace {
 using StackJump::JumpLogic;
 
 engine::AnimationCurve Arc() {
-    return engine::AnimationCurve({{0.0f, 0.0f, 3.0f, 3.0f}, {0.4f, 1.0f, 0.0f, 0.0f}, {0.6f, 1.0f, 0.0f, 0.0f},
-                                   {1.0f, 0.0f, -3.0f, -3.0f}});
+    return engine::AnimationCurve(
+        {{0.0f, 0.0f, 3.0f, 3.0f}, {0.4f, 1.0f, 0.0f, 0.0f}, {0.6f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -3.0f, -3.0f}});
 }
 
 class JumpLogicTest : public stackjump_testing::TowerRig {

@@ -14,9 +14,9 @@
 #include "game/games/stackjump/blocks_controller.h"
 #include "game/games/stackjump/tutorial.h"
 #include "game/saves/persistence_saves_resource.h"
+#include "game/saves/save_test_support.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
-#include "game/saves/save_test_support.h"
 #include "game/scenes/register_scenes.h"
 
 #include <memory>
@@ -36,7 +36,8 @@ protected:
         StackJump::Tutorial::ResetForTests();
         SetTutorialPassed(true);
         PlayerSavesResource::UserDataManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
+            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
     }
     void TearDown() override {
         app.reset();

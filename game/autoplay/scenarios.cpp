@@ -5,6 +5,7 @@
 #include "game/games/run/run_autoplay.h"
 #include "game/autoplay/stackjump_bot.h"
 #include "game/games/futuretwist/futuretwist_autoplay.h"
+#include "game/meta/eggs_autoplay.h"
 
 namespace Autoplay {
 
@@ -14,6 +15,7 @@ void RegisterScenarios() {
     RegisterScenario("run", Games::Run::PlayRun);
     RegisterScenario("stackjump", PlayStackJump);
     FutureTwist::RegisterAutoplayScenarios();
+    RegisterScenario("eggs", PlayEggs);
 }
 
 }  // namespace Autoplay

@@ -220,9 +220,9 @@ Node& BuildChunk(Node& parent, std::string name, const std::array<BlockSpec, kBl
 
 // The generated track's chunk templates: a breather block first, then blocks that may get walls.
 const std::array<std::array<BlockSpec, kBlocksPerChunk>, 3> kChunkTemplates = {{
-    {{{}, {.canSpawn = true}, {}, {.canSpawn = true}}},
-    {{{.coins = true}, {.coins = true}, {.canSpawn = true}, {}}},
-    {{{}, {.canSpawn = true}, {.coins = true}, {.spikesSide = 2}}},
+    {{{}, {.canSpawn = true}, {.canSpawn = true}, {.canSpawn = true}}},
+    {{{.coins = true}, {.canSpawn = true}, {.coins = true}, {.canSpawn = true}}},
+    {{{}, {.canSpawn = true}, {.coins = true}, {.canSpawn = true, .spikesSide = 2}}},
 }};
 
 // --- The tutorial track --------------------------------------------------------------------------
@@ -633,7 +633,7 @@ void BuildFutureTwistScene(engine::Scene& scene) {
     Node& powerupParent = pools.AddChild("Powerups");
     Node& goCheckParent = pools.AddChild("GoChecks");
     auto& obstacleSet = pools.AddChild("ObstacleSet").AddComponent<SpawnSet>(
-        "Obstacle", 26,
+        "Obstacle", 40,
         std::vector<engine::TemplateFn>{
             [explosions](Node& p) -> Node& { return BuildObstacleBlock(p, Rgb(0x8c7ae6), explosions); },
             [explosions](Node& p) -> Node& { return BuildObstacleBlock(p, Rgb(0x6fa8ff), explosions); }});
@@ -648,7 +648,7 @@ void BuildFutureTwistScene(engine::Scene& scene) {
     auto& powerupSet = pools.AddChild("PowerupSet").AddComponent<SpawnSet>(
         "Powerup", 2, std::vector<engine::TemplateFn>{[](Node& p) -> Node& { return BuildPowerup(p); }});
     auto& goCheckSet = pools.AddChild("GoCheckSet").AddComponent<SpawnSet>(
-        "GoCheck", 90, std::vector<engine::TemplateFn>{[](Node& p) -> Node& { return BuildGoCheck(p); }});
+        "GoCheck", 130, std::vector<engine::TemplateFn>{[](Node& p) -> Node& { return BuildGoCheck(p); }});
     auto& obstaclePool = pools.AddComponent<ObjectPool>(std::vector<PoolObjectSettings>{{&obstacleSet, 1}});
     auto& chunkPool = pools.AddChild("ChunkPool").AddComponent<ObjectPool>(chunkWeights);
     auto& powerupPool = pools.AddChild("PowerupPool").AddComponent<ObjectPool>(std::vector<PoolObjectSettings>{{&powerupSet, 1}});

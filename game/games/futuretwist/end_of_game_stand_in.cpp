@@ -61,8 +61,8 @@ EndOfGameStandIn& EndOfGameStandIn::Create(engine::Node& parent) {
 
     p.rewards = &Panel(holder, "RewardsPanel", {820, 620}, card);
     Title(*card, LocalizationManager::GetPhrase(EPhrase::RewardPopupTitle), {40, 490, 780, 580});
-    p.scored = &build::Text(build::Box(*card, "Scored", {60, 390, 760, 470}), "", 44.0f, Palette::kInk,
-                            engine::FontFace::Regular, engine::HAlign::Center);
+    p.scored = &build::Text(build::Box(*card, "Scored", {60, 390, 760, 470}), "", 44.0f, Palette::kInk, engine::FontFace::Regular,
+                            engine::HAlign::Center);
     engine::Node& coinChip = build::Box(*card, "Coins", {210, 260, 610, 360});
     build::Rounded(coinChip, 40.0f, Palette::kSun);
     p.coins = &build::Text(build::Box(coinChip, "Amount", {20, 10, 380, 90}), "", 46.0f, engine::Rgb(0x8a5a00),
@@ -72,14 +72,21 @@ EndOfGameStandIn& EndOfGameStandIn::Create(engine::Node& parent) {
 
     p.pause = &Panel(holder, "PausePanel", {700, 420}, card);
     Title(*card, LocalizationManager::GetPhrase(EPhrase::PauseTitle), {40, 290, 660, 380});
-    p.resume = &build::PushButton(*card, "Resume", LocalizationManager::GetPhrase(EPhrase::TapToContinue),
-                                  {120, 60, 580, 200}, Palette::kSky, Palette::kWhite);
+    p.resume = &build::PushButton(*card, "Resume", LocalizationManager::GetPhrase(EPhrase::TapToContinue), {120, 60, 580, 200},
+                                  Palette::kSky, Palette::kWhite);
     return holder.AddComponent<EndOfGameStandIn>(p);
 }
 
 EndOfGameStandIn::EndOfGameStandIn(const Panels& p)
-    : _restart(p.restart), _rewards(p.rewards), _pause(p.pause), _revive(p.revive), _decline(p.decline),
-      _collect(p.collect), _resume(p.resume), _scored(p.scored), _coins(p.coins) {}
+    : _restart(p.restart),
+      _rewards(p.rewards),
+      _pause(p.pause),
+      _revive(p.revive),
+      _decline(p.decline),
+      _collect(p.collect),
+      _resume(p.resume),
+      _scored(p.scored),
+      _coins(p.coins) {}
 
 void EndOfGameStandIn::Initialise(EMiniGame game, const Games::IScoreCounter* score, const Games::IZoneCounter* zone) {
     _game = game;
@@ -120,8 +127,7 @@ void EndOfGameStandIn::ShowRestartPopup() { _restart->SetActive(true); }
 
 void EndOfGameStandIn::ShowRewardsPopup() {
     _restart->SetActive(false);
-    _scored->SetText(fmt::format("{} {}", LocalizationManager::GetPhrase(EPhrase::YouScored),
-                                 _score ? _score->ScoreCount() : 0));
+    _scored->SetText(fmt::format("{} {}", LocalizationManager::GetPhrase(EPhrase::YouScored), _score ? _score->ScoreCount() : 0));
     _coins->SetText(fmt::format("+{}", Coins()));
     _rewards->SetActive(true);
 }

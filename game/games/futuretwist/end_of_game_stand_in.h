@@ -12,11 +12,11 @@ namespace engine {
 class Button;
 class Label;
 class Node;
-}
+}  // namespace engine
 namespace Games {
 class IScoreCounter;
 class IZoneCounter;
-}
+}  // namespace Games
 
 namespace FutureTwist {
 

@@ -24,7 +24,7 @@ class Button;
 class CameraShake;
 class Label;
 class Node;
-}
+}  // namespace engine
 namespace Utils {
 class FloatingTextController;
 }

@@ -48,28 +48,35 @@ struct Game {
         if (!app.RunUntil([] { return engine::Scenes::Active().Name() == "MainScene"; }, 60 * 30)) {
             throw std::runtime_error("no main scene");
         }
-        engine::Scenes::Load("FutureTwist");
-        if (!app.RunUntil([] {
-                auto* hub = FutureTwist::LevelManager::InstanceIfAny();
-                return hub != nullptr && hub->GameStarted();
-            }, 60 * 5)) {
-            throw std::runtime_error("the run did not start");
-        }
-        app.RunFrames(120);  // past the first chunks and pools' first use
+        StartRun();
     }
     ~Game() { fs::remove_all(data); }
 
-    // One frame with the player's decision before it; a runner caught anyway stands again.
+    // Loads the scene and runs it until the run is on, unmeasured.
+    void StartRun() {
+        engine::Scenes::Load("FutureTwist");
+        if (!app.RunUntil(
+                [] {
+                    auto* hub = FutureTwist::LevelManager::InstanceIfAny();
+                    return hub != nullptr && hub->GameStarted();
+                },
+                60 * 5)) {
+            throw std::runtime_error("the run did not start");
+        }
+        app.RunFrames(120);  // past the first chunks and the pools' first use
+    }
+
+    // One frame with the player's decision before it. A runner caught anyway starts a new run
+    // (unmeasured), so every measured frame is a frame of play.
     void Frame() {
         FutureTwist::LevelManager& hub = *FutureTwist::LevelManager::InstanceIfAny();
-        if (hub.player->IsDead()) {
-            return;
-        }
         if (FutureTwist::ShouldTwist(hub)) {
             hub.RotateAllPlatforms();
         }
         app.Frame();
     }
+    bool Down() const { return FutureTwist::LevelManager::InstanceIfAny()->player->IsDead(); }
+    int runs = 1;
 };
 
 void BM_FutureTwistFrame(benchmark::State& state) {
@@ -77,18 +84,27 @@ void BM_FutureTwistFrame(benchmark::State& state) {
     std::vector<double> micros;
     micros.reserve(1 << 16);
     std::int64_t frames = 0;
+    std::size_t excluded = 0;  // allocations of the unmeasured restarts
     const std::size_t before = bench::g_allocations.load();
     for (auto _ : state) {
         const auto start = Clock::now();
         game.Frame();
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         ++frames;
+        if (game.Down()) {
+            state.PauseTiming();
+            const std::size_t held = bench::g_allocations.load();
+            game.StartRun();
+            ++game.runs;
+            excluded += bench::g_allocations.load() - held;
+            state.ResumeTiming();
+        }
         if (micros.size() == micros.capacity()) {
             state.SkipWithError("ran past the sample buffer");
             break;
         }
     }
-    const std::size_t allocs = bench::g_allocations.load() - before;
+    const std::size_t allocs = bench::g_allocations.load() - before - excluded;
     std::sort(micros.begin(), micros.end());
     double sum = 0;
     for (const double m : micros) {
@@ -97,7 +113,7 @@ void BM_FutureTwistFrame(benchmark::State& state) {
     state.counters["mean_us"] = sum / static_cast<double>(micros.size());
     state.counters["p99_us"] = micros[static_cast<std::size_t>(static_cast<double>(micros.size() - 1) * 0.99)];
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
-    state.counters["runner_z"] = FutureTwist::LevelManager::InstanceIfAny()->player->GetNode().WorldPosition().z;
+    state.counters["runs"] = game.runs;
 }
 BENCHMARK(BM_FutureTwistFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

@@ -194,8 +194,8 @@ BlocksManager& BuildBlock(Node& chunk, int index, const BlockSpec& spec) {
         spawners.push_back(&point.AddComponent<Spawner>());
     }
     Node& container = block.AddChild("Obstacles");
-    auto& move = block.AddComponent<BlockMove>(BlockMove::Def{
-        .moveBackDistance = 0.3f, .moveBackTime = 0.3f, .moveDownDistance = 7.0f, .moveDownTime = 1.4f});
+    auto& move = block.AddComponent<BlockMove>(
+        BlockMove::Def{.moveBackDistance = 0.3f, .moveBackTime = 0.3f, .moveDownDistance = 7.0f, .moveDownTime = 1.4f});
     auto& spawner = block.AddComponent<ObstacleSpawnManager>(spawners, &container);
     if (spec.coins) {
         AddCoin(block, -0.45f);
@@ -219,9 +219,9 @@ Node& BuildChunk(Node& parent, std::string name, const std::array<BlockSpec, kBl
 
 // The generated track's chunk templates: a breather block first, then blocks that may get walls.
 const std::array<std::array<BlockSpec, kBlocksPerChunk>, 3> kChunkTemplates = {{
-    {{{}, {.canSpawn = true}, {}, {.canSpawn = true}}},
-    {{{.coins = true}, {.coins = true}, {.canSpawn = true}, {}}},
-    {{{}, {.canSpawn = true}, {.coins = true}, {.spikesSide = 2}}},
+    {{{}, {.canSpawn = true}, {.canSpawn = true}, {.canSpawn = true}}},
+    {{{.coins = true}, {.canSpawn = true}, {.coins = true}, {.canSpawn = true}}},
+    {{{}, {.canSpawn = true}, {.coins = true}, {.canSpawn = true, .spikesSide = 2}}},
 }};
 
 // --- The tutorial track --------------------------------------------------------------------------
@@ -298,8 +298,8 @@ Runner BuildRunner(engine::Scene& scene, const glm::vec3& start) {
     Node& root = scene.CreateNode("Runner");
     root.SetTag(std::string(Constants::TAG_PLAYER));
     root.SetLocalPosition(start);
-    auto& body = root.AddComponent<engine::RigidBody>(engine::RigidBodyDef{
-        .constraints = engine::BodyConstraints::FreezePositionY | engine::BodyConstraints::FreezeRotation});
+    auto& body = root.AddComponent<engine::RigidBody>(
+        engine::RigidBodyDef{.constraints = engine::BodyConstraints::FreezePositionY | engine::BodyConstraints::FreezeRotation});
     root.AddComponent<engine::Collider>(
         engine::BoxColliderDef{.size = {0.7f, 1.2f, 0.7f}, .center = {0.0f, 0.6f, 0.0f}, .trigger = true});
     Node& view = root.AddChild("View");
@@ -342,8 +342,7 @@ CameraRig BuildCamera(engine::Scene& scene, MyPlayerController& runner, const gl
     Node& cameraNode = rig.AddChild("MainCamera");
     cameraNode.SetLocalRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(-2.6f, -3.9f, 20.0f)), glm::vec3(0, 1, 0)));
     auto& camera = cameraNode.AddComponent<engine::Camera>(engine::CameraSettings{
-        .fieldOfView = 46.0f, .farPlane = 260.0f, .clear = engine::ClearMode::DepthOnly, .depth = 1,
-        .cullingMask = kWorldLayer});
+        .fieldOfView = 46.0f, .farPlane = 260.0f, .clear = engine::ClearMode::DepthOnly, .depth = 1, .cullingMask = kWorldLayer});
     auto& shake = cameraNode.AddComponent<engine::CameraShake>();
     shake.SetInfluence({0.06f, 0.06f, 0.015f});  // the death shake's magnitude of 4 stays a jolt, not a blur
     auto& follow = rig.AddComponent<MyCameraFollow>(runner, rig);
@@ -361,8 +360,7 @@ Node& BuildGroundPiece(Node& parent, int variant) {
         const float x = side * (5.0f + 3.2f * static_cast<float>(i)) * (i % 2 ? -1.0f : 1.0f);
         const float z = -7.0f + 4.6f * static_cast<float>(i);
         Shape(piece, "Trunk", Primitive::Cylinder, {x, 1.1f, z}, {0.45f, 1.2f, 0.45f}, Rgb(0xb58a6a));
-        Shape(piece, "Crown", Primitive::Cone, {x, 2.6f, z}, {2.0f, 2.4f, 2.0f},
-              variant == 2 ? Rgb(0xff9fb6) : Rgb(0x7fcf9f));
+        Shape(piece, "Crown", Primitive::Cone, {x, 2.6f, z}, {2.0f, 2.4f, 2.0f}, variant == 2 ? Rgb(0xff9fb6) : Rgb(0x7fcf9f));
     }
     Shape(piece, "Rock", Primitive::RoundedBox, {side * -9.0f, 1.0f, 4.0f}, {2.4f, 1.4f, 1.8f}, Rgb(0xc9c0e0))
         .SetLocalEulerAngles({0.0f, 25.0f * side, 0.0f});
@@ -535,8 +533,8 @@ Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& c
     }
     engine::Ref<engine::Camera> cam = &camera;
     engine::Ref<engine::Canvas> canvasRef = canvas.GetComponent<engine::Canvas>();
-    auto& floating = canvas.AddComponent<Utils::FloatingTextController>(
-        runner.GetNode(), labels, [cam, canvasRef](const glm::vec3& world) {
+    auto& floating =
+        canvas.AddComponent<Utils::FloatingTextController>(runner.GetNode(), labels, [cam, canvasRef](const glm::vec3& world) {
             if (!cam || !canvasRef) {
                 return glm::vec3(0.0f);
             }
@@ -566,8 +564,8 @@ TutorialUi BuildTutorialUi(Node& canvas) {
     Node& hint = prompt.AddChild("Hint");
     hint.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {560.0f, 200.0f}, {0.0f, -120.0f});
     build::Rounded(hint, 60.0f, Palette::kCoral);
-    build::Text(build::Box(hint, "Label", {20, 20, 540, 180}), "\u21BA", 150.0f,
-                Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
+    build::Text(build::Box(hint, "Label", {20, 20, 540, 180}), "\u21BA", 150.0f, Palette::kWhite, engine::FontFace::Bold,
+                engine::HAlign::Center);
     prompt.SetActive(false);
 
     Node& pressBlocker = canvas.AddChild("PressBlocker");  // keeps stray taps off the HUD between messages
@@ -587,11 +585,12 @@ TutorialUi BuildTutorialUi(Node& canvas) {
     build::Rounded(image, 25.0f, Palette::kWell);
     Node& holder = panel.AddChild("TapToContinue");
     holder.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {560.0f, 120.0f}, {0.0f, -170.0f});
-    engine::Button& next = build::PushButton(holder, "Continue", Localisation::LocalizationManager::GetPhrase(EPhrase::TapToContinue),
-                                             {0, 0, 560, 120}, Palette::kCoral, Palette::kWhite);
+    engine::Button& next =
+        build::PushButton(holder, "Continue", Localisation::LocalizationManager::GetPhrase(EPhrase::TapToContinue),
+                          {0, 0, 560, 120}, Palette::kCoral, Palette::kWhite);
     auto& messages = panel.AddComponent<TutorialMessageController>(
-        TutorialMessageController::Refs{.image = &image, .tapToContinueHolder = &holder, .textLabel = &text,
-                                        .pressBlocker = &pressBlocker},
+        TutorialMessageController::Refs{
+            .image = &image, .tapToContinueHolder = &holder, .textLabel = &text, .pressBlocker = &pressBlocker},
         std::vector<EPhrase>{EPhrase::FutureTwistTutorial1, EPhrase::FutureTwistTutorial2, EPhrase::FutureTwistTutorial3,
                              EPhrase::FutureTwistTutorial4, EPhrase::FutureTwistTutorial5, EPhrase::FutureTwistTutorial6});
     panel.SetActive(false);
@@ -602,10 +601,17 @@ std::vector<ExplosionEffects*> BuildExplosions(engine::Scene& scene, std::vector
     Node& root = scene.CreateNode("Explosions");
     for (int i = 0; i < 3; ++i) {
         Node& node = root.AddChild(fmt::format("Burst{}", i));
-        bursts.push_back(&node.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{
-            .poolSize = 20, .primitive = Primitive::RoundedBox, .color = Rgb(0xb9a6ff), .speedMin = 4.0f,
-            .speedMax = 8.0f, .spreadDegrees = 80.0f, .lifetimeMin = 0.5f, .lifetimeMax = 0.9f, .startScale = 0.45f,
-            .seed = static_cast<std::uint32_t>(11 + i)}));
+        bursts.push_back(
+            &node.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{.poolSize = 20,
+                                                                                    .primitive = Primitive::RoundedBox,
+                                                                                    .color = Rgb(0xb9a6ff),
+                                                                                    .speedMin = 4.0f,
+                                                                                    .speedMax = 8.0f,
+                                                                                    .spreadDegrees = 80.0f,
+                                                                                    .lifetimeMin = 0.5f,
+                                                                                    .lifetimeMax = 0.9f,
+                                                                                    .startScale = 0.45f,
+                                                                                    .seed = static_cast<std::uint32_t>(11 + i)}));
     }
     return {&root.AddComponent<ExplosionEffects>(bursts)};
 }
@@ -613,8 +619,8 @@ std::vector<ExplosionEffects*> BuildExplosions(engine::Scene& scene, std::vector
 }  // namespace
 
 void BuildFutureTwistScene(engine::Scene& scene) {
-    scene.CreateNode("Light").AddComponent<engine::LightEnvironment>(engine::LightSettings{
-        .fog = true, .fogColor = Rgb(0xf3e8ff), .fogStart = 45.0f, .fogEnd = 110.0f});
+    scene.CreateNode("Light").AddComponent<engine::LightEnvironment>(
+        engine::LightSettings{.fog = true, .fogColor = Rgb(0xf3e8ff), .fogStart = 45.0f, .fogEnd = 110.0f});
     const glm::vec3 runnerStart{0.0f, kHalfBlock, 2.0f};
     Runner runner = BuildRunner(scene, runnerStart);
     CameraRig camera = BuildCamera(scene, runner.controller, runnerStart);
@@ -630,23 +636,30 @@ void BuildFutureTwistScene(engine::Scene& scene) {
     Node& chunkParent = pools.AddChild("Chunks");
     Node& powerupParent = pools.AddChild("Powerups");
     Node& goCheckParent = pools.AddChild("GoChecks");
-    auto& obstacleSet = pools.AddChild("ObstacleSet").AddComponent<SpawnSet>(
-        "Obstacle", 26,
-        std::vector<engine::TemplateFn>{
-            [explosions](Node& p) -> Node& { return BuildObstacleBlock(p, Rgb(0x8c7ae6), explosions); },
-            [explosions](Node& p) -> Node& { return BuildObstacleBlock(p, Rgb(0x6fa8ff), explosions); }});
+    auto& obstacleSet = pools.AddChild("ObstacleSet")
+                            .AddComponent<SpawnSet>(
+                                "Obstacle", 40,
+                                std::vector<engine::TemplateFn>{
+                                    [explosions](Node& p) -> Node& { return BuildObstacleBlock(p, Rgb(0x8c7ae6), explosions); },
+                                    [explosions](Node& p) -> Node& { return BuildObstacleBlock(p, Rgb(0x6fa8ff), explosions); }});
     std::vector<engine::TemplateFn> chunkVariants;
     std::vector<PoolObjectSettings> chunkWeights;
     for (std::size_t t = 0; t < kChunkTemplates.size(); ++t) {
-        auto& set = pools.AddChild(fmt::format("ChunkSet{}", t)).AddComponent<SpawnSet>(
-            fmt::format("Chunk{}", t), 7,
-            std::vector<engine::TemplateFn>{[t](Node& p) -> Node& { return BuildChunk(p, "Chunk", kChunkTemplates[t]); }});
+        auto& set =
+            pools.AddChild(fmt::format("ChunkSet{}", t))
+                .AddComponent<SpawnSet>(fmt::format("Chunk{}", t), 7, std::vector<engine::TemplateFn>{[t](Node& p) -> Node& {
+                                            return BuildChunk(p, "Chunk", kChunkTemplates[t]);
+                                        }});
         chunkWeights.push_back({&set, t == 2 ? 2 : 3});
     }
-    auto& powerupSet = pools.AddChild("PowerupSet").AddComponent<SpawnSet>(
-        "Powerup", 2, std::vector<engine::TemplateFn>{[](Node& p) -> Node& { return BuildPowerup(p); }});
-    auto& goCheckSet = pools.AddChild("GoCheckSet").AddComponent<SpawnSet>(
-        "GoCheck", 90, std::vector<engine::TemplateFn>{[](Node& p) -> Node& { return BuildGoCheck(p); }});
+    auto& powerupSet =
+        pools.AddChild("PowerupSet").AddComponent<SpawnSet>("Powerup", 2, std::vector<engine::TemplateFn>{[](Node& p) -> Node& {
+                                                                return BuildPowerup(p);
+                                                            }});
+    auto& goCheckSet =
+        pools.AddChild("GoCheckSet").AddComponent<SpawnSet>("GoCheck", 130, std::vector<engine::TemplateFn>{[](Node& p) -> Node& {
+                                                                return BuildGoCheck(p);
+                                                            }});
     auto& obstaclePool = pools.AddComponent<ObjectPool>(std::vector<PoolObjectSettings>{{&obstacleSet, 1}});
     auto& chunkPool = pools.AddChild("ChunkPool").AddComponent<ObjectPool>(chunkWeights);
     auto& powerupPool = pools.AddChild("PowerupPool").AddComponent<ObjectPool>(std::vector<PoolObjectSettings>{{&powerupSet, 1}});
@@ -658,17 +671,19 @@ void BuildFutureTwistScene(engine::Scene& scene) {
     Node& origin = track.AddChild("SpawnOrigin");
     auto& spawnOrigin = origin.AddComponent<Spawner>();
     std::vector<ChunkController*> tutorialChunks = BuildTutorialTrack(content);
-    auto& generator = track.AddComponent<ChunkGenerator>(ChunkGenerator::Def{.chunkLength = kChunkLength,
-                                                                             .chunkPrebuildOffset = 44.0f},
-                                                         content, spawnOrigin);
+    auto& generator = track.AddComponent<ChunkGenerator>(
+        ChunkGenerator::Def{.chunkLength = kChunkLength, .chunkPrebuildOffset = 44.0f}, content, spawnOrigin);
     generator.AssignTarget(&runner.controller);
     hud.canvas.AddComponent<TwistIndicator>(generator, hud.arrow);
 
-    auto& poolManager = pools.AddComponent<PoolManager>(PoolManager::Pools{
-        .obstacleBlockPoolSet = &obstaclePool, .obstacleBlockInstanceParent = &obstacleParent,
-        .platformBlockPoolSet = &chunkPool, .platformBlockInstanceParent = &chunkParent,
-        .powerupPoolSet = &powerupPool, .powerupInstanceParent = &powerupParent,
-        .goCheckPoolSet = &goCheckPool, .goCheckInstanceParent = &goCheckParent});
+    auto& poolManager = pools.AddComponent<PoolManager>(PoolManager::Pools{.obstacleBlockPoolSet = &obstaclePool,
+                                                                           .obstacleBlockInstanceParent = &obstacleParent,
+                                                                           .platformBlockPoolSet = &chunkPool,
+                                                                           .platformBlockInstanceParent = &chunkParent,
+                                                                           .powerupPoolSet = &powerupPool,
+                                                                           .powerupInstanceParent = &powerupParent,
+                                                                           .goCheckPoolSet = &goCheckPool,
+                                                                           .goCheckInstanceParent = &goCheckParent});
 
     Node& keepers = scene.CreateNode("Keepers");
     auto& score = keepers.AddComponent<ScoreController>(&hud.floating);
@@ -678,8 +693,8 @@ void BuildFutureTwistScene(engine::Scene& scene) {
     Node& groundOrigin = groundRoot.AddChild("Origin");
     groundOrigin.SetLocalPosition({0.0f, 0.0f, -10.0f});
     auto& foreground = groundRoot.AddComponent<ForegroundGenerator>(
-        ForegroundGenerator::Def{.chunkLength = 20.0f, .maxChunks = 7, .chunkPrebuildOffset = 110.0f}, groundRoot,
-        groundOrigin, runner.controller,
+        ForegroundGenerator::Def{.chunkLength = 20.0f, .maxChunks = 7, .chunkPrebuildOffset = 110.0f}, groundRoot, groundOrigin,
+        runner.controller,
         std::vector<engine::TemplateFn>{[](Node& p) -> Node& { return BuildGroundPiece(p, 0); },
                                         [](Node& p) -> Node& { return BuildGroundPiece(p, 1); },
                                         [](Node& p) -> Node& { return BuildGroundPiece(p, 2); }});
@@ -693,11 +708,18 @@ void BuildFutureTwistScene(engine::Scene& scene) {
 
     Node& start = scene.CreateNode("PlayerStartOrigin");
     start.SetLocalPosition(runnerStart);
-    scene.CreateNode("LevelManager").AddComponent<LevelManager>(LevelManager::Refs{
-        .player = &runner.controller, .poolManager = &poolManager, .platformGenerator = &generator,
-        .playerStartOrigin = &start, .mainCam = &camera.follow, .scoreController = &score, .zoneController = &zones,
-        .foreground = &foreground, .tutorialManager = &tutorial, .distanceTracker = &runner.distance,
-        .cameraShake = &camera.shake});
+    scene.CreateNode("LevelManager")
+        .AddComponent<LevelManager>(LevelManager::Refs{.player = &runner.controller,
+                                                       .poolManager = &poolManager,
+                                                       .platformGenerator = &generator,
+                                                       .playerStartOrigin = &start,
+                                                       .mainCam = &camera.follow,
+                                                       .scoreController = &score,
+                                                       .zoneController = &zones,
+                                                       .foreground = &foreground,
+                                                       .tutorialManager = &tutorial,
+                                                       .distanceTracker = &runner.distance,
+                                                       .cameraShake = &camera.shake});
 }
 
 }  // namespace scenes

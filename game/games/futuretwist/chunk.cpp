@@ -106,8 +106,8 @@ void BlocksManager::DeactivateObstacleBlocks() {
             obstacle->DeactivateAndReset();
         } else if (auto* pickup = child->GetComponent<Pickup>()) {
             pickup->DeactivateAndReset();
-        } else if (const auto* tag = child->GetComponent<Tag>(); tag && tag->TagName() == ETag::GoCheck && hub &&
-                                                                  hub->poolManager) {
+        } else if (const auto* tag = child->GetComponent<Tag>();
+                   tag && tag->TagName() == ETag::GoCheck && hub && hub->poolManager) {
             // A marker left behind would start the runner at a wall the next placement puts there.
             hub->poolManager->SetGoCheckParent(*child);
             child->SetActive(false);
@@ -145,8 +145,8 @@ void ChunkController::DoRotation() {
     _rotation = StartRoutine(Rotate(&GetNode(), targetTransform, kForward, rotateDegrees, rotateTime));
 }
 
-engine::Routine ChunkController::Rotate(engine::Ref<engine::Node> self, engine::Ref<engine::Node> pivot,
-                                        glm::vec3 rotateAxis, float degrees, float totalTime) {
+engine::Routine ChunkController::Rotate(engine::Ref<engine::Node> self, engine::Ref<engine::Node> pivot, glm::vec3 rotateAxis,
+                                        float degrees, float totalTime) {
     if (rotating) {
         co_await engine::Wait::NextFrame();  // one wait, then on regardless
     }

@@ -17,7 +17,7 @@
 namespace engine {
 class Node;
 class ParticleBurst;
-}
+}  // namespace engine
 
 namespace FutureTwist {
 
@@ -111,8 +111,8 @@ public:
     std::vector<engine::Ref<BlocksManager>> blocks;
 
 private:
-    engine::Routine Rotate(engine::Ref<engine::Node> self, engine::Ref<engine::Node> pivot, glm::vec3 rotateAxis,
-                           float degrees, float totalTime);
+    engine::Routine Rotate(engine::Ref<engine::Node> self, engine::Ref<engine::Node> pivot, glm::vec3 rotateAxis, float degrees,
+                           float totalTime);
 
     Audio::SfxClipName _movementSound;
     std::vector<engine::Ref<engine::Node>> _authoredPickups;  // points pickups of the template, found at Awake
@@ -130,8 +130,7 @@ public:
         float chunkPrebuildOffset = 40.0f;
     };
     ChunkGenerator(Def def, engine::Node& container, Spawner& origin)
-        : chunkLength(def.chunkLength), chunkPrebuildOffset(def.chunkPrebuildOffset), content(container),
-          spawnOrigin(origin) {}
+        : chunkLength(def.chunkLength), chunkPrebuildOffset(def.chunkPrebuildOffset), content(container), spawnOrigin(origin) {}
 
     void Reset();
     void AssignTarget(MyPlayerController* theTarget) { target = theTarget; }

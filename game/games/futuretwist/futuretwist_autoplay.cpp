@@ -104,12 +104,15 @@ engine::Routine TapTrack(Autoplay::Bot& bot) { co_await bot.TapPath(scenes::kTwi
 // step allows it.
 engine::Routine PlayTutorial(Autoplay::Bot& bot, int& messages) {
     bool shotTaken = false;
+    bool turnShot = false;
     const std::uint64_t until = engine::Time::FrameCount() + 60ull * 120;
     while (!TutorialManager::IsTutorialPassed()) {
         if (engine::Time::FrameCount() > until) {
-            throw std::runtime_error(fmt::format("the tutorial did not end (step {}, message {}, prompt {}, runner at {:.1f})",
-                                                 Hub().tutorialManager->GetIndex(), ActiveNode("Canvas/TutorialMessage"),
-                                                 ActiveNode("Canvas/TutorialMessage/TapToContinue") * 10 + ActiveNode(scenes::kTwistContinue), Hub().player->GetNode().WorldPosition().z));
+            throw std::runtime_error(
+                fmt::format("the tutorial did not end (step {}, message {}, prompt {}, runner at {:.1f})",
+                            Hub().tutorialManager->GetIndex(), ActiveNode("Canvas/TutorialMessage"),
+                            ActiveNode("Canvas/TutorialMessage/TapToContinue") * 10 + ActiveNode(scenes::kTwistContinue),
+                            Hub().player->GetNode().WorldPosition().z));
         }
         LevelManager& hub = Hub();
         if (ActiveNode(scenes::kTwistContinue)) {
@@ -122,9 +125,14 @@ engine::Routine PlayTutorial(Autoplay::Bot& bot, int& messages) {
         } else if (ActiveNode(scenes::kTwistTapPrompt)) {
             co_await bot.TapPath(scenes::kTwistTapPrompt);
             co_await bot.WaitFrames(30);
-        } else if (hub.GameStarted() && hub.tutorialManager && hub.tutorialManager->GetIndex() >= 3 &&
-                   !AnyRotating(hub) && LookAhead(hub, 2.0f).blockedTop && engine::Time::TimeScale() > 0.0f) {
+        } else if (hub.GameStarted() && hub.tutorialManager && hub.tutorialManager->GetIndex() >= 3 && !AnyRotating(hub) &&
+                   LookAhead(hub, 2.0f).blockedTop && engine::Time::TimeScale() > 0.0f) {
             co_await TapTrack(bot);
+            if (!turnShot) {
+                co_await bot.WaitFrames(16);  // about half of a turn
+                co_await bot.Shot("tutorial-mid-rotation");
+                turnShot = true;
+            }
             co_await bot.WaitFrames(2);
         } else {
             co_await engine::Wait::NextFrame();
@@ -161,7 +169,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot, int& taps, bool& sawRotation, bool& 
             }
             co_await TapTrack(bot);
             ++taps;
-            if (!sawRotation && !hub.player->IsInvincible()) {
+            if (!sawRotation) {
                 co_await bot.WaitFrames(16);  // about half of a turn
                 co_await bot.Shot("mid-rotation");
                 sawRotation = true;

@@ -143,9 +143,7 @@ void UIManager::UpdateScoreText(const std::string& txt) {
 ScoreController::ScoreController(Utils::FloatingTextController* floatingText, float scorePickupTimer)
     : _floatingText(floatingText), _scorePickupTimer(scorePickupTimer) {}
 
-void ScoreController::Start() {
-    _highScore.SetScore(UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0));
-}
+void ScoreController::Start() { _highScore.SetScore(UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0)); }
 
 void ScoreController::Update() { _scorePickupTimer -= engine::Time::DeltaTime(); }
 
@@ -179,8 +177,7 @@ void ScoreController::ShowScore() const {
 
 void ScoreController::OnDisable() {
     if (_highScoreSet) {
-        UserPreferenceSavesManager::SetNewHighScore(EMiniGame::FutureTwist,
-                                                    static_cast<std::int32_t>(_highScore.Score()));
+        UserPreferenceSavesManager::SetNewHighScore(EMiniGame::FutureTwist, static_cast<std::int32_t>(_highScore.Score()));
         _highScoreSet = false;  // written once; a later enable and disable writes only a newer best
     }
 }
@@ -400,9 +397,7 @@ void LevelManager::CancelPowerupZoneUpdate() {
     }
 }
 
-void LevelManager::After(float seconds, std::function<void()> action) {
-    StartRoutine(Delayed(seconds, std::move(action)));
-}
+void LevelManager::After(float seconds, std::function<void()> action) { StartRoutine(Delayed(seconds, std::move(action))); }
 
 engine::Routine LevelManager::Delayed(float seconds, std::function<void()> action) {
     co_await engine::Wait::Seconds(seconds);  // game time: a frozen game holds it

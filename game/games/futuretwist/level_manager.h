@@ -25,7 +25,7 @@ class Button;
 class CameraShake;
 class Label;
 class Node;
-}
+}  // namespace engine
 namespace Utils {
 class FloatingTextController;
 }

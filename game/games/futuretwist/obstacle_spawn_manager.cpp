@@ -19,12 +19,10 @@ void PlaceOn(engine::Node& object, engine::Node& container, const glm::vec3& off
 }
 }  // namespace
 
-ObstacleSpawnManager::ObstacleSpawnManager(std::vector<Spawner*> spawnPoint, engine::Node* obstacleContainer,
-                                           int maxBlockStack)
+ObstacleSpawnManager::ObstacleSpawnManager(std::vector<Spawner*> spawnPoint, engine::Node* obstacleContainer, int maxBlockStack)
     : _maxBlockStack(maxBlockStack), _obstacleContainer(obstacleContainer) {
     if (spawnPoint.size() > kSides) {
-        engine::log::Warning("[FutureTwist] a block has {} spawn points; only the first {} are used", spawnPoint.size(),
-                             kSides);
+        engine::log::Warning("[FutureTwist] a block has {} spawn points; only the first {} are used", spawnPoint.size(), kSides);
         spawnPoint.resize(kSides);
     }
     for (Spawner* s : spawnPoint) {

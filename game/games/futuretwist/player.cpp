@@ -327,9 +327,8 @@ void MyCameraFollow::LateUpdate() {
         if (!running) {
             goal.z += _killCamTargetMultiplier;
         }
-        const glm::vec3 next = engine::SmoothDamp(self.WorldPosition(), goal, velocity,
-                                                  running ? SmoothTime : _killCamSmoothTime, engine::kUnlimitedSpeed,
-                                                  engine::Time::DeltaTime());
+        const glm::vec3 next = engine::SmoothDamp(self.WorldPosition(), goal, velocity, running ? SmoothTime : _killCamSmoothTime,
+                                                  engine::kUnlimitedSpeed, engine::Time::DeltaTime());
         if (camTransform) {
             camTransform->SetWorldPosition(next);
         }

@@ -15,7 +15,7 @@
 namespace engine {
 class Collider;
 class Node;
-}
+}  // namespace engine
 namespace Game::Animation {
 class CharacterAnimatorController;
 }

@@ -24,8 +24,8 @@ void SpawnSet::CreatePoolInstanceObjects(PoolManager* poolMgr, engine::Node* ins
                 engine::BuildScope scope;
                 made = &_variants[v](*instanceParent);
             }
-            made->SetName(fmt::format("{}{}{}{}{}", _objectName, Constants::GO_NAME_SEPERATOR, v + 1,
-                                      Constants::GO_NAME_SEPERATOR, i));
+            made->SetName(
+                fmt::format("{}{}{}{}{}", _objectName, Constants::GO_NAME_SEPERATOR, v + 1, Constants::GO_NAME_SEPERATOR, i));
             made->SetActive(false);
             _poolInstances.emplace_back(made);
         }

@@ -33,8 +33,8 @@ ZoneController* HubZones() {
 
 // --- ForegroundGenerator -------------------------------------------------------------------------
 
-ForegroundGenerator::ForegroundGenerator(Def def, engine::Node& content, engine::Node& spawnOrigin,
-                                         MyPlayerController& target, std::vector<engine::TemplateFn> preset)
+ForegroundGenerator::ForegroundGenerator(Def def, engine::Node& content, engine::Node& spawnOrigin, MyPlayerController& target,
+                                         std::vector<engine::TemplateFn> preset)
     : _def(def), _content(content), _spawnOrigin(spawnOrigin), _target(target), _preset(std::move(preset)) {}
 
 void ForegroundGenerator::Start() {
@@ -126,8 +126,7 @@ void ParallaxScroll::Start() {
             size = glm::vec2(renderer->ScreenSize());
         }
         const glm::vec3 camera = GetNode().WorldPosition();
-        if (const auto corner = mainCamera->ScreenPointOnPlane({size.x, 0.0f}, size, {0.0f, 0.0f, 0.0f},
-                                                               {0.0f, 0.0f, -1.0f})) {
+        if (const auto corner = mainCamera->ScreenPointOnPlane({size.x, 0.0f}, size, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f})) {
             screenBounds = {corner->x - camera.x, corner->y - camera.y};
         }
     }
@@ -167,8 +166,8 @@ void ParallaxScroll::Update() {
     engine::Node& self = GetNode();
     glm::vec3 velocity{0.0f};  // each frame starts from rest, so the drift never builds up
     const glm::vec3 here = self.WorldPosition();
-    self.SetWorldPosition(engine::SmoothDamp(here, here + glm::vec3(scrollSpeed, 0.0f, 0.0f), velocity,
-                                             kParallaxSmoothTime, engine::kUnlimitedSpeed, engine::Time::DeltaTime()));
+    self.SetWorldPosition(engine::SmoothDamp(here, here + glm::vec3(scrollSpeed, 0.0f, 0.0f), velocity, kParallaxSmoothTime,
+                                             engine::kUnlimitedSpeed, engine::Time::DeltaTime()));
 }
 
 void ParallaxScroll::LateUpdate() {

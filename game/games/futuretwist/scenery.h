@@ -22,7 +22,7 @@ class MeshRenderer;
 class Node;
 class SpriteRenderer;
 struct Sprite;
-}
+}  // namespace engine
 
 namespace FutureTwist {
 

@@ -17,8 +17,7 @@ namespace FutureTwist {
 
 // --- TutorialMessageController -------------------------------------------------------------------
 
-TutorialMessageController::TutorialMessageController(Refs refs, std::vector<EPhrase> tutorialPhrases,
-                                                     float showingDuration)
+TutorialMessageController::TutorialMessageController(Refs refs, std::vector<EPhrase> tutorialPhrases, float showingDuration)
     : _image(refs.image),
       _tapToContinueHolder(refs.tapToContinueHolder),
       _showingDuration(showingDuration),
@@ -39,9 +38,7 @@ void TutorialMessageController::ResetAllMessages() {
     }
 }
 
-bool TutorialMessageController::PromptShown() const {
-    return _tapToContinueHolder && _tapToContinueHolder->ActiveInTree();
-}
+bool TutorialMessageController::PromptShown() const { return _tapToContinueHolder && _tapToContinueHolder->ActiveInTree(); }
 
 void TutorialMessageController::SetPressBlocker(bool on) {
     if (_pressBlocker) {

@@ -17,7 +17,7 @@ namespace engine {
 class Button;
 class Label;
 class Node;
-}
+}  // namespace engine
 
 namespace FutureTwist {
 

@@ -25,8 +25,8 @@ TEST_F(SceneryTest, GroundPiecesFollowThePresetsInTurnThenLeapfrogOldestFirst) {
         Node& root = scene.CreateNode("Ground");
         Node& origin = root.AddChild("Origin");
         ground = &root.AddComponent<ForegroundGenerator>(
-            ForegroundGenerator::Def{.chunkLength = 10.0f, .maxChunks = 4, .chunkPrebuildOffset = 25.0f}, root, origin,
-            *runner, std::vector<engine::TemplateFn>{Piece(0), Piece(1), Piece(2)});
+            ForegroundGenerator::Def{.chunkLength = 10.0f, .maxChunks = 4, .chunkPrebuildOffset = 25.0f}, root, origin, *runner,
+            std::vector<engine::TemplateFn>{Piece(0), Piece(1), Piece(2)});
     });
     app.RunFrames(5);
     // Ahead of the runner at z 2 by 25: pieces at 0, 10, 20 (27 is not passed by 30).

@@ -25,8 +25,8 @@ TEST_F(TrackTest, ATurnEndsExactlyOnItsEndPoseWhateverTheFrameTimes) {
     };
     // +90 brings the right face to the top; -90 turns the other way and takes it to the bottom.
     const Case cases[] = {
-        {90.0f, 1.0f, {0, 1, 1}}, {90.0f, 0.37f, {0, 1, 1}}, {90.0f, 2.3f, {0, 1, 1}}, {-90.0f, 1.0f, {0, -1, 1}},
-        {-90.0f, 1.7f, {0, -1, 1}},
+        {90.0f, 1.0f, {0, 1, 1}},   {90.0f, 0.37f, {0, 1, 1}},  {90.0f, 2.3f, {0, 1, 1}},
+        {-90.0f, 1.0f, {0, -1, 1}}, {-90.0f, 1.7f, {0, -1, 1}},
     };
     Build();
     for (const Case& c : cases) {
@@ -158,8 +158,8 @@ TEST_F(TrackTest, AfterTheTutorialGeneratedChunksGoOnBehindTheHandPlacedOnes) {
         for (int i = 0; i < 3; ++i) {
             handPlaced.push_back(OneBlockChunk(holder).GetComponent<ChunkController>());
         }
-        tutorial = &scene.CreateNode("Tutorial").AddComponent<TutorialManager>(TutorialManager::Def{}, nullptr, handPlaced,
-                                                                                nullptr);
+        tutorial =
+            &scene.CreateNode("Tutorial").AddComponent<TutorialManager>(TutorialManager::Def{}, nullptr, handPlaced, nullptr);
     });
     generator->SetNextSpawnPoint();
     EXPECT_FLOAT_EQ(generator->LastChunkPosition().z, 3 * 2.0f);

@@ -15,9 +15,10 @@ protected:
         Build({}, true, [&](engine::Scene& scene) {
             blocker = &scene.CreateNode("InputBlocker");
             blocker->SetActive(false);
-            tutorial = &scene.CreateNode("Tutorial").AddComponent<TutorialManager>(
-                TutorialManager::Def{.tutorialStartOffset = kStartOffset, .tutorialObjectives = {1, 1, 1, 1, 1, 1}},
-                nullptr, std::vector<ChunkController*>{}, blocker);
+            tutorial = &scene.CreateNode("Tutorial")
+                            .AddComponent<TutorialManager>(TutorialManager::Def{.tutorialStartOffset = kStartOffset,
+                                                                                .tutorialObjectives = {1, 1, 1, 1, 1, 1}},
+                                                           nullptr, std::vector<ChunkController*>{}, blocker);
         });
         ASSERT_TRUE(app.RunUntil([&] { return hub->GameStarted(); }, 120));
         runner->StopRun();
@@ -50,9 +51,9 @@ TEST_F(TutorialTest, EachStepAllowsItsOwnTaps) {
         std::int64_t scoreAfter;
     };
     const Step steps[] = {
-        {1, {true, true}, 0},         // every tap turns once
-        {2, {false, false}, 1},       // nothing left to turn with; completing step 2 gave a point
-        {3, {false, true, false}, 2}, // the first tap arms one turn, the next uses it (and scores)
+        {1, {true, true}, 0},          // every tap turns once
+        {2, {false, false}, 1},        // nothing left to turn with; completing step 2 gave a point
+        {3, {false, true, false}, 2},  // the first tap arms one turn, the next uses it (and scores)
         {4, {false}, 2},
         {5, {false, true, true}, 4},  // the first tap allows a hundred
     };
@@ -117,9 +118,10 @@ TEST_F(TutorialTest, APassedTutorialIsSkippedAndTheTrackStartsAfterASecond) {
     Build({}, true, [&](engine::Scene& scene) {
         handPlaced = &OneBlockChunk(scene.CreateNode("Hand"));
         handPlaced->SetActive(false);
-        tutorial = &scene.CreateNode("Tutorial").AddComponent<TutorialManager>(
-            TutorialManager::Def{.tutorialObjectives = {1, 1}}, nullptr,
-            std::vector<ChunkController*>{handPlaced->GetComponent<ChunkController>()}, nullptr);
+        tutorial = &scene.CreateNode("Tutorial")
+                        .AddComponent<TutorialManager>(TutorialManager::Def{.tutorialObjectives = {1, 1}}, nullptr,
+                                                       std::vector<ChunkController*>{handPlaced->GetComponent<ChunkController>()},
+                                                       nullptr);
     });
     EXPECT_FALSE(tutorial->GetNode().ActiveSelf());
     EXPECT_EQ(handPlaced->GetComponent<ChunkController>(), nullptr) << "its chunk behaviour is gone";

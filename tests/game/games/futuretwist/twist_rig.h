@@ -34,8 +34,8 @@ using namespace FutureTwist;
 using engine::Node;
 
 inline constexpr float kSide = 1.8f;
-inline const std::array<glm::vec3, 4> kSidePoints = {glm::vec3(0, kSide, 0), glm::vec3(kSide, 0, 0),
-                                                     glm::vec3(0, -kSide, 0), glm::vec3(-kSide, 0, 0)};
+inline const std::array<glm::vec3, 4> kSidePoints = {glm::vec3(0, kSide, 0), glm::vec3(kSide, 0, 0), glm::vec3(0, -kSide, 0),
+                                                     glm::vec3(-kSide, 0, 0)};
 
 // One block with four spawn points, a marker on its right face, in a chunk that turns in 0.5 s.
 inline Node& OneBlockChunk(Node& parent) {
@@ -147,17 +147,20 @@ protected:
             auto& obstaclePool = pool(*obstacleSet);
             auto& markerPool = pool(*markerSet);
             auto& powerupPool = pool(*powerupSet);
-            poolManager = &pools.AddComponent<PoolManager>(PoolManager::Pools{
-                .obstacleBlockPoolSet = &obstaclePool, .obstacleBlockInstanceParent = &parents.AddChild("Obstacles"),
-                .platformBlockPoolSet = &chunkPool, .platformBlockInstanceParent = &parents.AddChild("Chunks"),
-                .powerupPoolSet = &powerupPool, .powerupInstanceParent = &parents.AddChild("Powerups"),
-                .goCheckPoolSet = &markerPool, .goCheckInstanceParent = &parents.AddChild("GoChecks")});
+            poolManager =
+                &pools.AddComponent<PoolManager>(PoolManager::Pools{.obstacleBlockPoolSet = &obstaclePool,
+                                                                    .obstacleBlockInstanceParent = &parents.AddChild("Obstacles"),
+                                                                    .platformBlockPoolSet = &chunkPool,
+                                                                    .platformBlockInstanceParent = &parents.AddChild("Chunks"),
+                                                                    .powerupPoolSet = &powerupPool,
+                                                                    .powerupInstanceParent = &parents.AddChild("Powerups"),
+                                                                    .goCheckPoolSet = &markerPool,
+                                                                    .goCheckInstanceParent = &parents.AddChild("GoChecks")});
 
             Node& track = scene.CreateNode("Track");
             content = &track.AddChild("Content");
             auto& origin = track.AddChild("Origin").AddComponent<Spawner>();
-            generator = &track.AddComponent<ChunkGenerator>(ChunkGenerator::Def{.chunkLength = 2.0f,
-                                                                                .chunkPrebuildOffset = 6.0f},
+            generator = &track.AddComponent<ChunkGenerator>(ChunkGenerator::Def{.chunkLength = 2.0f, .chunkPrebuildOffset = 6.0f},
                                                             *content, origin);
             Node& keepers = scene.CreateNode("Keepers");
             score = &keepers.AddComponent<ScoreController>(nullptr);
@@ -172,10 +175,16 @@ protected:
                 extra(scene);
             }
             if (withHub) {
-                hub = &scene.CreateNode("LevelManager").AddComponent<LevelManager>(LevelManager::Refs{
-                    .player = runner, .poolManager = poolManager, .platformGenerator = generator,
-                    .playerStartOrigin = &start, .mainCam = camera, .scoreController = score,
-                    .zoneController = zones, .tutorialManager = tutorial, .distanceTracker = distance});
+                hub = &scene.CreateNode("LevelManager")
+                           .AddComponent<LevelManager>(LevelManager::Refs{.player = runner,
+                                                                          .poolManager = poolManager,
+                                                                          .platformGenerator = generator,
+                                                                          .playerStartOrigin = &start,
+                                                                          .mainCam = camera,
+                                                                          .scoreController = score,
+                                                                          .zoneController = zones,
+                                                                          .tutorialManager = tutorial,
+                                                                          .distanceTracker = distance});
             }
         });
         app.LoadFirstScene();

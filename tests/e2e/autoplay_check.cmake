@@ -34,7 +34,7 @@ function(pt_expect_saved record field value what)
 endfunction()
 
 string(REGEX MATCH "coins=\\+([0-9]+)" _ "${line}")
-if(NOT CMAKE_MATCH_1 STREQUAL "")
+if(NOT "${CMAKE_MATCH_1}" STREQUAL "")  # quoted: unset, it would read as its own name
   # A fresh data folder starts with no coins: what the bot earned is what the record must hold.
   pt_expect_saved(CurrencyData CurrencyCount ${CMAKE_MATCH_1} "the bot earned ${CMAKE_MATCH_1} coins")
 endif()

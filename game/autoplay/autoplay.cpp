@@ -137,11 +137,11 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 }
 
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
-    // Named, not temporaries of the co_await: g++ 12 destroys such temporaries twice.
-    std::function<bool()> loaded = [name] {
-        return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name;
-    };
-    engine::Routine wait = WaitFor(std::move(loaded), fmt::format("the scene \"{}\"", name), timeoutFrames);
+    // The routine is made before it is awaited: g++ 12 destroys temporaries inside a co_await
+    // expression that builds a coroutine twice.
+    engine::Routine wait =
+        WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
+                fmt::format("the scene \"{}\"", name), timeoutFrames);
     co_await wait;
     co_await engine::Wait::NextFrame();
 }
@@ -164,20 +164,18 @@ engine::Routine Bot::TapNode(const engine::Node& node) {
     if (rect == nullptr || !node.ActiveInTree()) {
         throw std::runtime_error(fmt::format("\"{}\" is not an active UI element", node.Name()));
     }
-    // Input takes pixels from the top-left; the rectangle's corners count from the bottom-left.
+    // Input pixels (top-left origin), not the corners' bottom-left ones: off the middle row the two differ.
     co_await Tap(rect->InputPixels());
 }
 
 engine::Routine Bot::TapPath(std::string path, std::uint64_t timeoutFrames) {
-    std::function<bool()> shown = [&path] {
-        const engine::Node* node = engine::Scenes::FindNode(path);
-        return node != nullptr && node->ActiveInTree();
-    };
-    engine::Routine wait = WaitFor(std::move(shown), fmt::format("\"{}\" to be on screen", path), timeoutFrames);
-    co_await wait;
-    co_await engine::Wait::NextFrame();  // a node shown this frame is laid out only when the frame draws
-    engine::Routine tap = TapNode(*engine::Scenes::FindNode(path));
-    co_await tap;
+    co_await WaitFor(
+        [&path] {
+            const engine::Node* node = engine::Scenes::FindNode(path);
+            return node != nullptr && node->ActiveInTree();
+        },
+        fmt::format("\"{}\" to be on screen", path), timeoutFrames);
+    co_await TapNode(*engine::Scenes::FindNode(path));
 }
 
 engine::Routine Bot::Shot(std::string name) {

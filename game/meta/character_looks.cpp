@@ -1,36 +1,27 @@
 #include "game/meta/character_looks.h"
 
+#include "game/meta/character_container_manager.h"
 #include "game/meta/character_models.h"
 #include "game/meta/character_resource_resolver.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 
-#include <array>
-#include <utility>
-
-namespace {
-
-struct Entry {
-    int id;
-    const char* name;
-};
-
-constexpr std::array<Entry, 2> kLooks{{{1, "Chick"}, {2, "Bird"}}};
-
-}  // namespace
+#include <algorithm>
 
 engine::Node& CreateCharacterLook(int id, engine::Node& parent) {
-    const Entry* entry = &kLooks.front();
-    for (const Entry& e : kLooks) {
-        if (e.id == id) {
-            entry = &e;
-        }
+    if (CharacterContainerManager::HasCharacterData(id)) {
+        return CharacterContainerManager::GetCharacterData(id).Create(parent);
     }
-    if (entry->id != id) {
-        engine::log::Warning("[Characters] No look for character {}, using {}", id, entry->name);
+    const auto roster = CharacterContainerManager::GetListOfAllCharactersData();
+    if (!roster.empty()) {
+        engine::log::Warning("[Characters] No character {}, showing {}", id, roster.front()->Name());
+        return roster.front()->Create(parent);
     }
-    engine::Node& look = BuildCharacterModel(entry->name, parent);
-    look.GetComponent<CharacterResourceResolver>()->Initialize(entry->id, entry->name);
+    // Before the roster is loaded (tools, tests): the models are in roster order, ids from 1.
+    const auto& models = CharacterModelNames();
+    const int index = std::clamp(id, 1, static_cast<int>(models.size())) - 1;
+    engine::Node& look = BuildCharacterModel(models[static_cast<std::size_t>(index)], parent);
+    look.GetComponent<CharacterResourceResolver>()->Initialize(index + 1, models[static_cast<std::size_t>(index)]);
     return look;
 }

@@ -9,5 +9,5 @@ namespace engine {
 class Node;
 }
 
-// An unknown id builds the starter's look, with a warning, so a game never runs without a figure.
+// An unknown id builds the first character's look, with a warning, so a game never runs without a figure.
 engine::Node& CreateCharacterLook(int id, engine::Node& parent);

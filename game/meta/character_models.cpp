@@ -99,6 +99,214 @@ std::vector<Blueprint> Blueprints() {
         all.push_back(std::move(b));
     }
 
+    // A wide frog with eyes on top of its head.
+    {
+        Blueprint b{.name = "Frog", .hip = 0.2f};
+        b.body = {{Primitive::Sphere, {0, 0.22f, 0}, {0.66f, 0.4f, 0.56f}, "Body"},
+                  {Primitive::Sphere, {0, 0.18f, 0.1f}, {0.5f, 0.28f, 0.4f}, "Belly"}};
+        b.head = {{0, 0.36f, 0.04f},
+                  {{Primitive::Sphere, {0, 0.04f, 0}, {0.58f, 0.26f, 0.46f}, "Body"},
+                   {Primitive::Sphere, {-0.17f, 0.16f, 0.06f}, {0.18f, 0.18f, 0.18f}, "Body"},
+                   {Primitive::Sphere, {0.17f, 0.16f, 0.06f}, {0.18f, 0.18f, 0.18f}, "Body"},
+                   {Primitive::Sphere, {-0.17f, 0.18f, 0.13f}, {0.1f, 0.1f, 0.06f}, "Eyes"},
+                   {Primitive::Sphere, {0.17f, 0.18f, 0.13f}, {0.1f, 0.1f, 0.06f}, "Eyes"},
+                   {Primitive::Box, {0, -0.01f, 0.22f}, {0.3f, 0.02f, 0.04f}, "Accent"}}};
+        b.armLeft = {{-0.3f, 0.2f, 0.1f},
+                     {{Primitive::Capsule, {-0.03f, -0.06f, 0}, {0.08f, 0.07f, 0.08f}, "Body", {0, 0, -30}}}};
+        b.legLeft = {{-0.2f, 0.12f, -0.05f},
+                     {{Primitive::Sphere, {-0.04f, -0.04f, 0}, {0.2f, 0.14f, 0.26f}, "Body"},
+                      {Primitive::RoundedBox, {-0.05f, -0.1f, 0.08f}, {0.18f, 0.03f, 0.16f}, "Feet"}}};
+        all.push_back(std::move(b));
+    }
+
+    // A bunny with long ears and a cotton tail.
+    {
+        Blueprint b{.name = "Bunny", .hip = 0.24f};
+        b.body = {{Primitive::Capsule, {0, 0.3f, 0}, {0.4f, 0.14f, 0.36f}, "Body"},
+                  {Primitive::Sphere, {0, 0.26f, 0.08f}, {0.28f, 0.3f, 0.24f}, "Belly"},
+                  {Primitive::Sphere, {0, 0.2f, -0.2f}, {0.16f, 0.16f, 0.16f}, "Belly"}};
+        b.head = {{0, 0.55f, 0.02f},
+                  {{Primitive::Sphere, {0, 0.12f, 0}, {0.38f, 0.34f, 0.34f}, "Body"},
+                   {Primitive::Capsule, {-0.08f, 0.44f, -0.02f}, {0.1f, 0.14f, 0.06f}, "Body", {0, 0, 8}},
+                   {Primitive::Capsule, {0.08f, 0.44f, -0.02f}, {0.1f, 0.14f, 0.06f}, "Body", {0, 0, -8}},
+                   {Primitive::Capsule, {-0.08f, 0.44f, 0.005f}, {0.05f, 0.1f, 0.04f}, "Accent", {0, 0, 8}},
+                   {Primitive::Capsule, {0.08f, 0.44f, 0.005f}, {0.05f, 0.1f, 0.04f}, "Accent", {0, 0, -8}},
+                   {Primitive::Sphere, {-0.09f, 0.15f, 0.15f}, kEye, "Eyes"},
+                   {Primitive::Sphere, {0.09f, 0.15f, 0.15f}, kEye, "Eyes"},
+                   {Primitive::Sphere, {0, 0.07f, 0.17f}, {0.06f, 0.05f, 0.04f}, "Accent"}}};
+        b.armLeft = {{-0.18f, 0.42f, 0.04f}, {{Primitive::Capsule, {0, -0.08f, 0}, {0.07f, 0.06f, 0.07f}, "Body"}}};
+        b.legLeft = {{-0.1f, 0.12f, 0},
+                     {{Primitive::Capsule, {0, -0.02f, 0}, {0.1f, 0.06f, 0.1f}, "Body"},
+                      {Primitive::Capsule, {0, -0.09f, 0.06f}, {0.1f, 0.07f, 0.08f}, "Feet", {90, 0, 0}}}};
+        all.push_back(std::move(b));
+    }
+
+    // An upright penguin with flippers.
+    {
+        Blueprint b{.name = "Penguin", .hip = 0.2f};
+        b.body = {{Primitive::Capsule, {0, 0.36f, 0}, {0.44f, 0.2f, 0.4f}, "Body"},
+                  {Primitive::Capsule, {0, 0.33f, 0.06f}, {0.34f, 0.17f, 0.32f}, "Belly"}};
+        b.head = {{0, 0.62f, 0},
+                  {{Primitive::Sphere, {0, 0.08f, 0}, {0.36f, 0.32f, 0.34f}, "Body"},
+                   {Primitive::Sphere, {0, 0.07f, 0.07f}, {0.26f, 0.2f, 0.24f}, "Belly"},
+                   {Primitive::Cone, {0, 0.06f, 0.22f}, {0.1f, 0.12f, 0.06f}, "Beak", {90, 0, 0}},
+                   {Primitive::Sphere, {-0.07f, 0.13f, 0.17f}, kEye, "Eyes"},
+                   {Primitive::Sphere, {0.07f, 0.13f, 0.17f}, kEye, "Eyes"}}};
+        b.armLeft = {{-0.22f, 0.5f, 0}, {{Primitive::Capsule, {-0.02f, -0.12f, 0}, {0.06f, 0.12f, 0.14f}, "Body", {0, 0, -12}}}};
+        b.legLeft = {{-0.09f, 0.06f, 0}, {{Primitive::RoundedBox, {0, -0.03f, 0.06f}, {0.13f, 0.05f, 0.2f}, "Feet"}}};
+        all.push_back(std::move(b));
+    }
+
+    // A round pig with a snout and a curly tail.
+    {
+        Blueprint b{.name = "Pig", .hip = 0.2f};
+        b.body = {{Primitive::Sphere, {0, 0.3f, 0}, {0.6f, 0.5f, 0.62f}, "Body"},
+                  {Primitive::Cylinder, {0, 0.32f, -0.32f}, {0.05f, 0.06f, 0.05f}, "Accent", {60, 0, 0}}};
+        b.head = {{0, 0.52f, 0.08f},
+                  {{Primitive::Sphere, {0, 0.1f, 0.02f}, {0.42f, 0.38f, 0.38f}, "Body"},
+                   {Primitive::Cylinder, {0, 0.06f, 0.22f}, {0.16f, 0.07f, 0.12f}, "Accent", {90, 0, 0}},
+                   {Primitive::Sphere, {-0.03f, 0.07f, 0.26f}, {0.03f, 0.04f, 0.02f}, "Eyes"},
+                   {Primitive::Sphere, {0.03f, 0.07f, 0.26f}, {0.03f, 0.04f, 0.02f}, "Eyes"},
+                   {Primitive::Sphere, {-0.1f, 0.17f, 0.17f}, kEye, "Eyes"},
+                   {Primitive::Sphere, {0.1f, 0.17f, 0.17f}, kEye, "Eyes"},
+                   {Primitive::Cone, {-0.14f, 0.3f, 0}, {0.1f, 0.12f, 0.06f}, "Accent", {0, 0, 25}},
+                   {Primitive::Cone, {0.14f, 0.3f, 0}, {0.1f, 0.12f, 0.06f}, "Accent", {0, 0, -25}}}};
+        b.armLeft = {{-0.24f, 0.32f, 0.06f}, {{Primitive::Cylinder, {0, -0.08f, 0}, {0.1f, 0.14f, 0.1f}, "Feet"}}};
+        b.legLeft = {{-0.13f, 0.12f, 0}, {{Primitive::Cylinder, {0, -0.06f, 0}, {0.12f, 0.12f, 0.12f}, "Feet"}}};
+        all.push_back(std::move(b));
+    }
+
+    // A cat with pointed ears and a tall tail.
+    {
+        Blueprint b{.name = "Cat", .hip = 0.26f};
+        b.body = {{Primitive::Capsule, {0, 0.32f, 0}, {0.34f, 0.14f, 0.3f}, "Body"},
+                  {Primitive::Capsule, {0, 0.3f, 0.06f}, {0.22f, 0.1f, 0.2f}, "Belly"},
+                  {Primitive::Capsule, {0, 0.44f, -0.22f}, {0.07f, 0.22f, 0.07f}, "Accent", {-20, 0, 0}}};
+        b.head = {{0, 0.56f, 0},
+                  {{Primitive::RoundedBox, {0, 0.12f, 0}, {0.42f, 0.32f, 0.34f}, "Body"},
+                   {Primitive::Cone, {-0.13f, 0.34f, 0}, {0.14f, 0.18f, 0.08f}, "Body", {0, 0, 12}},
+                   {Primitive::Cone, {0.13f, 0.34f, 0}, {0.14f, 0.18f, 0.08f}, "Body", {0, 0, -12}},
+                   {Primitive::Cone, {-0.13f, 0.33f, 0.02f}, {0.08f, 0.1f, 0.04f}, "Accent", {0, 0, 12}},
+                   {Primitive::Cone, {0.13f, 0.33f, 0.02f}, {0.08f, 0.1f, 0.04f}, "Accent", {0, 0, -12}},
+                   {Primitive::Sphere, {-0.09f, 0.15f, 0.17f}, {0.09f, 0.12f, 0.04f}, "Eyes"},
+                   {Primitive::Sphere, {0.09f, 0.15f, 0.17f}, {0.09f, 0.12f, 0.04f}, "Eyes"},
+                   {Primitive::Cone, {0, 0.07f, 0.18f}, {0.05f, 0.04f, 0.03f}, "Beak", {180, 0, 0}},
+                   {Primitive::Box, {-0.2f, 0.07f, 0.16f}, {0.12f, 0.01f, 0.01f}, "Eyes", {0, 0, 10}},
+                   {Primitive::Box, {0.2f, 0.07f, 0.16f}, {0.12f, 0.01f, 0.01f}, "Eyes", {0, 0, -10}}}};
+        b.armLeft = {{-0.17f, 0.42f, 0.03f}, {{Primitive::Capsule, {0, -0.09f, 0}, {0.07f, 0.07f, 0.07f}, "Body"}}};
+        b.legLeft = {{-0.08f, 0.14f, 0}, {{Primitive::Capsule, {0, -0.04f, 0.02f}, {0.09f, 0.07f, 0.09f}, "Body"}}};
+        all.push_back(std::move(b));
+    }
+
+    // A boxy robot with an antenna.
+    {
+        Blueprint b{.name = "Robot", .hip = 0.28f};
+        b.body = {{Primitive::RoundedBox, {0, 0.4f, 0}, {0.44f, 0.32f, 0.32f}, "Body"},
+                  {Primitive::Box, {0, 0.42f, 0.16f}, {0.22f, 0.14f, 0.02f}, "Belly"},
+                  {Primitive::Sphere, {-0.05f, 0.44f, 0.175f}, {0.04f, 0.04f, 0.02f}, "Accent"},
+                  {Primitive::Sphere, {0.05f, 0.44f, 0.175f}, {0.04f, 0.04f, 0.02f}, "Beak"}};
+        b.head = {{0, 0.56f, 0},
+                  {{Primitive::Cylinder, {0, 0.03f, 0}, {0.1f, 0.06f, 0.1f}, "Feet"},
+                   {Primitive::RoundedBox, {0, 0.18f, 0}, {0.36f, 0.26f, 0.3f}, "Body"},
+                   {Primitive::Box, {0, 0.19f, 0.15f}, {0.28f, 0.1f, 0.02f}, "Eyes"},
+                   {Primitive::Box, {-0.07f, 0.19f, 0.162f}, {0.06f, 0.04f, 0.01f}, "Accent"},
+                   {Primitive::Box, {0.07f, 0.19f, 0.162f}, {0.06f, 0.04f, 0.01f}, "Accent"},
+                   {Primitive::Cylinder, {0, 0.38f, 0}, {0.02f, 0.14f, 0.02f}, "Feet"},
+                   {Primitive::Sphere, {0, 0.46f, 0}, {0.07f, 0.07f, 0.07f}, "Beak"}}};
+        b.armLeft = {{-0.26f, 0.5f, 0},
+                     {{Primitive::Cylinder, {-0.02f, -0.1f, 0}, {0.06f, 0.18f, 0.06f}, "Feet"},
+                      {Primitive::Sphere, {-0.02f, -0.21f, 0}, {0.1f, 0.1f, 0.1f}, "Body"}}};
+        b.legLeft = {{-0.1f, 0.24f, 0},
+                     {{Primitive::Cylinder, {0, -0.1f, 0}, {0.07f, 0.2f, 0.07f}, "Feet"},
+                      {Primitive::RoundedBox, {0, -0.2f, 0.03f}, {0.14f, 0.07f, 0.18f}, "Body"}}};
+        all.push_back(std::move(b));
+    }
+
+    // A big bear with round ears.
+    {
+        Blueprint b{.name = "Bear", .hip = 0.24f};
+        b.body = {{Primitive::Sphere, {0, 0.36f, 0}, {0.58f, 0.56f, 0.5f}, "Body"},
+                  {Primitive::Sphere, {0, 0.32f, 0.1f}, {0.38f, 0.4f, 0.32f}, "Belly"}};
+        b.head = {{0, 0.62f, 0.02f},
+                  {{Primitive::Sphere, {0, 0.12f, 0}, {0.42f, 0.38f, 0.38f}, "Body"},
+                   {Primitive::Sphere, {-0.16f, 0.3f, -0.02f}, {0.14f, 0.14f, 0.08f}, "Body"},
+                   {Primitive::Sphere, {0.16f, 0.3f, -0.02f}, {0.14f, 0.14f, 0.08f}, "Body"},
+                   {Primitive::Sphere, {-0.16f, 0.3f, 0.0f}, {0.08f, 0.08f, 0.06f}, "Belly"},
+                   {Primitive::Sphere, {0.16f, 0.3f, 0.0f}, {0.08f, 0.08f, 0.06f}, "Belly"},
+                   {Primitive::Sphere, {0, 0.07f, 0.17f}, {0.18f, 0.13f, 0.1f}, "Belly"},
+                   {Primitive::Sphere, {0, 0.1f, 0.22f}, {0.07f, 0.05f, 0.04f}, "Eyes"},
+                   {Primitive::Sphere, {-0.1f, 0.17f, 0.16f}, kEye, "Eyes"},
+                   {Primitive::Sphere, {0.1f, 0.17f, 0.16f}, kEye, "Eyes"}}};
+        b.armLeft = {{-0.27f, 0.46f, 0.02f},
+                     {{Primitive::Capsule, {-0.02f, -0.1f, 0}, {0.12f, 0.09f, 0.12f}, "Body", {0, 0, -15}}}};
+        b.legLeft = {{-0.13f, 0.14f, 0}, {{Primitive::Capsule, {0, -0.05f, 0.02f}, {0.14f, 0.07f, 0.14f}, "Body"}}};
+        all.push_back(std::move(b));
+    }
+
+    // A fox with a pointed snout and a big bushy tail.
+    {
+        Blueprint b{.name = "Fox", .hip = 0.26f};
+        b.body = {{Primitive::Capsule, {0, 0.32f, 0}, {0.32f, 0.13f, 0.3f}, "Body"},
+                  {Primitive::Capsule, {0, 0.3f, 0.07f}, {0.2f, 0.1f, 0.18f}, "Belly"},
+                  {Primitive::Capsule, {0, 0.3f, -0.3f}, {0.18f, 0.18f, 0.18f}, "Body", {-60, 0, 0}},
+                  {Primitive::Sphere, {0, 0.42f, -0.48f}, {0.16f, 0.18f, 0.16f}, "Belly"}};
+        b.head = {{0, 0.54f, 0.02f},
+                  {{Primitive::Sphere, {0, 0.12f, 0}, {0.36f, 0.32f, 0.32f}, "Body"},
+                   {Primitive::Cone, {0, 0.07f, 0.22f}, {0.18f, 0.22f, 0.14f}, "Belly", {90, 0, 0}},
+                   {Primitive::Sphere, {0, 0.07f, 0.33f}, {0.05f, 0.05f, 0.05f}, "Eyes"},
+                   {Primitive::Cone, {-0.12f, 0.34f, 0}, {0.14f, 0.22f, 0.07f}, "Body", {0, 0, 15}},
+                   {Primitive::Cone, {0.12f, 0.34f, 0}, {0.14f, 0.22f, 0.07f}, "Body", {0, 0, -15}},
+                   {Primitive::Sphere, {-0.09f, 0.17f, 0.14f}, kEye, "Eyes"},
+                   {Primitive::Sphere, {0.09f, 0.17f, 0.14f}, kEye, "Eyes"}}};
+        b.armLeft = {{-0.16f, 0.42f, 0.03f}, {{Primitive::Capsule, {0, -0.09f, 0}, {0.07f, 0.07f, 0.07f}, "Feet"}}};
+        b.legLeft = {{-0.08f, 0.14f, 0}, {{Primitive::Capsule, {0, -0.04f, 0.02f}, {0.09f, 0.07f, 0.09f}, "Feet"}}};
+        all.push_back(std::move(b));
+    }
+
+    // A little dragon with horns, wings and a spiked tail.
+    {
+        Blueprint b{.name = "Dragon", .hip = 0.26f};
+        b.body = {{Primitive::Capsule, {0, 0.34f, 0}, {0.4f, 0.16f, 0.38f}, "Body"},
+                  {Primitive::Capsule, {0, 0.31f, 0.08f}, {0.26f, 0.13f, 0.24f}, "Belly"},
+                  {Primitive::Cone, {0, 0.18f, -0.32f}, {0.14f, 0.42f, 0.14f}, "Body", {-75, 0, 0}},
+                  {Primitive::Cone, {0, 0.26f, -0.34f}, {0.05f, 0.1f, 0.05f}, "Accent"},
+                  {Primitive::Cone, {0, 0.5f, -0.2f}, {0.07f, 0.12f, 0.07f}, "Accent", {-20, 0, 0}},
+                  {Primitive::Cone, {-0.2f, 0.48f, -0.18f}, {0.34f, 0.36f, 0.04f}, "Wings", {-10, 20, 60}},
+                  {Primitive::Cone, {0.2f, 0.48f, -0.18f}, {0.34f, 0.36f, 0.04f}, "Wings", {-10, -20, -60}}};
+        b.head = {{0, 0.58f, 0.04f},
+                  {{Primitive::RoundedBox, {0, 0.12f, 0.02f}, {0.36f, 0.3f, 0.34f}, "Body"},
+                   {Primitive::RoundedBox, {0, 0.06f, 0.2f}, {0.24f, 0.14f, 0.16f}, "Body"},
+                   {Primitive::Sphere, {-0.05f, 0.09f, 0.28f}, {0.03f, 0.03f, 0.02f}, "Eyes"},
+                   {Primitive::Sphere, {0.05f, 0.09f, 0.28f}, {0.03f, 0.03f, 0.02f}, "Eyes"},
+                   {Primitive::Cone, {-0.11f, 0.33f, -0.05f}, {0.06f, 0.18f, 0.06f}, "Accent", {-25, 0, 15}},
+                   {Primitive::Cone, {0.11f, 0.33f, -0.05f}, {0.06f, 0.18f, 0.06f}, "Accent", {-25, 0, -15}},
+                   {Primitive::Sphere, {-0.1f, 0.19f, 0.16f}, kEye, "Eyes"},
+                   {Primitive::Sphere, {0.1f, 0.19f, 0.16f}, kEye, "Eyes"}}};
+        b.armLeft = {{-0.2f, 0.44f, 0.05f}, {{Primitive::Capsule, {0, -0.08f, 0}, {0.08f, 0.07f, 0.08f}, "Body"}}};
+        b.legLeft = {{-0.11f, 0.15f, 0},
+                     {{Primitive::Capsule, {0, -0.04f, 0.02f}, {0.12f, 0.08f, 0.12f}, "Body"},
+                      {Primitive::Cone, {0, -0.12f, 0.1f}, {0.08f, 0.06f, 0.04f}, "Accent", {90, 0, 0}}}};
+        all.push_back(std::move(b));
+    }
+
+    // A floating ghost in a tall hat: no legs, a flared hem.
+    {
+        Blueprint b{.name = "Ghost", .hip = 0.3f};
+        b.body = {{Primitive::Cone, {0, 0.22f, 0}, {0.58f, 0.42f, 0.58f}, "Body"},
+                  {Primitive::Capsule, {0, 0.42f, 0}, {0.42f, 0.16f, 0.42f}, "Body"},
+                  {Primitive::Cylinder, {0, 0.04f, 0}, {0.56f, 0.06f, 0.56f}, "Belly"}};
+        b.head = {{0, 0.6f, 0},
+                  {{Primitive::Sphere, {0, 0.08f, 0}, {0.42f, 0.36f, 0.42f}, "Body"},
+                   {Primitive::Sphere, {-0.09f, 0.1f, 0.18f}, {0.09f, 0.13f, 0.05f}, "Eyes"},
+                   {Primitive::Sphere, {0.09f, 0.1f, 0.18f}, {0.09f, 0.13f, 0.05f}, "Eyes"},
+                   {Primitive::Sphere, {0, -0.02f, 0.19f}, {0.07f, 0.05f, 0.03f}, "Eyes"},
+                   {Primitive::Cylinder, {0, 0.26f, 0}, {0.44f, 0.03f, 0.44f}, "Accent"},
+                   {Primitive::Cone, {0, 0.46f, -0.02f}, {0.3f, 0.4f, 0.3f}, "Accent", {-8, 0, 0}},
+                   {Primitive::Sphere, {0, 0.66f, -0.06f}, {0.07f, 0.07f, 0.07f}, "Beak"}}};
+        b.armLeft = {{-0.22f, 0.46f, 0}, {{Primitive::Cone, {-0.08f, -0.02f, 0}, {0.12f, 0.22f, 0.1f}, "Body", {0, 0, 70}}}};
+        all.push_back(std::move(b));
+    }
+
     for (Blueprint& b : all) {
         b.armRight = Mirror(b.armLeft);
         b.legRight = Mirror(b.legLeft);

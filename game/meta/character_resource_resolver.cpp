@@ -1,5 +1,6 @@
 #include "game/meta/character_resource_resolver.h"
 
+#include "game/meta/character_models.h"
 #include "game/ui/resources_loader.h"
 
 #include "engine/core/log.h"
@@ -54,10 +55,16 @@ void CharacterResourceResolver::Initialize(int id, std::string_view charName) {
         engine::log::Error("[Characters] Material {}: {}", ResourcesLoader::CharacterMaterialPath(id, charName), e.what());
         return;
     }
+    ShowLocked(false);
+}
+
+void CharacterResourceResolver::ShowLocked(bool locked) {
     for (auto& [renderer, paint] : _parts) {
-        const auto color = _material->find(paint);
-        if (renderer && color != _material->end()) {
-            renderer->SetColor(color->second);
+        if (!renderer) {
+            continue;
         }
+        const auto color = _material ? _material->find(paint) : Material::const_iterator{};
+        const bool painted = !locked && _material && color != _material->end();
+        renderer->SetColor(painted ? color->second : kLockedSilhouette);
     }
 }

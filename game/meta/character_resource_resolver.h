@@ -33,6 +33,9 @@ public:
     // is logged and leaves the model as it is.
     void Initialize(int id, std::string_view charName);
     bool HasMaterial() const { return _material.has_value(); }
+    // Wears the locked silhouette, or (false) the loaded material again; without a material the
+    // model stays the silhouette.
+    void ShowLocked(bool locked);
 
     // Reads a material asset's colors; throws std::runtime_error naming what is wrong.
     static Material ParseMaterial(const nlohmann::ordered_json& asset);

@@ -24,7 +24,6 @@
 #include "game/audio/audio_library.h"
 #include "game/games/futuretwist/chunk.h"
 #include "game/games/futuretwist/constants.h"
-#include "game/games/futuretwist/end_of_game_stand_in.h"
 #include "game/games/futuretwist/level_manager.h"
 #include "game/games/futuretwist/obstacle_spawn_manager.h"
 #include "game/games/futuretwist/player.h"
@@ -627,7 +626,6 @@ void BuildFutureTwistScene(engine::Scene& scene) {
     CameraRig camera = BuildCamera(scene, runner.controller, runnerStart);
     Hud hud = BuildHud(scene, runner.controller, camera.camera);
     TutorialUi tutorialUi = BuildTutorialUi(hud.canvas);
-    EndOfGameStandIn& endOfGame = EndOfGameStandIn::Create(hud.canvas);
 
     std::vector<engine::ParticleBurst*> bursts;
     ExplosionEffects* explosions = BuildExplosions(scene, bursts).front();
@@ -710,19 +708,11 @@ void BuildFutureTwistScene(engine::Scene& scene) {
 
     Node& start = scene.CreateNode("PlayerStartOrigin");
     start.SetLocalPosition(runnerStart);
-    scene.CreateNode("LevelManager")
-        .AddComponent<LevelManager>(LevelManager::Refs{.player = &runner.controller,
-                                                       .poolManager = &poolManager,
-                                                       .platformGenerator = &generator,
-                                                       .playerStartOrigin = &start,
-                                                       .mainCam = &camera.follow,
-                                                       .scoreController = &score,
-                                                       .zoneController = &zones,
-                                                       .foreground = &foreground,
-                                                       .tutorialManager = &tutorial,
-                                                       .distanceTracker = &runner.distance,
-                                                       .cameraShake = &camera.shake,
-                                                       .endOfGame = &endOfGame});
+    scene.CreateNode("LevelManager").AddComponent<LevelManager>(LevelManager::Refs{
+        .player = &runner.controller, .poolManager = &poolManager, .platformGenerator = &generator,
+        .playerStartOrigin = &start, .mainCam = &camera.follow, .scoreController = &score, .zoneController = &zones,
+        .foreground = &foreground, .tutorialManager = &tutorial, .distanceTracker = &runner.distance,
+        .cameraShake = &camera.shake});
 }
 
 }  // namespace scenes

@@ -14,8 +14,5 @@ void BuildFutureTwistScene(engine::Scene& scene);
 inline constexpr const char* kTwistTapArea = "Canvas/TapArea";
 inline constexpr const char* kTwistContinue = "Canvas/TutorialMessage/TapToContinue/Continue";
 inline constexpr const char* kTwistTapPrompt = "Canvas/TapPrompt";
-inline constexpr const char* kTwistDecline = "Canvas/EndOfGame/RestartPanel/Card/Decline";
-inline constexpr const char* kTwistRevive = "Canvas/EndOfGame/RestartPanel/Card/Revive";
-inline constexpr const char* kTwistCollect = "Canvas/EndOfGame/RewardsPanel/Card/Collect";
 
 }  // namespace scenes

@@ -5,10 +5,10 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/autoplay.h"
 #include "game/games/futuretwist/chunk.h"
 #include "game/games/futuretwist/constants.h"
-#include "game/games/futuretwist/end_of_game_stand_in.h"
 #include "game/games/futuretwist/level_manager.h"
 #include "game/games/futuretwist/player.h"
 #include "game/games/futuretwist/tutorial.h"
@@ -223,15 +223,19 @@ engine::Routine PlayGameScenario(Autoplay::Bot& bot) {
     const std::int64_t score = Hub().scoreController->ScoreCount();
     const float distance = Hub().player->GetNode().WorldPosition().z;
 
-    co_await bot.TapPath(scenes::kTwistDecline, 60 * 10);
-    co_await bot.WaitFor([] { return ActiveNode(scenes::kTwistCollect); }, "the results panel", 60 * 5);
-    co_await bot.Shot("results");
-    const int coins = std::max<int>(10, static_cast<int>(score));
-    co_await bot.TapPath(scenes::kTwistCollect);
-    const std::string menu = "MainScene";
-    co_await bot.WaitForScene(menu);
-    bot.Finish(fmt::format("tutorial={} score={} zone={} distance={:.0f} taps={} coins=+{}", tutorial ? "played" : "skipped",
-                           score, zone, distance, taps, coins));
+    // No to the revive, then the rewards.
+    bool revived = false;
+    co_await Autoplay::EndOfGameSteps::Revive(bot, false, revived);
+    if (revived) {
+        co_await PlayRun(bot, taps, sawRotation, sawPowerup);
+    }
+    Autoplay::EndOfGameSteps::Payout payout;
+    co_await Autoplay::EndOfGameSteps::CollectRewards(bot, false, payout);
+    if (!revived && payout.score != score) {
+        throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, score));
+    }
+    bot.Finish(fmt::format("tutorial={} score={} zone={} distance={:.0f} taps={} revived={} coins=+{}",
+                           tutorial ? "played" : "skipped", payout.score, zone, distance, taps, revived, payout.coins));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "game/audio/audio_library.h"
 #include "game/config/config_manager.h"
 #include "game/games/futuretwist/chunk.h"
-#include "game/games/futuretwist/end_of_game_stand_in.h"
 #include "game/games/futuretwist/player.h"
 #include "game/games/futuretwist/pool.h"
 #include "game/games/futuretwist/scenery.h"
@@ -196,8 +195,7 @@ LevelManager::LevelManager(Refs refs)
       foreground(refs.foreground),
       tutorialManager(refs.tutorialManager),
       distanceTracker(refs.distanceTracker),
-      _cameraShake(refs.cameraShake),
-      _popupsHelper(refs.endOfGame) {}
+      _cameraShake(refs.cameraShake) {}
 
 LevelManager::Entity LevelManager::ZoneSettings() {
     if (!_zoneSettings) {
@@ -212,10 +210,10 @@ void LevelManager::Init() {
     if (player) {
         player->SetViewCharacter(PlayerSavesResource::UserDataManager::UserSelectedCharacterId());
     }
-    if (_popupsHelper) {
-        _popupsHelper->Initialise(EMiniGame::FutureTwist, scoreController.Get(), zoneController.Get());
-        _onRevive = _popupsHelper->OnReviveEvent.Add([this] { RevivePlayer(); });
+    if (scoreController && zoneController) {
+        _popupsHelper.Initialise(EMiniGame::FutureTwist, *scoreController, *zoneController);
     }
+    _onRevive = _popupsHelper.OnReviveEvent.Add([this] { RevivePlayer(); });
     AnalyticsManager::MiniGameStart(std::string(ToString(EMiniGame::FutureTwist)));
     Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::FutureTwistMusic});
     After(kStartDelay, [this] {
@@ -301,8 +299,8 @@ void LevelManager::UpdatScore(int points) {
 }
 
 void LevelManager::Pause() {
-    if (player && !player->IsDead() && _popupsHelper) {
-        _popupsHelper->ShowPausePopup();
+    if (player && !player->IsDead()) {
+        _popupsHelper.ShowPausePopup();
     }
 }
 
@@ -342,13 +340,10 @@ void LevelManager::ShowEndGamePopup() {
         platformGenerator->ResetAllObstacleBlocks();
     }
     ++_endGamePopupsShown;
-    if (!_popupsHelper) {
-        return;
-    }
     if (_playerRevived) {
-        _popupsHelper->ShowRewardsPopup();
+        _popupsHelper.ShowRewardsPopup();
     } else {
-        _popupsHelper->ShowRestartPopup();
+        _popupsHelper.ShowRestartPopup();
     }
 }
 

@@ -3,6 +3,7 @@
 // score, the HUD. Every other FutureTwist object reaches the hub through LevelManager::InstanceIfAny.
 // Main thread only.
 
+#include "game/ui/popups_helper.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
@@ -32,7 +33,6 @@ class FloatingTextController;
 namespace FutureTwist {
 
 class ChunkGenerator;
-class EndOfGameStandIn;
 class ForegroundGenerator;
 class MyCameraFollow;
 class MyPlayerController;
@@ -147,7 +147,6 @@ public:
         TutorialManager* tutorialManager = nullptr;
         DistanceTracker* distanceTracker = nullptr;
         engine::CameraShake* cameraShake = nullptr;
-        EndOfGameStandIn* endOfGame = nullptr;
     };
     explicit LevelManager(Refs refs);
 
@@ -199,7 +198,7 @@ private:
     engine::Routine Delayed(float seconds, std::function<void()> action);
 
     engine::Ref<engine::CameraShake> _cameraShake;
-    engine::Ref<EndOfGameStandIn> _popupsHelper;
+    UI::Popups::PopupsHelper _popupsHelper;
     engine::Subscription _onRevive;
     bool _playerRevived = false;
     glm::vec3 _lastPlayerPosition{0.0f};

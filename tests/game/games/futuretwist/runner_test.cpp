@@ -7,7 +7,7 @@
 namespace twist_test {
 namespace {
 
-class RunnerTest : public TwistRig {
+class TwistRunnerTest : public TwistRig {
 protected:
     // A tagged collider standing in for what the runner's sensors touch.
     engine::Collider& Touching(ETag tag) {
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(RunnerTest, AnInvincibleRunnerIgnoresSensorsAndVolumes) {
+TEST_F(TwistRunnerTest, AnInvincibleRunnerIgnoresSensorsAndVolumes) {
     SetTutorialPassed(true);
     Build();
     StartRun();
@@ -44,7 +44,7 @@ TEST_F(RunnerTest, AnInvincibleRunnerIgnoresSensorsAndVolumes) {
     EXPECT_FALSE(runner->CanRun()) << "nor started again";
 }
 
-TEST_F(RunnerTest, AStoppedRunnerStartsOnlyOnLeavingTheStopVolumeOrAtAMarker) {
+TEST_F(TwistRunnerTest, AStoppedRunnerStartsOnlyOnLeavingTheStopVolumeOrAtAMarker) {
     SetTutorialPassed(true);
     Build();
     StartRun();
@@ -63,7 +63,7 @@ TEST_F(RunnerTest, AStoppedRunnerStartsOnlyOnLeavingTheStopVolumeOrAtAMarker) {
     EXPECT_TRUE(runner->IsRunning());
 }
 
-TEST_F(RunnerTest, AfterAPowerupTheCharacterIsBackToItsScaleAtCreation) {
+TEST_F(TwistRunnerTest, AfterAPowerupTheCharacterIsBackToItsScaleAtCreation) {
     SetTutorialPassed(true);
     Build();
     StartRun();
@@ -80,7 +80,7 @@ TEST_F(RunnerTest, AfterAPowerupTheCharacterIsBackToItsScaleAtCreation) {
     EXPECT_EQ(view.LocalScale(), made);
 }
 
-TEST_F(RunnerTest, SpeedMayPassMaxSpeedByOneStepAndThenStays) {
+TEST_F(TwistRunnerTest, SpeedMayPassMaxSpeedByOneStepAndThenStays) {
     SetTutorialPassed(true);
     Build();
     StartRun();
@@ -93,7 +93,7 @@ TEST_F(RunnerTest, SpeedMayPassMaxSpeedByOneStepAndThenStays) {
     EXPECT_EQ(runner->speed, passed);
 }
 
-TEST_F(RunnerTest, TapsCountOnlyOnceTheRunIsOnAndWhileTheRunnerLives) {
+TEST_F(TwistRunnerTest, TapsCountOnlyOnceTheRunIsOnAndWhileTheRunnerLives) {
     SetTutorialPassed(true);
     Build();
     generator->SpawnChunk();
@@ -116,7 +116,7 @@ TEST_F(RunnerTest, TapsCountOnlyOnceTheRunIsOnAndWhileTheRunnerLives) {
     EXPECT_EQ(score->ScoreCount(), 2);
 }
 
-TEST_F(RunnerTest, ASecondDeathIsIgnoredAndAReviveStandsOneUnitAheadOfTheFall) {
+TEST_F(TwistRunnerTest, ASecondDeathIsIgnoredAndAReviveStandsOneUnitAheadOfTheFall) {
     SetTutorialPassed(true);
     Build();
     StartRun();
@@ -136,7 +136,7 @@ TEST_F(RunnerTest, ASecondDeathIsIgnoredAndAReviveStandsOneUnitAheadOfTheFall) {
     EXPECT_TRUE(hub->PlayerRevived());
 }
 
-TEST_F(RunnerTest, TheCameraCatchesAStandingRunnerOnlyAfterTheTutorial) {
+TEST_F(TwistRunnerTest, TheCameraCatchesAStandingRunnerOnlyAfterTheTutorial) {
     for (const bool passed : {true, false}) {
         SetTutorialPassed(passed);
         Build();
@@ -150,7 +150,7 @@ TEST_F(RunnerTest, TheCameraCatchesAStandingRunnerOnlyAfterTheTutorial) {
     }
 }
 
-TEST_F(RunnerTest, ZonesWrapAfterTheLastAndTheDistanceStartsAgain) {
+TEST_F(TwistRunnerTest, ZonesWrapAfterTheLastAndTheDistanceStartsAgain) {
     SetTutorialPassed(true);
     Build({.zones = 2});
     StartRun();
@@ -166,7 +166,7 @@ TEST_F(RunnerTest, ZonesWrapAfterTheLastAndTheDistanceStartsAgain) {
     EXPECT_EQ(seen.size(), 2u);
 }
 
-TEST_F(RunnerTest, CancellingTheColorCycleInZoneZeroKeepsZoneZeroAndTheDistance) {
+TEST_F(TwistRunnerTest, CancellingTheColorCycleInZoneZeroKeepsZoneZeroAndTheDistance) {
     SetTutorialPassed(true);
     Build({.zones = 3});
     StartRun();
@@ -186,14 +186,14 @@ TEST_F(RunnerTest, CancellingTheColorCycleInZoneZeroKeepsZoneZeroAndTheDistance)
     EXPECT_EQ(seen.size(), 4u) << "and the cycle stopped";
 }
 
-TEST_F(RunnerTest, AZoneRowPastTheEndOfTheTableIsTheLastRow) {
+TEST_F(TwistRunnerTest, AZoneRowPastTheEndOfTheTableIsTheLastRow) {
     Build();
     const auto& rows = ConfigData::ConfigManager::FutureTwistConfig().Values;
     hub->UpdateZone(static_cast<int>(rows.size()) + 3);
     EXPECT_EQ(hub->ZoneSettings(), rows.back());
 }
 
-TEST_F(RunnerTest, ANewBestIsWrittenOnlyWhenThisSceneBeatTheStoredOne) {
+TEST_F(TwistRunnerTest, ANewBestIsWrittenOnlyWhenThisSceneBeatTheStoredOne) {
     using PlayerSavesResource::UserPreferenceSavesManager;
     struct Case {
         int points;

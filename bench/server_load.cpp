@@ -34,7 +34,7 @@
 
 #include "server/api/server.h"
 #include "common/time.h"
-#include "server/store/database.h"
+#include "server/store/sqlite.h"
 #include "server/tree/tree_store.h"
 
 namespace {
@@ -74,9 +74,8 @@ std::vector<int> LoadCpus() {
 }
 
 void Populate(const std::string& path, int entries) {
-    pt::server::store::Database db({.path = path,
-                                    .indexedChildren = {"ScoreCount"},
-                                    .indexSql = pt::server::tree::TreeStore::IndexSql});
+    pt::server::store::SqliteDatabase db({.path = path,
+                                    .indexedChildren = {"ScoreCount"}});
     std::mt19937 random(42);
     // Entries of the current weekly period: the weekly job archives older ones at start.
     const std::int64_t now = pt::common::UnixMillisNow();

@@ -96,16 +96,17 @@ std::vector<std::string> Parts(std::string_view rest) {
 struct Server::Impl {
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
-          db({.path = options.dbPath,
-              .indexedChildren = options.indexedChildren,
-              .indexSql = tree::TreeStore::IndexSql}),
+          dbHolder(store::OpenDatabase({.path = options.dbPath,
+                                        .indexedChildren = options.indexedChildren,
+                                        .passwordFile = options.dbPasswordFile})),
+          db(*dbHolder),
           tree(db, options.cachedQueries),
           auth(db, {.accessTtlMs = options.tokenTtlSeconds * 1000}),
           config(db),
           games(db),
           push(db),
           analytics(db),
-          period(tree, options.period),
+          period(db, tree, options.period),
           http({.ioThreads = options.ioThreads,
                 .workerThreads = options.threads,
                 .maxBodyBytes = options.maxBodyBytes,
@@ -120,7 +121,8 @@ struct Server::Impl {
                }) {}
 
     ServerOptions options;
-    store::Database db;
+    std::unique_ptr<store::Database> dbHolder;
+    store::Database& db;
     tree::TreeStore tree;
     auth::AuthService auth;
     config::ConfigService config;
@@ -310,7 +312,9 @@ struct Server::Impl {
             return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}});
         }
         if (parts.size() == 1 && parts[0] == "status" && method == "GET") {
-            return Reply(res, json{{"waitingPolls", push.WaitingPolls()}});
+            return Reply(res, json{{"waitingPolls", push.WaitingPolls()},
+                                   {"store", db.Kind()},
+                                   {"periodJob", period.Running()}});
         }
         if (parts.size() == 2 && parts[0] == "analytics" && parts[1] == "counts" && method == "GET") {
             return Reply(res, analytics.Counts(IntParam(req, "sinceMs", INT64_MIN, INT64_MAX),

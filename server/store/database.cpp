@@ -1,5 +1,6 @@
 #include "server/store/database.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -61,6 +62,27 @@ void Database::Migrate(Connection& c, const std::vector<const char*>& steps, con
             .Bind(2, common::UnixMillisNow())
             .Run();
     }
+}
+
+void Database::SyncIndexes(Connection& c, std::string_view listSql, const IndexBuilt& built) const {
+    const auto& fields = _options.indexedChildren;
+    std::vector<std::string> wanted;
+    for (const std::string& field : fields) wanted.push_back(IndexSql(field));
+    std::vector<std::pair<std::string, std::string>> present;
+    auto& list = c.Prepare(listSql);
+    while (list.Step()) present.emplace_back(list.Text(0), list.Text(1));
+    list.Reset();
+    for (const auto& [name, sql] : present) {
+        if (std::find(wanted.begin(), wanted.end(), sql) == wanted.end()) c.Exec("DROP INDEX \"" + name + "\"");
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const bool made = std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.second == wanted[i]; });
+        if (made) continue;
+        c.Exec(wanted[i]);
+        if (built) built(c, fields[i], wanted[i]);
+    }
+    // Those indexes lead with the parent, so a plain index on it would only cost every write.
+    c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree (parent)" : "DROP INDEX IF EXISTS tree_parent");
 }
 
 void Database::StartWriter(std::unique_ptr<Connection> writer) {
@@ -158,42 +180,55 @@ void Database::WriterLoop() {
 }
 
 void Database::CommitBatch(std::vector<std::unique_ptr<Job>>& batch) {
-    for (int attempt = 1;; ++attempt) {
-        const bool last = attempt == kMaxAttempts;
-        if (TryBatch(batch, last) || last) break;
-        // Another process's transaction won a conflict: start over on a fresh snapshot.
-        std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+    for (int conflicts = 0;;) {
+        const Outcome outcome = TryBatch(batch, conflicts + 1 == kMaxAttempts);
+        if (outcome == Outcome::Done) break;
+        if (outcome == Outcome::Conflict) {
+            // Another process's transaction won a conflict: start over on a fresh snapshot.
+            ++conflicts;
+            std::this_thread::sleep_for(std::chrono::milliseconds(conflicts));
+        }
+        // A job failed where savepoints are dear: the others run again without it.
     }
     for (const auto& job : batch) {
         if (job->committed && !job->error) job->committed();
     }
 }
 
-// One attempt at the batch. False when it should be tried again.
-bool Database::TryBatch(std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt) {
+// One run of the batch.
+Database::Outcome Database::TryBatch(std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt) {
     Connection& c = *_writer;
     auto& notes = c.Notes();
     notes.clear();
-    for (const auto& job : batch) job->error = nullptr;
+    const bool savepoints = CheapSavepoints();
+    for (const auto& job : batch) {
+        if (!job->failed) job->error = nullptr;
+    }
     try {
         if (!Usable(c)) Reconnect(c);
         BeginWrite(c);
         for (const auto& job : batch) {
+            if (job->failed) continue;
             const std::size_t mark = notes.size();
-            c.Prepare("SAVEPOINT job").Run();
+            if (savepoints) c.Prepare("SAVEPOINT job").Run();
             try {
                 job->fn(c);
-                c.Prepare("RELEASE job").Run();
-            } catch (const StoreError& e) {
-                if (e.Retryable() && !lastAttempt) throw;
-                job->error = std::current_exception();
-                notes.resize(mark);
-                c.ResetBusy();
-                c.Prepare("ROLLBACK TO job").Run();
-                c.Prepare("RELEASE job").Run();
+                if (savepoints) c.Prepare("RELEASE job").Run();
             } catch (...) {
+                try {
+                    throw;
+                } catch (const StoreError& e) {
+                    if (e.Retryable() && !lastAttempt) throw;
+                } catch (...) {
+                }
                 job->error = std::current_exception();
+                job->failed = true;
                 notes.resize(mark);
+                if (!savepoints) {
+                    Rollback(c);
+                    notes.clear();
+                    return Outcome::JobFailed;
+                }
                 c.ResetBusy();
                 c.Prepare("ROLLBACK TO job").Run();
                 c.Prepare("RELEASE job").Run();
@@ -205,14 +240,14 @@ bool Database::TryBatch(std::vector<std::unique_ptr<Job>>& batch, bool lastAttem
     } catch (const StoreError& e) {
         Rollback(c);
         notes.clear();
-        if (e.Retryable() && !lastAttempt) return false;
+        if (e.Retryable() && !lastAttempt) return Outcome::Conflict;
         // Nothing of this batch is durable: every job fails, none is acknowledged.
         const std::exception_ptr error = std::current_exception();
         for (const auto& job : batch) job->error = error;
-        return true;
+        return Outcome::Done;
     }
     notes.clear();
-    return true;
+    return Outcome::Done;
 }
 
 }  // namespace pt::server::store

@@ -106,6 +106,10 @@ protected:
     virtual void BeginWrite(Connection& c) = 0;
     virtual void Commit(Connection& c) = 0;   // the transaction is durable once this returns
     virtual void Rollback(Connection& c) noexcept = 0;
+    // True where a savepoint costs next to nothing (in process): each job then runs inside one.
+    // Otherwise (a round trip each) jobs run without, and a job that fails has the batch run
+    // again without it.
+    virtual bool CheapSavepoints() const = 0;
     virtual bool Usable(Connection& c) = 0;   // false: drop the connection (or reconnect the writer)
     virtual void Reconnect(Connection& c) = 0;
     // Sends the batch's notes inside its transaction (delivered at commit).
@@ -114,6 +118,12 @@ protected:
     // Applies the numbered schema steps not yet applied (`steps[i]` makes version i + 1) and
     // refuses a schema newer than the last step. Runs in the caller's transaction.
     static void Migrate(Connection& c, const std::vector<const char*>& steps, const char* bigint);
+
+    // The ordered-query indexes: `listSql` lists the present ones as (name, the statement that
+    // made it); one of an older form, or of a field no longer ordered by, is dropped; a missing
+    // one is built, and `built` (if any) told of it.
+    using IndexBuilt = std::function<void(Connection&, const std::string& field, const std::string& sql)>;
+    void SyncIndexes(Connection& c, std::string_view listSql, const IndexBuilt& built) const;
 
     // Starts the writer thread with the connection it alone uses from then on.
     void StartWriter(std::unique_ptr<Connection> writer);
@@ -124,12 +134,14 @@ private:
         std::function<void()> committed;
         std::function<void(std::exception_ptr)> finished;
         std::exception_ptr error;
+        bool failed = false;  // failed in an earlier run of its batch: left out of the next
     };
+    enum class Outcome { Done, Conflict, JobFailed };
 
     void RunRead(const std::function<void(Connection&)>& fn);
     void WriterLoop();
     void CommitBatch(std::vector<std::unique_ptr<Job>>& batch);
-    bool TryBatch(std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt);
+    Outcome TryBatch(std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt);
 
     Options _options;
     std::unique_ptr<Connection> _writer;  // used only by the writer thread after construction

@@ -401,7 +401,16 @@ PostgresDatabase::PostgresDatabase(Options options) : Database(std::move(options
         // Several processes may start at once: one migrates, the others then find it done.
         writer->LockUntilCommit(kMigrationLock);
         Migrate(*writer, kSteps, "BIGINT");
-        SyncIndexes(*writer);
+        // Each ordered-query index carries the statement that made it as its comment.
+        SyncIndexes(*writer,
+                    "SELECT i.relname, COALESCE(obj_description(i.oid, 'pg_class'), '') FROM pg_index x "
+                    "JOIN pg_class i ON i.oid = x.indexrelid WHERE x.indrelid = 'tree'::regclass AND "
+                    "i.relname LIKE 'tree\\_by\\_%'",
+                    [](Connection& c, const std::string& field, const std::string& sql) {
+                        std::string comment;
+                        for (const char ch : sql) comment += ch == '\'' ? std::string("''") : std::string(1, ch);
+                        c.Exec("COMMENT ON INDEX \"tree_by_" + field + "\" IS '" + comment + "'");
+                    });
         if (writer->Command("COMMIT") != "COMMIT") throw StoreError("the schema could not be committed");
     } catch (...) {
         Rollback(*writer);
@@ -573,30 +582,5 @@ std::string PostgresDatabase::IndexSql(const std::string& field) const {
            ", path)";
 }
 
-void PostgresDatabase::SyncIndexes(PostgresConnection& c) const {
-    // Each ordered-query index carries the statement that made it as its comment: one of an
-    // older form, or of a field no longer ordered by, is dropped; a missing one is built.
-    std::vector<std::string> wanted;
-    for (const std::string& child : GetOptions().indexedChildren) wanted.push_back(IndexSql(child));
-    std::vector<std::pair<std::string, std::string>> present;
-    auto& list = c.Prepare(
-        "SELECT i.relname, COALESCE(obj_description(i.oid, 'pg_class'), '') FROM pg_index x "
-        "JOIN pg_class i ON i.oid = x.indexrelid WHERE x.indrelid = 'tree'::regclass AND i.relname LIKE 'tree\\_by\\_%'");
-    while (list.Step()) present.emplace_back(list.Text(0), list.Text(1));
-    list.Reset();
-    for (const auto& [name, sql] : present) {
-        if (std::find(wanted.begin(), wanted.end(), sql) == wanted.end()) c.Exec("DROP INDEX \"" + name + "\"");
-    }
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const std::string& sql = wanted[i];
-        const bool built = std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.second == sql; });
-        if (built) continue;
-        c.Exec(sql);
-        std::string comment = "'";
-        for (const char ch : sql) comment += ch == '\'' ? std::string("''") : std::string(1, ch);
-        c.Exec("COMMENT ON INDEX \"tree_by_" + GetOptions().indexedChildren[i] + "\" IS " + comment + "'");
-    }
-    c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree (parent)" : "DROP INDEX IF EXISTS tree_parent");
-}
 
 }  // namespace pt::server::store

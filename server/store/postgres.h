@@ -107,13 +107,13 @@ protected:
     void BeginWrite(Connection& c) override;
     void Commit(Connection& c) override;
     void Rollback(Connection& c) noexcept override;
+    bool CheapSavepoints() const override { return false; }
     bool Usable(Connection& c) override;
     void Reconnect(Connection& c) override;
     void Publish(Connection& c, const std::vector<std::pair<std::string, std::string>>& notes) override;
 
 private:
     std::unique_ptr<PostgresConnection> Connect() const;
-    void SyncIndexes(PostgresConnection& c) const;
     void ListenLoop();
     void Deliver(const std::string& channel, const std::string& payload);
 

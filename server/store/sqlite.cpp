@@ -229,7 +229,10 @@ SqliteDatabase::SqliteDatabase(Options options) : Database(std::move(options)) {
         // Files made before the schema was numbered hold version 1's tables already: its
         // statements leave what exists alone.
         Migrate(*writer, kSteps, "INTEGER");
-        SyncIndexes(*writer);
+        SyncIndexes(*writer,
+                    "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tree' AND "
+                    "name LIKE 'tree\\_by\\_%' ESCAPE '\\'",
+                    {});
         writer->Prepare("COMMIT").Run();
     } catch (...) {
         Rollback(*writer);
@@ -302,26 +305,5 @@ std::string SqliteDatabase::IndexSql(const std::string& field) const {
     return "CREATE INDEX \"tree_by_" + field + "\" ON tree(parent, " + FieldExpression(field) + ", path, value)";
 }
 
-void SqliteDatabase::SyncIndexes(SqliteConnection& c) const {
-    // The ordered-query indexes: one of an older form, or of a field no longer ordered by, is
-    // dropped; a missing one is built.
-    std::vector<std::string> wanted;
-    for (const std::string& child : GetOptions().indexedChildren) wanted.push_back(IndexSql(child));
-    std::vector<std::pair<std::string, std::string>> present;
-    auto& list = c.Prepare(
-        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tree' AND name LIKE 'tree\\_by\\_%' "
-        "ESCAPE '\\'");
-    while (list.Step()) present.emplace_back(list.Text(0), list.Text(1));
-    list.Reset();
-    for (const auto& [name, sql] : present) {
-        if (std::find(wanted.begin(), wanted.end(), sql) == wanted.end()) c.Exec("DROP INDEX \"" + name + "\"");
-    }
-    for (const std::string& sql : wanted) {
-        const bool built = std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.second == sql; });
-        if (!built) c.Exec(sql);
-    }
-    // Those indexes lead with the parent, so a plain index on it would only cost every write.
-    c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent)" : "DROP INDEX IF EXISTS tree_parent");
-}
 
 }  // namespace pt::server::store

@@ -78,12 +78,12 @@ protected:
     void BeginWrite(Connection& c) override;
     void Commit(Connection& c) override;
     void Rollback(Connection& c) noexcept override;
+    bool CheapSavepoints() const override { return true; }
     bool Usable(Connection&) override { return true; }
     void Reconnect(Connection&) override {}
 
 private:
     std::unique_ptr<SqliteConnection> Open(bool writer) const;
-    void SyncIndexes(SqliteConnection& c) const;
 };
 
 }  // namespace pt::server::store

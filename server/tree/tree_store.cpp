@@ -17,6 +17,9 @@ std::string ParentOf(const Path& path) {
     return Join(path, path.size() - 1);
 }
 
+// Paths up to this depth are looked up in one statement.
+constexpr std::size_t kMaxStatementDepth = 8;
+
 struct Row {
     std::size_t depth;  // number of keys of the row's path
     std::string text;   // its value, decoded only where needed
@@ -25,12 +28,32 @@ struct Row {
 
 // The stored row at `path` or above it, if any.
 std::optional<Row> FindCovering(Connection& c, const Path& path) {
-    auto& stmt = c.Prepare("SELECT value FROM tree WHERE path = ?");
-    for (std::size_t depth = 1; depth <= path.size(); ++depth) {
-        stmt.Reset().Bind(1, Join(path, depth));
-        if (stmt.Step()) return Row{depth, std::string(stmt.Text(0))};
+    // One statement for every depth (one round trip to a database server): a path sorts before
+    // the paths below it, so the first row is the highest.
+    static const std::vector<std::string> kSql = [] {
+        std::vector<std::string> sql(kMaxStatementDepth + 1);
+        for (std::size_t depth = 1; depth <= kMaxStatementDepth; ++depth) {
+            std::string marks = "?";
+            for (std::size_t i = 1; i < depth; ++i) marks += ", ?";
+            sql[depth] = "SELECT path, value FROM tree WHERE path IN (" + marks + ") ORDER BY path LIMIT 1";
+        }
+        return sql;
+    }();
+    if (path.empty()) return std::nullopt;
+    if (path.size() > kMaxStatementDepth) {
+        auto& stmt = c.Prepare("SELECT value FROM tree WHERE path = ?");
+        for (std::size_t depth = 1; depth <= path.size(); ++depth) {
+            stmt.Reset().Bind(1, Join(path, depth));
+            if (stmt.Step()) return Row{depth, std::string(stmt.Text(0))};
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+    auto& stmt = c.Prepare(kSql[path.size()]);
+    for (std::size_t depth = 1; depth <= path.size(); ++depth) stmt.Bind(static_cast<int>(depth), Join(path, depth));
+    if (!stmt.Step()) return std::nullopt;
+    const std::string_view found = stmt.Text(0);
+    const auto depth = static_cast<std::size_t>(std::count(found.begin(), found.end(), '/')) + 1;
+    return Row{depth, std::string(stmt.Text(1))};
 }
 
 // Numbers are compared as doubles here; SQLite compares large integers exactly.

@@ -146,22 +146,32 @@ uncached pg $((p + 1)); term "$u"
 s="$(start_server "$cpu1" "$p" "$pg_base/pg")"; pids+=("$s")
 suite pg "$p"; kill9 "$s"; verify pg "$cpu1" "$p" "$pg_base/pg"
 
-# --- PostgreSQL, one process behind HAProxy
-p=$((port_base + 20))
+# --- PostgreSQL, one and two processes behind HAProxy: first uncached, then with held replies
+behind_haproxy() {  # LABEL PORT DB PROCESSES
+  local label="$1" p="$2" db="$3" n="$4" servers=() ports=() h cpu
+  for cache in "--query-cache 0" ""; do
+    servers=(); ports=()
+    for i in $(seq 1 "$n"); do
+      cpu="$cpu1"; [ "$i" = 2 ] && cpu="$cpu2"
+      # shellcheck disable=SC2086
+      servers+=("$(start_server "$cpu" $((p + i)) "$db" $cache)"); ports+=($((p + i)))
+    done
+    pids+=("${servers[@]}")
+    h="$(start_haproxy "$p" "${ports[@]}")"; pids+=("$h")
+    if [ -n "$cache" ]; then
+      uncached "$label" "$p"
+      for pid in "${servers[@]}" "$h"; do term "$pid"; done
+    else
+      suite "$label" "$p"
+      kill9 "${servers[@]}" "$h"
+    fi
+  done
+  verify "$label" "$cpu1" $((p + 1)) "$db"
+}
 echo "== pg-ha1: one process behind HAProxy (CPU $haproxy_cpu)"
-s="$(start_server "$cpu1" $((p + 1)) "$pg_base/pgha1")"; pids+=("$s")
-h="$(start_haproxy "$p" $((p + 1)))"; pids+=("$h")
-uncached pgha1 "$p"
-suite pgha1 "$p"; kill9 "$s" "$h"; verify pgha1 "$cpu1" $((p + 1)) "$pg_base/pgha1"
-
-# --- PostgreSQL, two processes behind HAProxy
-p=$((port_base + 30))
+behind_haproxy pgha1 $((port_base + 20)) "$pg_base/pgha1" 1
 echo "== pg-ha2: two processes (CPUs $cpu1 and $cpu2) behind HAProxy"
-s1="$(start_server "$cpu1" $((p + 1)) "$pg_base/pgha2")"; pids+=("$s1")
-s2="$(start_server "$cpu2" $((p + 2)) "$pg_base/pgha2")"; pids+=("$s2")
-h="$(start_haproxy "$p" $((p + 1)) $((p + 2)))"; pids+=("$h")
-uncached pgha2 "$p"
-suite pgha2 "$p"; kill9 "$s1" "$s2" "$h"; verify pgha2 "$cpu2" $((p + 2)) "$pg_base/pgha2"
+behind_haproxy pgha2 $((port_base + 30)) "$pg_base/pgha2" 2
 
 echo
 echo "== summary (each server process on one CPU; PostgreSQL on CPUs $pg_cpus; 100,000 weekly entries; 64 connections)"

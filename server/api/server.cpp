@@ -112,17 +112,20 @@ struct Server::Impl {
                 .maxBodyBytes = options.maxBodyBytes,
                 .idleSeconds = 5},
                [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
-               [](const http::Request& req) {
+               [this](const http::Request& req) {
                    // Reads answer at once; writes wait for their commit; polls for a message.
                    if (req.path == "/v1/push/messages") return http::Lane::LongWait;
                    // Tree writes are checked at once and answered when their commit is durable.
                    if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
-                   return req.method == "GET" ? http::Lane::Inline : http::Lane::Worker;
+                   if (req.method != "GET") return http::Lane::Worker;
+                   // A read from a database server waits for its round trips: not on the event loop.
+                   return remoteStore && req.path != "/healthz" ? http::Lane::Worker : http::Lane::Inline;
                }) {}
 
     ServerOptions options;
     std::unique_ptr<store::Database> dbHolder;
     store::Database& db;
+    bool remoteStore = std::string_view(db.Kind()) != "sqlite";
     tree::TreeStore tree;
     auth::AuthService auth;
     config::ConfigService config;

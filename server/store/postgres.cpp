@@ -247,6 +247,7 @@ Statement& PostgresStatement::BindNull(int index) {
 }
 
 void PostgresStatement::Execute() {
+    _c.Drain();
     PQclear(_result);
     std::vector<const char*> values(_values.size());
     for (std::size_t i = 0; i < _values.size(); ++i) values[i] = _null[i] ? nullptr : _values[i].c_str();
@@ -328,10 +329,14 @@ PostgresConnection::~PostgresConnection() {
 }
 
 void PostgresConnection::Setup() {
+    _pending = false;
+    _readBegun = false;
     // Notices ("index … does not exist, skipping") are not errors; they stay out of the log.
     PQsetNoticeProcessor(_conn, [](void*, const char*) {}, nullptr);
-    // An acknowledged write must be on the primary's disk whatever the server's default says.
+    // An acknowledged write must be on the primary's disk whatever the server's default says;
+    // a pooled read connection waits in an opened transaction (that holds no snapshot).
     Exec("SET synchronous_commit = on");
+    Exec("SET idle_in_transaction_session_timeout = 0");
 }
 
 [[noreturn]] void PostgresConnection::Fail(pg_result* result, std::string_view what) {
@@ -349,6 +354,7 @@ void PostgresConnection::Exec(std::string_view sql) {
 }
 
 std::string PostgresConnection::Command(std::string_view sql) {
+    Drain();
     pg_result* result = PQexec(_conn, std::string(sql).c_str());
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -363,6 +369,7 @@ Statement& PostgresConnection::Prepare(std::string_view sql) {
     const auto it = _statements.find(sql);
     if (it != _statements.end()) return it->second->Reset();
     const std::string name = "s" + std::to_string(_statements.size());
+    Drain();
     pg_result* result = PQprepare(_conn, name.c_str(), Numbered(sql).c_str(), 0, nullptr);
     if (PQresultStatus(result) != PGRES_COMMAND_OK) Fail(result, "prepare \"" + std::string(sql.substr(0, 60)) + "\"");
     PQclear(result);
@@ -373,6 +380,34 @@ Statement& PostgresConnection::Prepare(std::string_view sql) {
 
 void PostgresConnection::LockUntilCommit(std::int64_t key) {
     Prepare("SELECT pg_advisory_xact_lock(?)").Bind(1, key).Run();
+}
+
+void PostgresConnection::EndAndBeginRead() {
+    Drain();
+    _readBegun = PQsendQuery(_conn, "COMMIT; BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY") == 1;
+    _pending = _readBegun;
+}
+
+bool PostgresConnection::TakeBegunRead() {
+    Drain();
+    const bool begun = _readBegun;
+    _readBegun = false;
+    return begun;
+}
+
+void PostgresConnection::Drain() {
+    if (!_pending) return;
+    _pending = false;
+    bool ok = true;
+    while (pg_result* result = PQgetResult(_conn)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) ok = false;
+        PQclear(result);
+    }
+    if (!ok && _readBegun) {
+        // Whatever state that left, the next read begins afresh.
+        _readBegun = false;
+        PQclear(PQexec(_conn, "ROLLBACK"));
+    }
 }
 
 bool PostgresConnection::Ok() const {
@@ -441,17 +476,13 @@ std::unique_ptr<Connection> PostgresDatabase::OpenReader() {
 
 void PostgresDatabase::BeginRead(Connection& c) {
     // One snapshot for every statement of the read, as a SQLite read transaction gives.
-    c.Prepare("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY").Run();
+    auto& pg = static_cast<PostgresConnection&>(c);
+    if (!pg.TakeBegunRead()) pg.Command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
 }
 
 void PostgresDatabase::EndRead(Connection& c) {
-    auto& pg = static_cast<PostgresConnection&>(c);
-    try {
-        pg.Command("COMMIT");
-    } catch (const StoreError&) {
-        Rollback(c);
-        if (!pg.Ok()) throw;
-    }
+    // A read-only transaction has nothing to commit: its end need not be waited for.
+    static_cast<PostgresConnection&>(c).EndAndBeginRead();
 }
 
 void PostgresDatabase::BeginWrite(Connection& c) {

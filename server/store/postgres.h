@@ -64,6 +64,15 @@ public:
     std::string Command(std::string_view sql);
     bool Ok() const;
     void Reconnect();
+
+    // A read connection ends its transaction and opens the next one without waiting for either
+    // (one round trip per read instead of three): the results are taken before its next command.
+    // A transaction takes its snapshot at its first statement, so one left open holds none.
+    void EndAndBeginRead();
+    // True (once) when EndAndBeginRead opened the transaction this read is to use.
+    bool TakeBegunRead();
+    // Takes the results of what EndAndBeginRead sent.
+    void Drain();
     pg_conn* Raw() const { return _conn; }
 
     // Throws the StoreError for a failed result (and clears it).
@@ -81,6 +90,8 @@ private:
 
     pg_conn* _conn = nullptr;
     std::int64_t _changes = 0;
+    bool _pending = false;    // results of EndAndBeginRead not yet taken
+    bool _readBegun = false;  // the next read's transaction is open
     std::unordered_map<std::string, std::unique_ptr<PostgresStatement>, TextHash, std::equal_to<>> _statements;
 };
 

@@ -14,8 +14,9 @@ using nlohmann::json;
 
 enum class Kind { Float, Int };
 // What the game cannot survive, beyond the type: chances outside 0..1, negative durations or
-// prices, more obstacle sets than a platform side holds.
-enum class Limit { None, Chance, NonNegative, AtMost4 };
+// prices, more obstacle sets than a platform side holds, a jump or spawn time of 0 (the jump divides
+// by its time; a spawn every frame buries the player).
+enum class Limit { None, Chance, NonNegative, Positive, AtMost4 };
 
 struct Field {
     std::string_view name;
@@ -50,18 +51,18 @@ const std::vector<Shape>& Shapes() {
           {"IncrementDistance", Kind::Float}},
          {}},
         {"StackGameConfigNew",
-         {{"BaseJumpDuration", Kind::Float, Limit::NonNegative},
+         {{"BaseJumpDuration", Kind::Float, Limit::Positive},
           {"BaseJumpHeight", Kind::Float},
           {"BaseBlockSpeed", Kind::Float}},
          {{"StackSpeedMultiplierMin", Kind::Float},
           {"StackSpeedMultiplierMax", Kind::Float},
-          {"StackSpawnCooldownInMiliSecondsMin", Kind::Int, Limit::NonNegative},
-          {"StackSpawnCooldownInMiliSecondsMax", Kind::Int, Limit::NonNegative},
+          {"StackSpawnCooldownInMiliSecondsMin", Kind::Int, Limit::Positive},
+          {"StackSpawnCooldownInMiliSecondsMax", Kind::Int, Limit::Positive},
           {"PowerupChance", Kind::Float, Limit::Chance},
           {"PowerupDurationInSeconds", Kind::Int, Limit::NonNegative},
           {"IncrementDistance", Kind::Int},
           {"JumpBaseHeightMultiplier", Kind::Float},
-          {"JumpBaseDurationMultiplier", Kind::Float, Limit::NonNegative}},
+          {"JumpBaseDurationMultiplier", Kind::Float, Limit::Positive}},
          {{"StackSpeedMultiplierMin", "StackSpeedMultiplierMax"},
           {"StackSpawnCooldownInMiliSecondsMin", "StackSpawnCooldownInMiliSecondsMax"}}},
         {"FutureTwistConfigNew",
@@ -122,6 +123,9 @@ std::optional<std::string> CheckLimit(double v, Limit limit) {
             return std::nullopt;
         case Limit::NonNegative:
             if (v < 0.0) return "must not be negative";
+            return std::nullopt;
+        case Limit::Positive:
+            if (!(v > 0.0)) return "must be above 0";
             return std::nullopt;
         case Limit::AtMost4:
             if (v > 4.0) return "must be at most 4";

@@ -35,6 +35,12 @@ struct FontAtlas::FontFile {
 
 std::u32string DecodeUtf8(std::string_view text) {
     std::u32string out;
+    DecodeUtf8Into(text, out);
+    return out;
+}
+
+void DecodeUtf8Into(std::string_view text, std::u32string& out) {
+    out.clear();
     out.reserve(text.size());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
@@ -69,7 +75,6 @@ std::u32string DecodeUtf8(std::string_view text) {
         out.push_back(cp);
         i += extra + 1;
     }
-    return out;
 }
 
 FontAtlas& FontAtlas::Get() { return App::Current().Local<FontAtlas>(); }
@@ -234,14 +239,12 @@ glm::vec2 FontAtlas::LayoutOnce(std::string_view text, const TextStyle& style, g
     stbtt_GetFontVMetrics(&font.info, &ascent, &descent, &lineGap);
     const float lineHeight = std::round((ascent - descent + lineGap) * scale * style.lineSpacing);
     const float ascentPx = std::round(ascent * scale);
-    const std::u32string chars = DecodeUtf8(text);
+    DecodeUtf8Into(text, _chars);
+    const std::u32string& chars = _chars;
 
     // Break into lines: explicit newlines, and at spaces when a word would pass the box's width.
-    struct Line {
-        std::size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
+    std::vector<LineSpan>& lines = _lines;
+    lines.clear();
     const auto advanceOf = [&](char32_t c, char32_t next) {
         const Glyph* g = GetGlyph(style.face, px, c);
         float a = g ? g->advance : 0.0f;
@@ -290,7 +293,7 @@ glm::vec2 FontAtlas::LayoutOnce(std::string_view text, const TextStyle& style, g
     }
     float blockWidth = 0.0f;
     for (std::size_t l = 0; l < lines.size(); ++l) {
-        const Line& line = lines[l];
+        const LineSpan& line = lines[l];
         blockWidth = std::max(blockWidth, line.width);
         float x = 0.0f;
         if (style.hAlign == HAlign::Center) {

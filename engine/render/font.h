@@ -93,9 +93,18 @@ private:
     int _reservedRows = 0;    // rows used by the white texel and the rounded sprite
     std::uint64_t _generation = 1;
     std::vector<GlyphQuad> _scratch;  // reused by Draw
+    // Reused by LayoutOnce, so laying out a changed label allocates nothing once they have grown.
+    struct LineSpan {
+        std::size_t begin, end;
+        float width;
+    };
+    std::u32string _chars;
+    std::vector<LineSpan> _lines;
 };
 
 // Decodes UTF-8; malformed bytes come out as U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
+// The same into `out` (cleared first), keeping its storage.
+void DecodeUtf8Into(std::string_view text, std::u32string& out);
 
 }  // namespace engine

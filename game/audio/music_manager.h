@@ -30,6 +30,8 @@ public:
     void ChangeMasterVolume(float volume);
     float Volume() const { return _volume * _masterVolume; }
     float MasterVolume() const { return _masterVolume; }
+    // The caller's factor alone, as ChangeVolume set it (the pause popup lowers and restores it).
+    float OwnVolume() const { return _volume; }
 
     // The source playing the current music; nullptr when there is none.
     engine::AudioSource* CurrentSource() const { return _currentAudioSource.Get(); }

@@ -137,8 +137,12 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 }
 
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
-    co_await WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
-                     fmt::format("the scene \"{}\"", name), timeoutFrames);
+    // The routine is made before it is awaited: g++ 12 destroys temporaries inside a co_await
+    // expression that builds a coroutine twice.
+    engine::Routine wait =
+        WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
+                fmt::format("the scene \"{}\"", name), timeoutFrames);
+    co_await wait;
     co_await engine::Wait::NextFrame();
 }
 
@@ -160,11 +164,8 @@ engine::Routine Bot::TapNode(const engine::Node& node) {
     if (rect == nullptr || !node.ActiveInTree()) {
         throw std::runtime_error(fmt::format("\"{}\" is not an active UI element", node.Name()));
     }
-    glm::vec2 centre{0.0f};
-    for (const glm::vec2 corner : rect->WorldCorners()) {
-        centre += corner * 0.25f;
-    }
-    co_await Tap(centre);
+    // Input pixels (top-left origin), not the corners' bottom-left ones: off the middle row the two differ.
+    co_await Tap(rect->InputPixels());
 }
 
 engine::Routine Bot::TapPath(std::string path, std::uint64_t timeoutFrames) {

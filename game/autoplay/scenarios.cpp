@@ -1,11 +1,21 @@
 #include "game/autoplay/scenarios.h"
 
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/end_of_game_scenario.h"
+#include "game/games/run/run_autoplay.h"
+#include "game/autoplay/stackjump_bot.h"
+#include "game/games/futuretwist/futuretwist_autoplay.h"
+#include "game/meta/eggs_autoplay.h"
 
 namespace Autoplay {
 
 void RegisterScenarios() {
     // Each flow adds its scenario here as it lands: RegisterScenario("run", PlayRun); ...
+    RegisterScenario("endofgame", PlayEndOfGame);
+    RegisterScenario("run", Games::Run::PlayRun);
+    RegisterScenario("stackjump", PlayStackJump);
+    FutureTwist::RegisterAutoplayScenarios();
+    RegisterScenario("eggs", PlayEggs);
 }
 
 }  // namespace Autoplay

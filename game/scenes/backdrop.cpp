@@ -1,4 +1,5 @@
 #include "game/scenes/backdrop.h"
+#include "game/scenes/scene_shapes.h"
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
@@ -41,15 +42,6 @@ public:
 private:
     float _phase;
 };
-
-Node& Shape(Node& parent, std::string name, Primitive primitive, glm::vec3 position, glm::vec3 scale,
-            const Color& color) {
-    Node& node = parent.AddChild(std::move(name));
-    node.SetLocalPosition(position);
-    node.SetLocalScale(scale);
-    node.AddComponent<engine::MeshRenderer>(primitive, engine::Material{.color = color});
-    return node;
-}
 
 Node& Diorama(engine::Scene& scene, std::string name, glm::vec3 at, float phase) {
     Node& base = scene.CreateNode(name + "Plinth");

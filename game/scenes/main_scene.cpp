@@ -13,6 +13,16 @@
 #include "game/audio/audio_library.h"
 #include "game/audio/button_click_sound_component.h"
 #include "game/scenes/backdrop.h"
+#include "game/localisation/localization_manager.h"
+#include "game/meta/character_container_manager.h"
+#include "game/meta/character_icons.h"
+#include "game/meta/character_preview.h"
+#include "game/meta/character_unlock_screen.h"
+#include "game/meta/egg_panel.h"
+#include "game/meta/meta_templates.h"
+#include "game/ui/base_screen.h"
+#include "game/ui/screens_controller.h"
+#include "engine/storage/resources.h"
 
 #include <string>
 
@@ -62,18 +72,48 @@ private:
     engine::Subscription _click;
 };
 
-// The menu's music starts with the main scene (the clips were preloaded during start-up).
-class MenuMusic final : public engine::Component {
+// The main screen until the menus bring theirs: who plays, the selected character, the eggs.
+// Collecting an egg opens the unlock screen; the characters button opens the selection.
+class PlainMainScreen final : public UI::BaseScreen {
 public:
-    void Start() override { Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::MainMenuMusic}); }
+    explicit PlainMainScreen(engine::Button& characters) : _characters(characters) {}
+    EScreen Type() const override { return EScreen::Main; }
+
+    void OnEnable() override {
+        _click = _characters->OnClick.Add([] { UI::ScreensController::Instance()->OpenScreen(EScreen::CharacterSelect); });
+        _onUnlock = CharacterContainerManager::OnCharacterUnlock.Add([](const CharactersDataScriptable& data) {
+            UI::ScreensController* screens = UI::ScreensController::Instance();
+            screens->OpenScreen(EScreen::CharacterUnlock);
+            if (auto* unlock = screens->CurrentScreenAs<CharacterUnlockScreen>()) {
+                unlock->Initialize(data);
+            }
+        });
+        const int id = UserDataManager::UserSelectedCharacterId();
+        if (CharacterContainerManager::HasCharacterData(id)) {
+            RenderCharacterController::SetCharacter(CharacterContainerManager::GetCharacterData(id), true);
+        }
+    }
+    void OnDisable() override {
+        _click.Reset();
+        _onUnlock.Reset();
+    }
+
+private:
+    engine::Ref<engine::Button> _characters;
+    engine::Subscription _click;
+    engine::Subscription _onUnlock;
 };
 
-}  // namespace
+class OpenMainScreen final : public engine::Component {
+public:
+    void Start() override { UI::ScreensController::Instance()->OpenScreen(EScreen::Main); }
+};
 
-void BuildMainScene(engine::Scene& scene) {
-    Node& safe = BuildBackdrop(scene);
+Node& BuildPlainMainScreen(Node& parent) {
+    Node& root = parent.AddChild("MainScreen");
+    root.AddComponent<engine::UiRect>().Stretch();
 
-    Node& player = safe.AddChild("Player");
+    Node& player = root.AddChild("Player");
     player.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {960.0f, 260.0f}, {0.0f, -80.0f});
     build::Rounded(player, 56.0f, kCard);
     build::Text(build::Box(player, "Greeting", {60, 170, 900, 230}), "Playing as", 38.0f, kMuted,
@@ -84,18 +124,50 @@ void BuildMainScene(engine::Scene& scene) {
     build::Rounded(coins, 35.0f, Rgb(0xffe9a8));
     engine::Label& balance = build::Text(build::Box(coins, "Balance", {20, 8, 280, 62}), "", 40.0f, Rgb(0x8a5a00),
                                          engine::FontFace::Bold, engine::HAlign::Center);
-    build::Text(build::Box(player, "Games", {60, 30, 900, 80}), "Run · Stack Jump · Future Twist", 36.0f, kMuted,
-                engine::FontFace::Regular, engine::HAlign::Left);
+    auto& gallery = build::PushButton(player, "Gallery", "Gallery", {640, 22, 900, 82}, kCoral, Rgb(0xffffff));
+    player.AddComponent<OpenGalleryOnClick>(gallery);
+    gallery.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
     player.AddComponent<PlayerPanel>(name, balance);
 
-    Node& card = safe.AddChild("Card");
-    card.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {960.0f, 360.0f}, {0.0f, 80.0f});
-    build::Rounded(card, 56.0f, kCard);
-    build::Text(build::Box(card, "Status", {40, 250, 920, 320}), "The mini-games are on their way.", 40.0f, kInk,
-                engine::FontFace::Bold, engine::HAlign::Center);
-    auto& gallery = build::PushButton(card, "Gallery", "Engine gallery", {180, 60, 780, 200}, kCoral, Rgb(0xffffff));
-    card.AddComponent<OpenGalleryOnClick>(gallery);
-    gallery.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
+    Node& stage = build::Box(root, "Stage", {190, 640, 890, 1540});
+    build::Rounded(stage, 64.0f, kCard);
+    BuildCharacterPicture(stage, {70, 220, 630, 780});
+    build::Text(build::Box(stage, "Status", {40, 800, 660, 880}), "Run · Stack Jump · Future Twist", 36.0f, kMuted,
+                engine::FontFace::Regular, engine::HAlign::Center);
+    auto& characters = build::PushButton(stage, "Characters",
+                                         Localisation::LocalizationManager::GetPhrase(EPhrase::SelectCharacter),
+                                         {110, 50, 590, 190}, kCoral, Rgb(0xffffff));
+    characters.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
+
+    Node& eggs = build::Box(root, "EggsCard", {40, 120, 1040, 560});
+    build::Rounded(eggs, 56.0f, kCard);
+    BuildEggPanel(eggs);
+    root.AddComponent<PlainMainScreen>(characters);
+    return root;
+}
+
+// The menu's music starts with the main scene (the clips were preloaded during start-up).
+class MenuMusic final : public engine::Component {
+public:
+    void Start() override { Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::MainMenuMusic}); }
+};
+
+}  // namespace
+
+void BuildMainScene(engine::Scene& scene) {
+    RegisterMetaTemplates();
+    engine::Resources::RegisterTemplate("Screens/MainScreen", BuildPlainMainScreen);
+    Node& safe = BuildBackdrop(scene);
+    RenderCharacterController::Build(scene);
+    scene.CreateNode("CharacterIcons").AddComponent<CharacterIconStudio>();
+
+    Node& screens = safe.AddChild("Screens");
+    screens.AddComponent<engine::UiRect>().Stretch();
+    screens.AddComponent<UI::ScreensController>(
+        screens, std::vector<UI::ScreenData>{{EScreen::Main, "Screens/MainScreen"},
+                                             {EScreen::CharacterSelect, std::string(kCharacterSelectScreenPath)},
+                                             {EScreen::CharacterUnlock, std::string(kCharacterUnlockScreenPath)}});
+    screens.AddComponent<OpenMainScreen>();
     scene.CreateNode("MenuMusic").AddComponent<MenuMusic>();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/audio/sound_manager.h"
 #include "game/scenes/backdrop.h"
+#include "game/services/ads_manager.h"
 #include "game/startup/connection_worker.h"
 #include "game/startup/loading_bar.h"
 #include "game/startup/project_initializer.h"
@@ -86,6 +87,7 @@ void BuildStartupScene(engine::Scene& scene) {
     LoadingBar& bar = BuildLoadingBar(safe);
 
     scene.CreateNode("SoundManager").AddComponent<Audio::SoundManager>();  // survives scene loads
+    AdsManager::Create(scene);  // survives scene loads
     Node& connection = scene.CreateNode("ConnectionWorker");
     connection.AddComponent<NRReachability>();
     connection.AddComponent<ConnectionWorker>();

@@ -17,6 +17,8 @@
 #include "game/audio/audio_library.h"
 #include "game/localisation/locale_service.h"
 #include "game/localisation/localization_manager.h"
+#include "game/meta/character_container_manager.h"
+#include "game/meta/user_eggs_manager.h"
 
 #include <cstdlib>
 
@@ -103,6 +105,8 @@ engine::Task<void> ProjectInitializer::Run() {
         initialised = true;
     }
     SetLanguage();
+    UserEggsManager::Initialise();
+    CharacterContainerManager::Initialise();
     _postInitialisation = StartRoutine(PostInitialisation());
     CloudServices::SessionBegan();
     engine::log::Info("[Login] Complete!");

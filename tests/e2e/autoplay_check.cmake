@@ -2,7 +2,14 @@
 # it reports (coins=+C) must be in the saved currency record.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${GAME} --headless --offline --seed ${SEED} --data-dir ${WORK}/data --autoplay ${SCENARIO} ${ARGS}
+# Online: a loopback server address counts as a reachable network (so rewarded videos play) and,
+# with nothing listening on port 1, sign-in fails at once and the game goes on offline.
+if(ONLINE)
+  set(network --set serverUrl=http://127.0.0.1:1)
+else()
+  set(network --offline)
+endif()
+execute_process(COMMAND ${GAME} --headless ${network} --seed ${SEED} --data-dir ${WORK}/data --autoplay ${SCENARIO} ${ARGS}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 file(WRITE ${WORK}/stdout.log "${out}")
 file(WRITE ${WORK}/stderr.log "${err}")
@@ -15,15 +22,24 @@ if(line STREQUAL "")
   message(FATAL_ERROR "autoplay ${SCENARIO} printed no result line (logs in ${WORK})")
 endif()
 message(STATUS "${line}")
-string(REGEX MATCH "coins=\\+([0-9]+)" _ "${line}")
-set(earned "${CMAKE_MATCH_1}")
-if(NOT earned STREQUAL "")
-  # A fresh data folder starts with no coins: what the bot earned is what the record must hold.
-  execute_process(COMMAND ${SAVE_TOOL} decode ${WORK}/data/AppData/PlayerSavesResource.CurrencyData
-                  OUTPUT_VARIABLE record RESULT_VARIABLE rc)
-  string(REGEX MATCH "\"CurrencyCount\":([0-9]+)" _ "${record}")
-  if(NOT rc EQUAL 0 OR NOT CMAKE_MATCH_1 EQUAL earned)
-    message(FATAL_ERROR "the bot earned ${earned} coins but the saved currency record says '${record}'")
+# Fails unless the saved record PlayerSavesResource.<record> holds "<field>":<value>.
+function(pt_expect_saved record field value what)
+  execute_process(COMMAND ${SAVE_TOOL} decode ${WORK}/data/AppData/PlayerSavesResource.${record}
+                  OUTPUT_VARIABLE saved RESULT_VARIABLE rc)
+  string(REGEX MATCH "\"${field}\":([0-9]+)" _ "${saved}")
+  if(NOT rc EQUAL 0 OR NOT CMAKE_MATCH_1 EQUAL value)
+    message(FATAL_ERROR "${what} but the saved ${record} record says '${saved}'")
   endif()
-  message(STATUS "saved record: ${record}")
+  message(STATUS "saved ${record}: ${saved}")
+endfunction()
+
+string(REGEX MATCH "coins=\\+([0-9]+)" _ "${line}")
+if(NOT CMAKE_MATCH_1 STREQUAL "")
+  # A fresh data folder starts with no coins: what the bot earned is what the record must hold.
+  pt_expect_saved(CurrencyData CurrencyCount ${CMAKE_MATCH_1} "the bot earned ${CMAKE_MATCH_1} coins")
+endif()
+# A bot may name one saved field it changed (saved=Record.Field:value); the record must hold it.
+string(REGEX MATCH "saved=([A-Za-z]+)\\.([A-Za-z]+):([0-9]+)" _ "${line}")
+if(CMAKE_MATCH_1)
+  pt_expect_saved(${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} "the bot set ${CMAKE_MATCH_2} to ${CMAKE_MATCH_3}")
 endif()

@@ -1,5 +1,6 @@
 #include "game/ui/popups/popup_templates.h"
 
+#include "game/ui/popups/end_of_game_templates.h"
 #include "game/ui/popups/okay_popup.h"
 #include "game/ui/resources_loader.h"
 
@@ -9,6 +10,7 @@ namespace UI::Popups {
 
 void RegisterPopupTemplates() {
     engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(OkayPopup::PopupKey), OkayPopup::BuildTemplate);
+    RegisterEndOfGamePopupTemplates();
 }
 
 }  // namespace UI::Popups

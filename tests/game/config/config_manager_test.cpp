@@ -263,6 +263,9 @@ TEST_F(ConfigManagerTest, MissingOrBrokenRemoteValueFallsBackToTheLocalCopy) {
     remote->server["FutureTwistConfigNew"] =
         R"({"BaseSpeed":9,"MaxSpeed":10,"PointsPerObstacle":1,"PowerupDuration":5,"CharacterSizeMultiplier":3,)"
         R"("Values":[{"Acceleration":0.01,"ZoneLength":50,"ObstacleSetMin":1,"ObstacleSetMax":5}]})";
+    nlohmann::json stack = nlohmann::json::parse(EmbedConfigs::StackGameConfigText());
+    stack["Values"][4]["JumpBaseDurationMultiplier"] = 0;  // a jump of no time divides by zero
+    remote->server["StackGameConfigNew"] = stack.dump();
     EXPECT_TRUE(Attempt());
     engine::log::Capture log;
     EXPECT_EQ(ConfigManager::EggPriceConfig().GetPrice(0), 500);
@@ -275,6 +278,11 @@ TEST_F(ConfigManagerTest, MissingOrBrokenRemoteValueFallsBackToTheLocalCopy) {
     EXPECT_EQ(ConfigManager::FutureTwistConfig().BaseSpeed, 5) << "well-formed but out of range: local copy";
     EXPECT_EQ(log.Count("[Config] Remote value of FutureTwistConfigNew cannot be used (FutureTwistConfigNew: Values[0]."
                         "ObstacleSetMax",
+                        engine::log::Level::Error),
+              1u);
+    EXPECT_EQ(ConfigManager::StackGameConfig().Values[4].JumpBaseDurationMultiplier, 0.6f);
+    EXPECT_EQ(log.Count("[Config] Remote value of StackGameConfigNew cannot be used (StackGameConfigNew: Values[4]."
+                        "JumpBaseDurationMultiplier: must be above 0",
                         engine::log::Level::Error),
               1u);
     EXPECT_EQ(ConfigManager::EggUnlockConfig().Get(EEggRarity::Gold), 3);

@@ -20,12 +20,12 @@ TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
     rig.Boot({}, /*offline=*/true);
     ASSERT_TRUE(rig.RunToMainScene());
     rig.app->RunFrames(2);
-    EXPECT_EQ(LabelText("Canvas/Safe/Player/Name"), "Offline");
-    EXPECT_EQ(LabelText("Canvas/Safe/Player/Coins/Balance"), "0 coins");
+    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Name"), "Offline");
+    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "0 coins");
     PlayerSavesResource::UserDataManager::AddCoin(1);
-    EXPECT_EQ(LabelText("Canvas/Safe/Player/Coins/Balance"), "1 coin");
+    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "1 coin");
 
-    engine::Node* button = engine::Scenes::FindNode("Canvas/Safe/Card/Gallery");
+    engine::Node* button = engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/Player/Gallery");
     ASSERT_NE(button, nullptr);
     const glm::vec2 at = button->GetComponent<engine::UiRect>()->InputPixels();
     engine::Input::InjectPointerDown(at);

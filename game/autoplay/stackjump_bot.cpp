@@ -1,0 +1,199 @@
+#include "game/autoplay/stackjump_bot.h"
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "game/autoplay/autoplay.h"
+#include "game/autoplay/end_of_game_steps.h"
+#include "game/games/stackjump/block_movement.h"
+#include "game/games/stackjump/block_spawner.h"
+#include "game/games/stackjump/game_controller.h"
+#include "game/games/stackjump/jump_logic.h"
+#include "game/games/stackjump/player_controller.h"
+#include "game/games/stackjump/score_controller.h"
+#include "game/games/stackjump/tutorial.h"
+#include "game/saves/user_data_manager.h"
+
+#include <fmt/format.h>
+
+#include <random>
+#include <stdexcept>
+
+namespace Autoplay {
+namespace {
+
+using namespace StackJump;
+
+// The scene's geometry as the bot reads it: the reach of a block's near edge to the feet, and how
+// high the feet must be for a block to pass under them untouched.
+constexpr float kFeetReach = 0.8f + 0.25f + 0.08f;
+constexpr float kClearance = 1.10f + 0.06f;
+constexpr int kTargetBlocks = 26;
+constexpr int kBlocksAfterRevive = 4;
+
+template <typename T>
+T& Find(const char* path) {
+    engine::Node* node = engine::Scenes::FindNode(path);
+    T* component = node != nullptr ? node->GetComponent<T>() : nullptr;
+    if (component == nullptr) {
+        throw std::runtime_error(fmt::format("StackJump has no {} at \"{}\"", typeid(T).name(), path));
+    }
+    return *component;
+}
+
+// The lowest block sliding in: the next one to clear (a faster stage has two on the way at once).
+BlockMovement* Incoming(const BlockSpawner& spawner) {
+    for (const auto& block : spawner.Blocks()) {
+        if (block && block->GetNode().ActiveSelf() && block->IsMoving()) {
+            return block.Get();
+        }
+    }
+    return nullptr;
+}
+
+// When to jump, in seconds from now, for the block at `distance` sliding at `speed`: high enough
+// when its edge reaches the feet, still in the air when it reaches the axis.
+float JumpDelay(const JumpLogic& jump, float distance, float speed) {
+    const float time = jump.JumpTimeInSeconds();
+    float above = -1.0f;
+    float below = -1.0f;
+    for (float t = 0.0f; t <= time; t += 0.005f) {
+        if (jump.HeightAt(t) > kClearance) {
+            above = above < 0.0f ? t : above;
+            below = t;
+        }
+    }
+    const float edge = (distance - kFeetReach) / speed;
+    const float centre = distance / speed;
+    if (above < 0.0f) {
+        return edge;  // the jump never clears: nothing good to do
+    }
+    const float earliest = centre - below;
+    const float latest = edge - above;
+    return earliest <= latest ? 0.5f * (earliest + latest) : latest;
+}
+
+void TapScreen() {
+    const glm::ivec2 size = engine::Screen::Size();
+    const glm::vec2 at(static_cast<float>(size.x) * 0.5f, static_cast<float>(size.y) * 0.6f);
+    engine::Input::InjectPointerDown(at);
+}
+
+void ReleaseScreen() {
+    const glm::ivec2 size = engine::Screen::Size();
+    engine::Input::InjectPointerUp(glm::vec2(static_cast<float>(size.x) * 0.5f, static_cast<float>(size.y) * 0.6f));
+}
+
+struct Play {
+    int perfect = 0;
+    bool shotPerfect = false;
+    bool shotTutorial = false;
+};
+
+// Plays until the tower reaches `untilBlocks`, then stops jumping and waits for the death.
+engine::Routine PlayUntil(Bot& bot, int untilBlocks, Play& play, std::mt19937& noise) {
+    auto& player = Find<PlayerController>("Player");
+    auto& jump = Find<JumpLogic>("Player");
+    auto& spawner = Find<BlockSpawner>("Blocks");
+    auto& score = Find<ScoreController>("Blocks");
+    engine::Ref<Tutorial> tutorial = engine::Scenes::FindNode("Tutorial")->GetComponent<Tutorial>();
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    const float slack = (1.0f - bot.Skill()) * jitter(noise);
+    const engine::Ref<BlockMovement> none;
+    engine::Ref<BlockMovement> decidedFor;
+    float slackFor = slack;
+    bool released = true;
+    int lastCombo = 0;
+    const std::uint64_t limit = engine::Time::FrameCount() + 60ull * 240;
+    while (!player.IsDead()) {
+        if (engine::Time::FrameCount() > limit) {
+            throw std::runtime_error("the character neither died nor stacked for four minutes");
+        }
+        if (!released) {
+            ReleaseScreen();
+            released = true;
+        } else if (tutorial && tutorial->GetNode().ActiveInTree() && tutorial->WaitingForObjective()) {
+            if (!play.shotTutorial) {
+                play.shotTutorial = true;
+                co_await bot.Shot("tutorial");
+            }
+            TapScreen();  // the objective's tap is also the jump, in good time
+            released = false;
+        } else if (spawner.SpawnBlockIndex() <= untilBlocks && player.CanJump() && !jump.IsJumping()) {
+            if (BlockMovement* block = Incoming(spawner)) {
+                if (!(decidedFor == block)) {
+                    decidedFor = block;
+                    slackFor = (1.0f - bot.Skill()) * jitter(noise);
+                }
+                const float distance = block->BlockTransform().LocalPosition().x;
+                // A tap is seen next frame and the jump steps with the physics: aim a frame early.
+                const float delay = JumpDelay(jump, distance, block->Speed()) + slackFor - 1.5f / 60.0f;
+                if (delay <= 0.0f) {
+                    TapScreen();
+                    released = false;
+                }
+            }
+        }
+        if (score.ComboCount() > lastCombo) {
+            ++play.perfect;
+            if (!play.shotPerfect && score.ComboCount() >= 2) {
+                play.shotPerfect = true;
+                co_await bot.WaitFrames(4);
+                co_await bot.Shot("perfect-stack");
+            }
+        }
+        lastCombo = score.ComboCount();
+        co_await engine::Wait::NextFrame();
+    }
+    if (!released) {
+        ReleaseScreen();
+    }
+    engine::log::Info("[Autoplay] StackJump: died at block {} with {} points", spawner.SpawnBlockIndex(), score.ScoreCount());
+}
+
+}  // namespace
+
+engine::Routine PlayStackJump(Bot& bot) {
+    co_await bot.WaitForScene("MainScene", 60 * 60);
+    PlayerSavesResource::UserDataManager::SetUserSelectedGame(EMiniGame::StackJump);
+    engine::Scenes::Load("StackJump");
+    co_await bot.WaitForScene("StackJump");
+    co_await bot.WaitFrames(20);
+    co_await bot.Shot("start");
+
+    std::mt19937 noise(7);
+    Play play;
+    co_await PlayUntil(bot, kTargetBlocks, play, noise);
+    const int firstTower = Find<BlockSpawner>("Blocks").SpawnBlockIndex();
+    co_await bot.WaitFrames(20);
+    co_await bot.Shot("death");
+
+    // The revive costs a video watched to its end, then the countdown; offline there is none.
+    bool revived = false;
+    co_await EndOfGameSteps::Revive(bot, true, revived);
+    if (revived) {
+        const engine::Routine back =
+            bot.WaitFor([] { return !Find<PlayerController>("Player").IsDead(); }, "the revive", 60 * 5);
+        co_await back;
+        const int revivedAt = Find<BlockSpawner>("Blocks").SpawnBlockIndex();
+        co_await PlayUntil(bot, revivedAt + kBlocksAfterRevive, play, noise);
+    }
+
+    const auto score = Find<ScoreController>("Blocks").ScoreCount();
+    // A second video multiplies the coins; the popup's figure is what the wallet must gain.
+    EndOfGameSteps::Payout payout;
+    co_await EndOfGameSteps::CollectRewards(bot, true, payout);
+    if (payout.score != score) {
+        throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, score));
+    }
+    if (bot.Skill() >= 1.0f && firstTower < 25) {
+        throw std::runtime_error(fmt::format("the tower reached only block {} at full skill", firstTower));
+    }
+    bot.Finish(fmt::format("score={} blocks={} perfect={} video={} coins=+{} frames={}", score, firstTower, play.perfect,
+                           payout.videoWatched, payout.coins, engine::Time::FrameCount()));
+}
+
+}  // namespace Autoplay

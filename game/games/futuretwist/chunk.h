@@ -1,0 +1,194 @@
+#pragma once
+// The twisting track: chunks of platform blocks laid end to end along +z ahead of the runner, turned
+// a quarter about the forward axis by a tap, and recycled once they fall behind the camera.
+// Main thread only.
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "game/audio/clip_names.h"
+#include "game/games/futuretwist/obstacle_spawn_manager.h"
+#include "game/games/futuretwist/pool.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+namespace engine {
+class Node;
+class ParticleBurst;
+}
+
+namespace FutureTwist {
+
+class MyPlayerController;
+
+// Slides its node over a time: blocks move back behind the runner, and sink with it when it falls.
+class BlockMove final : public engine::Component {
+public:
+    struct Def {
+        float moveBackDistance = 0.0f;
+        float moveBackTime = 0.0f;
+        float moveDownDistance = 0.0f;
+        float moveDownTime = 0.0f;
+        glm::vec3 dirBack{0.0f, 0.0f, -1.0f};
+        glm::vec3 dirDown{0.0f, -1.0f, 0.0f};
+    };
+    BlockMove() = default;
+    explicit BlockMove(Def def) : _def(def) {}
+
+    void MoveBack();
+    void MoveDown();
+
+private:
+    // Straight from the start towards start + dir * dist; stops within one frame's step of the end.
+    engine::Routine SmoothLerp(float time, float dist, glm::vec3 dir);
+
+    Def _def{};
+    engine::RoutineId _moveBack;
+    engine::RoutineId _moveDown;
+};
+
+// One platform block with its four spawn points.
+class BlocksManager final : public engine::Component {
+public:
+    BlocksManager(bool canSpawn, ObstacleSpawnManager* spawnManager, engine::Node* container, BlockMove* mover)
+        : canSpawnObsBlocks(canSpawn), obstacleSpawnManager(spawnManager), obstacleContainer(container), blockMove(mover) {}
+
+    void ResetPlatformBlock();
+    void SpawnObstacleBlocks();
+    void MoveBack();
+    void MoveDown();
+    // Gives back every obstacle block and pickup placed on this block.
+    void DeactivateObstacleBlocks();
+
+    void Awake() override;
+    void OnDisable() override { ResetPlatformBlock(); }
+
+    bool canSpawnObsBlocks;
+    engine::Ref<ObstacleSpawnManager> obstacleSpawnManager;
+    engine::Ref<engine::Node> obstacleContainer;
+    engine::Ref<BlockMove> blockMove;
+
+private:
+    glm::vec3 _origPos{0.0f};
+    glm::quat _origRot{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 _origScale{1.0f};
+    std::vector<engine::Node*> _scratch;  // children being given back; capacity kept between uses
+};
+
+class ChunkController final : public engine::Component {
+public:
+    struct Def {
+        float rotateTime = 3.0f;
+        float rotateDegrees = 90.0f;
+        Audio::SfxClipName movementSound = Audio::SfxClipName::None;
+    };
+    ChunkController(Def def, std::vector<BlocksManager*> blocks);
+
+    void DoRotation();
+    void BuildObstacleBlocks();
+    void ResetAllPlatformBlocks();
+    void DeactivateAndResetObstacleBlocks();
+    void SetTarget(engine::Node* pivot) { targetTransform = pivot; }
+    void Activate();
+    void Deactivate();
+    // Back to the authored pose and parent, rotation stopped, blocks reset.
+    void Reset();
+    // Recycles the chunk once it lies more than 5 units behind the camera (after the tutorial).
+    void PlatformResetCheck();
+
+    bool Rotating() const { return rotating; }
+    const std::vector<engine::Ref<BlocksManager>>& Blocks() const { return blocks; }
+
+    void Awake() override;
+    void Update() override { PlatformResetCheck(); }
+
+    float rotateTime;
+    float rotateDegrees;
+    bool rotating = false;  // set by Rotate from its start to its end; cleared by Reset
+    engine::Ref<engine::Node> targetTransform;
+    std::vector<engine::Ref<BlocksManager>> blocks;
+
+private:
+    engine::Routine Rotate(engine::Ref<engine::Node> self, engine::Ref<engine::Node> pivot, glm::vec3 rotateAxis,
+                           float degrees, float totalTime);
+
+    Audio::SfxClipName _movementSound;
+    glm::vec3 _origPos{0.0f};
+    glm::quat _origRot{1.0f, 0.0f, 0.0f, 0.0f};
+    engine::Ref<engine::Node> _origParent;
+    engine::RoutineId _rotation;
+};
+
+// Lays chunks from the platform pool ahead of the runner, at most one a frame.
+class ChunkGenerator final : public engine::Component {
+public:
+    struct Def {
+        float chunkLength = 8.0f;
+        float chunkPrebuildOffset = 40.0f;
+    };
+    ChunkGenerator(Def def, engine::Node& container, Spawner& origin)
+        : chunkLength(def.chunkLength), chunkPrebuildOffset(def.chunkPrebuildOffset), content(container),
+          spawnOrigin(origin) {}
+
+    void Reset();
+    void AssignTarget(MyPlayerController* theTarget) { target = theTarget; }
+    void Resume();
+    void Pause();
+    void SpawnChunk();
+    void RotateAllPlatforms();
+    void ResetAllPlatforms();
+    void ResetAllObstacleBlocks();
+    // After the tutorial: generated chunks continue behind the hand-placed ones.
+    void SetNextSpawnPoint();
+
+    const glm::vec3& LastChunkPosition() const { return _lastChunkPosition; }
+    bool IsBuilding() const { return static_cast<bool>(_build); }
+
+    void Start() override { Reset(); }
+
+    float chunkLength;
+    float chunkPrebuildOffset;
+    engine::Ref<engine::Node> content;
+    engine::Ref<Spawner> spawnOrigin;
+    engine::Ref<MyPlayerController> target;
+
+private:
+    engine::Routine BuildPlatform();
+    template <typename F>
+    void ForEachChunk(F&& f);
+
+    glm::vec3 _lastChunkPosition{0.0f};
+    engine::RoutineId _build;
+};
+
+// The pooled bursts that play where an obstacle block is smashed (a few, used in turn).
+class ExplosionEffects final : public engine::Component {
+public:
+    explicit ExplosionEffects(std::vector<engine::ParticleBurst*> bursts);
+    void Play(const glm::vec3& worldPosition);
+
+private:
+    std::vector<engine::Ref<engine::ParticleBurst>> _bursts;
+    std::size_t _next = 0;
+};
+
+// An obstacle block: stops a runner (through its sensor), and is smashed by an invincible one.
+class ObstacleBlockController final : public engine::Component {
+public:
+    explicit ObstacleBlockController(ExplosionEffects* explosion = nullptr) : _explosion(explosion) {}
+
+    void DeactivateAndReset();
+    void Awake() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    engine::Ref<ExplosionEffects> _explosion;
+    glm::vec3 _originalPos{0.0f};
+    glm::quat _originalRot{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 _origScale{1.0f};
+    engine::Ref<engine::Node> _origParent;
+};
+
+}  // namespace FutureTwist

@@ -1,0 +1,118 @@
+#pragma once
+// The first run of a player: a short hand-built track on which the game freezes at set distances to
+// show a message, and taps rotate the track only as each step allows (the level hub applies those
+// rules). The tutorial ends when its last message is dismissed; from then on runs start at once.
+// Main thread only.
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "game/localisation/phrase.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Button;
+class Label;
+class Node;
+}
+
+namespace FutureTwist {
+
+class ChunkController;
+class DistanceScore;
+class MyPlayerController;
+
+class TutorialMessageController final : public engine::Component {
+public:
+    struct Refs {
+        engine::Node* image = nullptr;
+        engine::Node* tapToContinueHolder = nullptr;
+        engine::Label* textLabel = nullptr;
+        engine::Node* pressBlocker = nullptr;
+    };
+    TutorialMessageController(Refs refs, std::vector<EPhrase> tutorialPhrases, float showingDuration = 1.0f);
+
+    void ShowNextMessage();
+    void HideMessage();
+    void ResetAllMessages();
+    std::size_t MessagesLeft() const { return _tutorialQueue.size() - _queueFront; }
+    bool PromptShown() const;
+
+    engine::Event<> OnTutorialEndedEvent;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void SetPressBlocker(bool on);
+
+    engine::Ref<engine::Node> _image;
+    engine::Ref<engine::Node> _tapToContinueHolder;
+    float _showingDuration;
+    engine::Ref<engine::Label> _textLabel;
+    std::vector<EPhrase> _tutorialPhrases;
+    engine::Ref<engine::Node> _pressBlocker;
+    std::vector<std::string> _tutorialQueue;  // localised messages; those before _queueFront are shown
+    std::size_t _queueFront = 0;
+    std::optional<double> _promptAt;  // real time the prompt shows; set by ShowNextMessage
+};
+
+class TutorialManager final : public engine::Component {
+public:
+    struct Def {
+        float tutorialStartOffset = 0.0f;
+        std::vector<float> tutorialObjectives;
+    };
+    TutorialManager(Def def, TutorialMessageController* messages, std::vector<ChunkController*> chunks,
+                    engine::Node* inputBlocker);
+
+    // Process-wide: read once from the preference store, then cached.
+    static bool IsTutorialPassed();
+    static void ResetForTests() { _isTutorialPassed.reset(); }
+
+    void ShowTutorialObjective();
+    void TutorialObjectiveComplete();
+    void EndTutorial();
+    int GetIndex() const { return _tutorialObjectiveIndex; }
+    void ActivateInputBlocker();
+    void DeactivateInputBlocker();
+    void ResetObjectives();
+    void ResetAllChunks();
+    void ActivateAllTutorialChunks();
+    void DestroyAllTutorialChunks();
+    int ChunksCount() const { return static_cast<int>(chunks.size()); }
+
+    engine::Event<> OnNewTutorialObjectiveEvent;
+    engine::Event<> OnTutorialObjectiveCompletedEvent;
+
+    void Awake() override;
+    void Update() override;
+
+    engine::Ref<TutorialMessageController> tutorialMessageController;
+    std::vector<engine::Ref<ChunkController>> chunks;
+    std::vector<float> tutorialObjectives;
+    engine::Ref<engine::Node> inputBlocker;
+
+private:
+    static void SetTutorialPassed(bool passed);
+
+    float _tutorialStartOffset;
+    engine::Ref<engine::Button> _pauseButton;
+    engine::Ref<MyPlayerController> _player;
+    engine::Ref<DistanceScore> _distanceScore;
+    float _nextObjective = 0.0f;
+    int _tutorialObjectiveIndex = 0;  // steps reached so far
+    static inline std::optional<bool> _isTutorialPassed;
+};
+
+// Touching it mid-tutorial puts the runner back at the start.
+class TutorialCollider final : public engine::Component {
+public:
+    void OnTriggerEnter(engine::Collider& other) override;
+};
+
+}  // namespace FutureTwist

@@ -1,0 +1,181 @@
+#include "game/games/run/level_builder.h"
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/storage/resources.h"
+#include "game/games/run/character_movement_controller.h"
+#include "game/games/run/difficulty.h"
+#include "game/games/run/enemy.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+namespace Games::Run {
+
+using TrackGeneration::Chunk;
+using TrackGeneration::ECellType;
+
+namespace {
+
+void RequireTemplate(const std::string& path, std::string_view what) {
+    if (path.empty() || !engine::Resources::HasTemplate(path)) {
+        throw std::invalid_argument(fmt::format("Run level: {} has no template (\"{}\")", what, path));
+    }
+}
+
+}  // namespace
+
+LevelBuilder::LevelBuilder(const LevelBuilderDef& def, Difficulty& difficulty, CharacterMovementController& target,
+                           engine::Node& content)
+    : _difficulty(difficulty),
+      _target(target),
+      _content(content),
+      _shieldPrefab(def.shieldPrefab),
+      _pointPrefab(def.pointPrefab),
+      _cellSize(def.cellSize),
+      _presets(def.presets),
+      _chunkPosition(def.chunkPosition),
+      _emptyChunkCount(def.emptyChunkCount),
+      _chunkPrebuildOffset(def.chunkPrebuildOffset),
+      _chunkLength(def.chunkLength),
+      _maxChunks(def.maxChunks) {
+    if (_maxChunks == 0) {
+        throw std::invalid_argument("Run level: the ground pool holds 0 pieces (_maxChunks is 0)");
+    }
+    if (ObjectsPoolSize() == 0) {
+        throw std::invalid_argument(fmt::format(
+            "Run level: the object pools hold 0 objects ((_chunkLength {} x _maxChunks {}) / 2)", _chunkLength, _maxChunks));
+    }
+    if (_presets.empty()) {
+        throw std::invalid_argument("Run level: no biome presets");
+    }
+    for (const auto& preset : _presets) {
+        if (!preset || preset->GroundPrefabs().empty()) {
+            throw std::invalid_argument(
+                fmt::format("Run level: biome {} has no ground pieces", preset ? preset->Name() : "(none)"));
+        }
+        for (const std::string& ground : preset->GroundPrefabs()) {
+            RequireTemplate(ground, "a ground piece of biome " + preset->Name());
+        }
+        RequireTemplate(preset->ObstaclePrefab, "the obstacle of biome " + preset->Name());
+        RequireTemplate(preset->EnemyPrefab, "the enemy of biome " + preset->Name());
+    }
+    RequireTemplate(_shieldPrefab, "the shield pickup");
+    RequireTemplate(_pointPrefab, "the point pickup");
+    _groundPool.objects.reserve(_maxChunks);
+    for (Pool& pool : _objectPools) {
+        pool.objects.reserve(static_cast<std::size_t>(ObjectsPoolSize()));
+    }
+    _generator = std::make_unique<TrackGeneration::RunGameChunkGenerator>(
+        _chunkLength, [this] { return _difficulty->Settings(); }, def.claimConfigs);
+}
+
+void LevelBuilder::Awake() {
+    for (int i = 0; i < _emptyChunkCount; ++i) {
+        BuildChunk(nullptr);
+    }
+    _onZone =
+        _difficulty->OnZoneChange.Add([this](int) { _currentPreset = (_currentPreset + 1) % static_cast<int>(_presets.size()); });
+}
+
+void LevelBuilder::Pause() {
+    StopRoutine(_buildRoutine);
+    _buildRoutine = {};
+}
+
+void LevelBuilder::Resume() {
+    Pause();
+    _buildRoutine = StartRoutine(Build());
+}
+
+engine::Routine LevelBuilder::Build() {
+    while (true) {
+        if (_target && _chunkPosition.x < _target->GetNode().WorldPosition().x + _chunkPrebuildOffset) {
+            _generator->MoveNext();
+            BuildChunk(_generator->Current());
+        }
+        co_await engine::Wait::EndOfFrame();
+    }
+}
+
+void LevelBuilder::BuildChunk(const Chunk* chunk) {
+    if (chunk) {
+        BuildObjects(*chunk, _chunkPosition);
+    }
+    BuildGround(_chunkPosition);
+    _chunkPosition.x += _cellSize.x * static_cast<float>(_chunkLength);
+}
+
+void LevelBuilder::BuildObjects(const Chunk& chunk, const glm::vec3& pivot) {
+    for (const Chunk::Cell& cell : chunk.Objects()) {
+        engine::Node& object =
+            GetPooled(PoolFor(cell.Type), static_cast<std::size_t>(ObjectsPoolSize()), &LevelBuilder::ObjectPrefab, cell.Type);
+        const float z = pivot.z + _cellSize.y * static_cast<float>(cell.Position.y);
+        if (cell.Type == ECellType::Enemy) {
+            if (auto* enemy = object.GetComponent<Enemy>()) {
+                enemy->SetRotation(z > 0.0f ? ERoadSide::Left : ERoadSide::Right);
+            }
+        }
+        object.SetLocalPosition({pivot.x + _cellSize.x * static_cast<float>(cell.Position.x), pivot.y, z});
+        object.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+}
+
+void LevelBuilder::BuildGround(const glm::vec3& pivot) {
+    engine::Node& ground = GetPooled(_groundPool, _maxChunks, &LevelBuilder::GroundPrefab, ECellType::None);
+    const glm::vec3 own = ground.LocalPosition();
+    ground.SetLocalPosition({pivot.x, own.y, own.z});
+    ground.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+engine::Node& LevelBuilder::GetPooled(Pool& pool, std::size_t poolSize, const std::string& (LevelBuilder::*prefab)(ECellType),
+                                      ECellType type) {
+    PoolObject* slot = nullptr;
+    if (pool.objects.size() < poolSize) {
+        slot = &pool.objects.emplace_back();
+    } else {
+        slot = &pool.objects[pool.next];
+        pool.next = (pool.next + 1) % poolSize;
+        if (slot->Transform && slot->Preset != _currentPreset) {
+            engine::Destroy(*slot->Transform);
+            slot->Transform.Reset();
+        }
+    }
+    // A new object, or one of an old biome, or one someone destroyed: destroyed objects never return.
+    if (!slot->Transform) {
+        slot->Transform = &engine::Resources::Instantiate((this->*prefab)(type), *_content);
+        slot->Preset = _currentPreset;
+    }
+    slot->Transform->SetActive(true);
+    return *slot->Transform;
+}
+
+const std::string& LevelBuilder::ObjectPrefab(ECellType type) {
+    BiomePresetScriptable& preset = *_presets[static_cast<std::size_t>(_currentPreset)];
+    switch (type) {
+    case ECellType::Obstacle: return preset.ObstaclePrefab;
+    case ECellType::Enemy: return preset.EnemyPrefab;
+    case ECellType::Shield: return _shieldPrefab;
+    case ECellType::Point: return _pointPrefab;
+    case ECellType::None: break;
+    }
+    engine::log::Error("There is no prefab of type {}!", ToString(type));
+    return _pointPrefab;
+}
+
+const std::string& LevelBuilder::GroundPrefab(ECellType /*type*/) {
+    return _presets[static_cast<std::size_t>(_currentPreset)]->GroundPrefab();
+}
+
+std::size_t LevelBuilder::PoolIndex(ECellType type) {
+    const int index = static_cast<int>(type) - 1;
+    if (index < 0 || index >= 4) {
+        throw std::out_of_range(fmt::format("No pool for cells of type {}", ToString(type)));
+    }
+    return static_cast<std::size_t>(index);
+}
+
+std::size_t LevelBuilder::PoolCount(ECellType type) const { return PoolFor(type).objects.size(); }
+
+}  // namespace Games::Run

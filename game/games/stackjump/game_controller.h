@@ -1,0 +1,60 @@
+#pragma once
+// Runs one StackJump game: dresses the character, starts the blocks and the music, hands a death to
+// the end-of-game flow a second later (the revive offer at the first, the rewards after a revive)
+// and revives the character on the block it last stood on.
+
+#include "game/ui/popups_helper.h"
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace StackJump {
+
+class BackgroundGradient;
+class BlocksController;
+class PlayerController;
+class ScoreController;
+
+class GameController final : public engine::Component {
+public:
+    struct Parts {
+        PlayerController* player = nullptr;
+        BlocksController* blocksController = nullptr;
+        ScoreController* scoreController = nullptr;
+        BackgroundGradient* backgroundGradient = nullptr;
+    };
+
+    explicit GameController(const Parts& parts);
+
+    bool PlayerRevived() const { return _playerRevived; }
+    // Opens the pause popup unless the character is dead.
+    void Pause();
+    // The end of the game, for the bot: what is on screen and what it paid.
+    const UI::Popups::PopupsHelper& EndOfGame() const { return _popupsHelper; }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void OnPlayerDeath();
+    void ShowEndPopup();
+    void OfferRevive();
+    void ShowResults();
+    void OnRevive();
+
+    engine::Ref<PlayerController> _player;
+    engine::Ref<BlocksController> _blocksController;
+    engine::Ref<ScoreController> _scoreController;
+    engine::Ref<BackgroundGradient> _backgroundGradient;
+    UI::Popups::PopupsHelper _popupsHelper;
+    engine::Subscription _onRevive;
+    bool _playerRevived = false;  // set by the revive; the second death goes straight to the results
+    glm::quat _lastPlayerRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the character's rotation at its death
+    engine::Subscription _onDeath;
+};
+
+}  // namespace StackJump

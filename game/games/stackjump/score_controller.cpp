@@ -1,0 +1,127 @@
+#include "game/games/stackjump/score_controller.h"
+
+#include "engine/core/node.h"
+#include "engine/core/time.h"
+#include "game/audio/audio_library.h"
+#include "game/games/stackjump/block_movement.h"
+#include "game/games/stackjump/blocks_controller.h"
+#include "game/games/stackjump/player_controller.h"
+#include "game/games/stackjump/points_pickup.h"
+#include "game/games/stackjump/tutorial.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/x2_popup.h"
+#include "game/saves/user_preference_saves_manager.h"
+#include "game/utils/floating_text_controller.h"
+
+#include <vector>
+
+namespace StackJump {
+
+using PlayerSavesResource::UserPreferenceSavesManager;
+
+ScoreController::ScoreController(BlocksController& blocksController, Utils::FloatingTextController& floatingText)
+    : _blocksController(blocksController), _floatingText(floatingText) {}
+
+int ScoreController::ComboPointsFor(int comboCount) {
+    if (comboCount <= 0) return 0;
+    if (comboCount <= 2) return 1;
+    if (comboCount <= 5) return 2;
+    if (comboCount <= 7) return 3;
+    if (comboCount <= 10) return 4;
+    return 5;
+}
+
+void ScoreController::Awake() {
+    _onBlockCentered = BlockMovement::OnBlockCenteredEvent.Add([this] { _blockCentered = true; });
+}
+
+void ScoreController::Initialise(PlayerController& player) {
+    _player = player;
+    _onPlayerLanded = player.OnPlayerLandedEvent.Add([this] { OnPlayerLanded(); });
+}
+
+void ScoreController::Start() {
+    _pickupTimer = 0.0f;
+    _highScore.SetScore(UserPreferenceSavesManager::GetHighScore(EMiniGame::StackJump, 0));
+    _onPickupCollected = PointsPickup::OnPickupCollectedEvent.Add([this] { OnPickupCollected(); });
+}
+
+void ScoreController::OnDestroy() {
+    _onBlockCentered.Reset();
+    _onPlayerLanded.Reset();
+    _onPickupCollected.Reset();
+}
+
+void ScoreController::SetComboPoints(int points) {
+    _comboPoints = points;
+    OnComboChangeEvent.Raise(points);
+}
+
+void ScoreController::PlayPositiveVoice() {
+    static const std::vector<Audio::EVoiceClipName> kPositive{Audio::EVoiceClipName::Positive1, Audio::EVoiceClipName::Positive2,
+                                                              Audio::EVoiceClipName::Positive3, Audio::EVoiceClipName::Positive4,
+                                                              Audio::EVoiceClipName::Positive5, Audio::EVoiceClipName::Positive6,
+                                                              Audio::EVoiceClipName::Positive7};
+    Audio::AudioLibrary::PlayVoice(kPositive);
+}
+
+void ScoreController::OnPlayerLanded() {
+    if (_blockCentered) {
+        Audio::AudioLibrary::PlayAudioClip(Audio::SfxClipName::StackJumpPerfectStack);
+        if (Tutorial::IsTutorialPassed() && _comboCount % 3 == 0) {
+            PlayPositiveVoice();
+        }
+        ++_comboCount;
+        SetComboPoints(ComboPointsFor(_comboCount));
+    } else {
+        _comboCount = 0;
+        SetComboPoints(0);
+    }
+    const int points = (_pickupTimer > 0.0f ? 2 : 1) * (_comboPoints + 1);
+    _floatingText->ShowFloatingText(points);
+    _score.SetScore(_score.Score() + points);
+    const auto score = static_cast<int>(_score.Score());
+    OnScoreChangeEvent.Raise(score);
+    OnPointsAddedEvent.Raise(points);
+    if (_score.Score() > _highScore.Score()) {
+        _highScore.SetScore(_score.Score());
+        if (!_highScoreSet) {
+            _highScoreSet = true;
+            OnSetHighScoreEvent.Raise();
+        }
+    }
+    _blockCentered = false;
+}
+
+void ScoreController::OnPickupCollected() {
+    if (Tutorial::IsTutorialPassed()) {
+        if (_pickupCounter % 3 == 0) {
+            PlayPositiveVoice();
+        }
+        ++_pickupCounter;
+    }
+    _pickupTimer = static_cast<float>(_blocksController->Settings().PowerupDurationInSeconds);
+    if (_x2Popup) {
+        _x2Popup->Close();
+    }
+    _x2Popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::X2Popup>();
+}
+
+void ScoreController::Update() { _pickupTimer -= engine::Time::DeltaTime(); }
+
+void ScoreController::LateUpdate() {
+    if (_x2Popup && !_x2Popup->IsClosing() && _pickupTimer < _x2Popup->AnimDuration()) {
+        _x2Popup->CloseAnim();
+    }
+}
+
+void ScoreController::OnDisable() {
+    if (_x2Popup) {
+        _x2Popup->Close();
+    }
+    if (_highScoreSet) {
+        UserPreferenceSavesManager::SetNewHighScore(EMiniGame::StackJump, static_cast<std::int32_t>(_highScore.Score()));
+    }
+}
+
+}  // namespace StackJump

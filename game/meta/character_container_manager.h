@@ -1,0 +1,53 @@
+#pragma once
+// The roster and the characters the player owns. Initialise once at start-up, after the save is
+// available; afterwards the opened list only grows, and each growth is saved at once.
+
+#include "game/meta/characters_data_scriptable.h"
+#include "game/shared/types.h"
+
+#include "engine/core/event.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class CharacterContainerManager {
+public:
+    CharacterContainerManager() = delete;
+
+    static inline engine::Event<const CharactersDataScriptable&> OnCharacterUnlock;
+
+    // Loads every character asset and the saved opened ids.
+    static void Initialise();
+    // The same from a given roster (tests, tools); later entries replace earlier ones of their id.
+    static void Initialise(const std::vector<CharactersDataScriptable>& roster);
+    static bool IsInitialised() { return _initialised; }
+
+    static std::vector<std::shared_ptr<const CharactersDataScriptable>> GetListOfAllCharactersData();
+    // std::out_of_range "Can't find character data with {id}".
+    static const CharactersDataScriptable& GetCharacterData(int id);
+    static bool HasCharacterData(int id) { return _charactersDataDictionary.contains(id); }
+
+    // `None` counts every rarity.
+    static int GetAllCharacterCount(ECharacterRarity rarity);
+    // `None` counts every opened id, including ids whose data is gone.
+    static int GetOpenedCharacterCount(ECharacterRarity rarity);
+    static int GetAvailableCharacterCount(ECharacterRarity rarity);
+    static bool IsCharacterOpened(int id);
+    static bool IsNewCharacterAvailable(int lockedSlots);
+
+    // A random unopened id of `rarity` (`None`: any), or -1.
+    static int RollNewCharacter(ECharacterRarity rarity);
+    // Opens a random unopened character of `rarity`; when there is none of it, one of another
+    // rarity, so a collected egg never comes up empty. Returns the id, or -1 when all are owned.
+    static int UnlockNewCharacter(ECharacterRarity rarity);
+    static void UnlockAllCharacterDebug() {}
+
+private:
+    static int Unlock(int id);
+
+    static inline std::map<int, std::shared_ptr<const CharactersDataScriptable>> _charactersDataDictionary;
+    static inline std::vector<int> _loadOrder;
+    static inline std::vector<int> _openedCharacterIds;
+    static inline bool _initialised = false;
+};

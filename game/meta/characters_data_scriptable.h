@@ -1,0 +1,52 @@
+#pragma once
+// One character of the roster, as authored in "CharactersData/NN.Name.json":
+//   { "_id": 3, "_name": "Frog", "_rarity": 1, "_model": "Frog",
+//     "_localisedNameDatas": [ { "Language": 1, "LocalisedName": "Frog" }, ... ] }
+// The icon is rendered from the character's own model (CharacterIcons).
+
+#include "game/localisation/localised_name_data.h"
+#include "game/shared/types.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+class TextureBase;
+}  // namespace engine
+
+class CharactersDataScriptable {
+public:
+    CharactersDataScriptable() = default;
+    CharactersDataScriptable(int id, std::string name, ECharacterRarity rarity, std::string model,
+                             std::vector<Localisation::LocalisedNameData> names);
+    // Throws std::runtime_error naming the field that is missing or of the wrong kind.
+    static CharactersDataScriptable FromJson(const nlohmann::ordered_json& asset);
+
+    int Id() const { return _id; }
+    const std::string& Name() const { return _name; }
+    ECharacterRarity Rarity() const { return _rarity; }
+    const std::string& Model() const { return _model; }
+    // The grid's picture of the character, drawn from its model as owned or locked.
+    std::shared_ptr<engine::TextureBase> Icon() const;
+
+    // The character's model under `parent`; an owned character wears its own material, one not yet
+    // owned the template's locked look.
+    engine::Node& Create(engine::Node& parent) const;
+    // Logs "No seted text for character name with id {0} in language {1}" and returns
+    // "No Seted Name" for a language it lacks.
+    std::string GetLocalisedName(ELanguage language) const;
+
+private:
+    int _id = 0;
+    std::string _name = "NoName Character";
+    ECharacterRarity _rarity = ECharacterRarity::Common;
+    std::string _model;
+    std::vector<Localisation::LocalisedNameData> _localisedNameDatas;
+    mutable std::optional<std::map<ELanguage, std::string>> _localizedNamesDict;
+};

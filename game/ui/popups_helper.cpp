@@ -1,0 +1,131 @@
+#include "game/ui/popups_helper.h"
+
+#include "game/audio/audio_library.h"
+#include "game/saves/user_data_manager.h"
+#include "game/saves/user_preference_saves_manager.h"
+#include "game/services/ads_manager.h"
+#include "game/services/analytics_manager.h"
+#include "game/ui/popups/countdown_popup.h"
+#include "game/ui/popups/loading_popup.h"
+#include "game/ui/popups/pause_popup.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/retry_popup.h"
+#include "game/ui/popups/rewards_popup.h"
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace UI::Popups {
+
+namespace {
+constexpr std::string_view kMainScene = "MainScene";
+constexpr int kMainSceneBuildIndex = 1;
+
+// Labels and analytics take an int; a score past it shows as the largest one.
+int ShownScore(std::int64_t score) { return static_cast<int>(std::min<std::int64_t>(score, std::numeric_limits<int>::max())); }
+}  // namespace
+
+PopupsHelper::PopupsHelper() : _alive(std::make_shared<int>(0)) {}
+PopupsHelper::~PopupsHelper() = default;
+
+void PopupsHelper::Initialise(EMiniGame eGameName, const Games::IScoreCounter& score, const Games::IZoneCounter& zoneCounter) {
+    _eGameName = eGameName;
+    _score = &score;
+    _zoneCounter = &zoneCounter;
+}
+
+std::int64_t PopupsHelper::Score() const { return _score ? _score->ScoreCount() : 0; }
+
+int PopupsHelper::MultiplierFor(int r) {
+    if (r < 60) return 2;
+    if (r < 90) return 3;
+    return 5;
+}
+
+int PopupsHelper::CalculateMultiplier() { return MultiplierFor(engine::Random::RangeInt(0, 100)); }
+
+std::int32_t PopupsHelper::BaseCoins(std::int64_t score) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 10, std::numeric_limits<std::int32_t>::max()));
+}
+
+void PopupsHelper::ShowRestartPopup() {
+    Audio::AudioLibrary::PlayVoice({Audio::EVoiceClipName::Continue1, Audio::EVoiceClipName::Continue2});
+    RetryPopup& popup = PopupsController::Instance().Show<RetryPopup>();
+    _retry = popup;
+    _retryYes = popup.OnYesButtonPressedEvent.Add([this] { OnReviveRequested(); });
+    _retryNo = popup.OnNoButtonPressedEvent.Add([this] { ShowRewardsPopup(); });
+}
+
+void PopupsHelper::OnReviveRequested() {
+    AdsManager::PlayRewardVideoOrFail([this, alive = std::weak_ptr<int>(_alive)](AdsManager::EShowResult result) {
+        if (alive.expired()) return;  // the game ended while the video played
+        if (result == AdsManager::EShowResult::Finished) {
+            ShowCountdown();
+        } else {
+            ShowRewardsPopup();
+        }
+    });
+}
+
+void PopupsHelper::ShowCountdown() {
+    CountdownPopup& popup = PopupsController::Instance().Show<CountdownPopup>();
+    _countdown = popup;
+    _countdownFinished = popup.OnCountdownFinishedEvent.Add([this] { OnReviveEvent.Raise(); });
+}
+
+void PopupsHelper::ShowRewardsPopup() {
+    if (_rewardsShown) return;  // two deaths in one frame still end one game
+    _rewardsShown = true;
+    const std::int64_t score = Score();
+    AnalyticsManager::MiniGameComplete(std::string(ToString(_eGameName)), ShownScore(score),
+                                       _zoneCounter ? _zoneCounter->ZoneCount() : 0);
+    // The new best is stored when the game's scene ends, so this is the best before this game.
+    if (score > PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(_eGameName, 0)) {
+        Audio::AudioLibrary::PlayVoice({Audio::EVoiceClipName::BeatHighScore1, Audio::EVoiceClipName::BeatHighScore2});
+    } else {
+        Audio::AudioLibrary::PlayVoice({Audio::EVoiceClipName::GoodGame1, Audio::EVoiceClipName::GoodGame2});
+    }
+    _rewards = RewardsRecord{.coins = BaseCoins(score), .multiplier = CalculateMultiplier()};
+    RewardsPopup& popup = PopupsController::Instance().Show<RewardsPopup>();
+    _rewards.popup = popup;
+    popup.Init(ShownScore(score), _rewards.coins, _rewards.multiplier);
+    _rewardsVideo = popup.OnVideoButtonPressedEvent.Add([this] { Payout(_rewards.coins * _rewards.multiplier); });
+    _rewardsCollect = popup.OnCollectButtonPressedEvent.Add([this] { Payout(_rewards.coins); });
+}
+
+// Pays into the wallet and goes back to the menu behind the loading overlay. Nothing here refers
+// to the helper after it returns: the game's scene, and the helper with it, goes with the load.
+void PopupsHelper::Payout(std::int32_t amount) {
+    if (_rewards.paid != 0) return;
+    _rewards.paid = amount;
+    _rewardsVideo.Reset();
+    _rewardsCollect.Reset();
+    PlayerSavesResource::UserDataManager::AddCoin(amount);
+    engine::log::Info("[Rewards] {} paid {} coins", ToString(_eGameName), amount);
+
+    LoadingPopup& loading = PopupsController::Instance().Show<LoadingPopup>();
+    loading.HideWhenLoaded(std::string(kMainScene), kMainSceneBuildIndex);
+    loading.Show([popup = _rewards.popup] {
+        if (popup) popup->Close();
+        engine::Scenes::Load(kMainScene);
+    });
+}
+
+void PopupsHelper::ShowPausePopup() {
+    if (_pause) return;
+    PausePopup& popup = PopupsController::Instance().Show<PausePopup>();
+    _pause = popup;
+    popup.SetScore(ShownScore(Score()));
+    _pausePaused = popup.OnPausedEvent.Add([this] {
+        if (_pause) _pause->SetScore(ShownScore(Score()));
+    });
+    _pauseExit = popup.OnExitToMenuButtonPressedEvent.Add([] { engine::Scenes::Load(kMainScene); });
+    _pauseReplay = popup.OnReplayButtonPressedEvent.Add([] { engine::Scenes::Load(engine::Scenes::Active().BuildIndex()); });
+}
+
+}  // namespace UI::Popups

@@ -1,0 +1,74 @@
+#include "game/ui/string_helper.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace {
+
+std::string Trim(std::string text) {
+    const auto first = text.find_first_not_of(" \t\n\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\n\r");
+    return text.substr(first, last - first + 1);
+}
+
+// At most one decimal, none when it rounds to a whole number ("1.5", "1").
+std::string OneDecimal(float value) {
+    const float rounded = std::round(value * 10.0f) / 10.0f;
+    if (std::fmod(rounded, 1.0f) == 0.0f) {
+        return fmt::format("{:.0f}", rounded);
+    }
+    return fmt::format("{:.1f}", rounded);
+}
+
+}  // namespace
+
+std::string StringHelper::ConvertToTimeString(int time, bool showHours, bool showMinutes, bool showSeconds, bool showDays,
+                                              std::string_view separator) {
+    std::string text;
+    if (showDays && (time < -86399 || time > 86399)) {
+        text += fmt::format("{}d{}", time / 86400, separator);
+    }
+    const int hours = time / 3600 - (time / 86400) * 24;
+    if (hours != 0 && showHours) {
+        text += fmt::format("{}h{}", hours, separator);
+    }
+    const int minutes = time / 60 - (time / 3600) * 60;
+    if (minutes != 0 && showMinutes) {
+        text += fmt::format("{}m{}", minutes, separator);
+    }
+    const int seconds = time % 60;
+    if (seconds != 0 && showSeconds) {
+        text += fmt::format("{}s{}", seconds, separator);
+    }
+    return Trim(std::move(text));
+}
+
+std::string StringHelper::ConvertCurrency(std::int64_t val) {
+    const float v = static_cast<float>(val);
+    if (val < 1000) {
+        return fmt::format("{}", val);
+    }
+    if (val <= 99999) {
+        return OneDecimal(v / 1000.0f) + "K";
+    }
+    if (val <= 999999) {
+        return fmt::format("{:.0f}K", v / 1000.0f);
+    }
+    if (val <= 99999999) {
+        return OneDecimal(v / 1000000.0f) + "M";
+    }
+    if (val <= 999999999) {
+        return fmt::format("{:.0f}M", v / 1000000.0f);
+    }
+    if (val <= 99999999999) {
+        return OneDecimal(v / 1000000000.0f) + "B";
+    }
+    if (val <= 999999999999) {
+        return fmt::format("{:.0f}B", v / 1000000000.0f);
+    }
+    return {};
+}

@@ -1,0 +1,294 @@
+// The end of a game: revive for a video with its countdown, the rewards popup and its one payout,
+// the return to the menu behind the loading overlay, and the pause popup.
+#include "tests/game/ui/end_of_game_rig.h"
+
+#include "game/ui/popups/countdown_popup.h"
+#include "game/ui/popups/loading_popup.h"
+#include "game/ui/popups/okay_popup.h"
+#include "game/ui/popups/pause_popup.h"
+#include "game/ui/popups/retry_popup.h"
+#include "game/ui/popups/rewards_popup.h"
+#include "game/ui/popups/x2_popup.h"
+#include "game/ui/popups_helper.h"
+
+#include "engine/ui/label.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace UI::Popups;
+
+struct Counters final : Games::IScoreCounter, Games::IZoneCounter {
+    std::int64_t score = 0;
+    int zone = 1;
+    std::int64_t ScoreCount() const override { return score; }
+    int ZoneCount() const override { return zone; }
+};
+
+class EndOfGameTest : public end_of_game::Rig {
+protected:
+    void SetUp() override {
+        Rig::SetUp();
+        engine::Scenes::Register("MainScene", 1, [](engine::Scene&) {});
+        helper = std::make_unique<PopupsHelper>();
+        helper->Initialise(EMiniGame::StackJump, counters, counters);
+        _revive = helper->OnReviveEvent.Add([this] { ++revives; });
+    }
+    void TearDown() override {
+        _revive.Reset();
+        helper.reset();
+        Rig::TearDown();
+    }
+
+    RewardsPopup& Rewards(std::int64_t score) {
+        counters.score = score;
+        helper->ShowRewardsPopup();
+        Frames(1);
+        return *helper->CurrentRewardsPopup();
+    }
+    static int Shown(engine::Label* label) { return std::stoi(label->Text()); }
+    static int Multiplier(RewardsPopup& popup) { return std::stoi(popup.MultiplierCountLabel()->Text().substr(1)); }
+
+    Counters counters;
+    std::unique_ptr<PopupsHelper> helper;
+    int revives = 0;
+
+private:
+    engine::Subscription _revive;
+};
+
+TEST_F(EndOfGameTest, TheMultiplierDrawIsTwoThreeOrFiveAtSixtyThirtyAndTenPercent) {
+    const std::pair<int, int> cases[] = {{0, 2}, {59, 2}, {60, 3}, {89, 3}, {90, 5}, {99, 5}};
+    for (const auto& [r, multiplier] : cases) {
+        EXPECT_EQ(PopupsHelper::MultiplierFor(r), multiplier) << "r = " << r;
+    }
+    EXPECT_EQ(PopupsHelper::BaseCoins(3), 10);
+    EXPECT_EQ(PopupsHelper::BaseCoins(250), 250);
+}
+
+TEST_F(EndOfGameTest, TheRewardsPopupShowsTheScoreTheCoinsAndWhatTheVideoPays) {
+    RewardsPopup& popup = Rewards(250);
+    popup.Init(250, 250, 3);
+    EXPECT_EQ(popup.ScoreText()->Text(), "250");
+    EXPECT_EQ(popup.CoinsTextDisplay()->Text(), "250");
+    EXPECT_EQ(popup.CoinsTextButton()->Text(), "250");
+    EXPECT_EQ(popup.MultiplierCountLabel()->Text(), "x3");
+    EXPECT_EQ(popup.AdCoinCount()->Text(), "750");
+    EXPECT_EQ(log.Count("[Analytics] MiniGameComplete"), 1u);
+}
+
+TEST_F(EndOfGameTest, CollectIsHiddenForTheFirstSecondAndAHalf) {
+    RewardsPopup& popup = Rewards(3);
+    EXPECT_FALSE(popup.CollectShown());
+    Seconds(1.4);
+    EXPECT_FALSE(popup.CollectShown());
+    Seconds(0.15);
+    EXPECT_TRUE(popup.CollectShown());
+}
+
+// A score of 3 pays 10 on collect, and 10 times the drawn multiplier after a watched video; a
+// double tap, a skipped video or Collect tapped after a watched one pays no more.
+TEST_F(EndOfGameTest, EachRewardsPopupPaysOnceWhateverIsPressed) {
+    struct Case {
+        const char* name;
+        std::function<void(EndOfGameTest&, RewardsPopup&)> press;
+        bool multiplied;
+    };
+    const std::vector<Case> cases = {
+        {"collect, twice",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.CollectButton());
+             t.Tap(*p.CollectButton());
+         },
+         false},
+        {"video skipped",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.RewardAdButton());
+             t.WatchVideo(false);
+             t.Frames(1);
+         },
+         false},
+        {"video watched, then collect",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.RewardAdButton());
+             t.WatchVideo(true);
+             t.Frames(1);
+             t.Seconds(0.5);  // paid; the popup waits for the overlay, and Collect could come back
+             p.CollectButton()->OnClick.Raise();
+             p.RewardAdButton()->OnClick.Raise();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        helper = std::make_unique<PopupsHelper>();
+        helper->Initialise(EMiniGame::StackJump, counters, counters);
+        const std::int32_t before = Coins();
+        RewardsPopup& popup = Rewards(3);
+        Seconds(1.6);
+        const int expected = 10 * (c.multiplied ? Multiplier(popup) : 1);
+        EXPECT_EQ(Shown(c.multiplied ? popup.AdCoinCount() : popup.CoinsTextButton()), expected);
+        c.press(*this, popup);
+        Seconds(3.0);
+        EXPECT_EQ(Coins() - before, expected);
+        EXPECT_EQ(helper->Paid(), expected);
+        EXPECT_EQ(engine::Scenes::Active().Name(), "MainScene");
+    }
+}
+
+TEST_F(EndOfGameTest, ThePayoutReturnsToTheMenuBehindTheLoadingOverlay) {
+    RewardsPopup& popup = Rewards(40);
+    Seconds(1.6);
+    Tap(*popup.CollectButton());
+    LoadingPopup* loading = Popup<LoadingPopup>();
+    ASSERT_NE(loading, nullptr);
+    Seconds(0.5);
+    EXPECT_NE(engine::Scenes::Active().Name(), "MainScene") << "the overlay fades in first";
+    EXPECT_NE(Popup<RewardsPopup>(), nullptr);
+    Seconds(0.6);
+    EXPECT_EQ(engine::Scenes::Active().Name(), "MainScene");
+    EXPECT_EQ(Popup<RewardsPopup>(), nullptr);
+    EXPECT_NE(Popup<LoadingPopup>(), nullptr) << "and fades out over the menu";
+    Seconds(1.1);
+    EXPECT_EQ(Popup<LoadingPopup>(), nullptr);
+    EXPECT_EQ(Coins(), 40);
+}
+
+TEST_F(EndOfGameTest, AWatchedReviveVideoCountsThreeTwoOneZeroAndRevivesAtZero) {
+    helper->ShowRestartPopup();
+    Frames(1);
+    RetryPopup* retry = helper->CurrentRetryPopup();
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(retry->YesButton()->Interactable()) << "a video is ready";
+    Tap(*retry->YesButton());
+    WatchVideo(true);
+    Frames(1);
+
+    CountdownPopup* countdown = helper->CurrentCountdownPopup();
+    ASSERT_NE(countdown, nullptr);
+    const engine::Ref<engine::Label> text(countdown->CountdownText());
+    std::vector<std::string> shown{text->Text()};
+    const engine::Subscription finished =
+        countdown->OnCountdownFinishedEvent.Add([&] { shown.push_back("finished at " + text->Text()); });
+    for (int second = 0; second < 3; ++second) {
+        Seconds(0.98);
+        EXPECT_EQ(revives, 0);
+        Frames(1);
+        if (second < 2) shown.push_back(text->Text());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "finished at 0"}));
+    EXPECT_EQ(revives, 1);
+    EXPECT_EQ(helper->CurrentRewardsPopup(), nullptr);
+}
+
+TEST_F(EndOfGameTest, ARefusedOrUnwatchedReviveGoesStraightToTheRewards) {
+    struct Case {
+        const char* name;
+        std::function<void(EndOfGameTest&, RetryPopup&)> answer;
+    };
+    const std::vector<Case> cases = {
+        {"no", [](EndOfGameTest& t, RetryPopup& r) { t.Tap(*r.NoButton()); }},
+        {"video skipped",
+         [](EndOfGameTest& t, RetryPopup& r) {
+             t.Tap(*r.YesButton());
+             t.WatchVideo(false);
+             t.Frames(1);
+         }},
+        {"no network",
+         [](EndOfGameTest& t, RetryPopup& r) {
+             SetNetwork(false);
+             t.Tap(*r.YesButton());
+             t.Frames(1);
+             t.Tap(*Popup<OkayPopup>()->OkButton());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetNetwork(true);
+        helper = std::make_unique<PopupsHelper>();
+        helper->Initialise(EMiniGame::Run, counters, counters);
+        helper->ShowRestartPopup();
+        Frames(2);
+        c.answer(*this, *helper->CurrentRetryPopup());
+        Frames(1);
+        EXPECT_EQ(helper->CurrentCountdownPopup(), nullptr);
+        EXPECT_NE(helper->CurrentRewardsPopup(), nullptr);
+        EXPECT_EQ(revives, 0);
+        if (RewardsPopup* rewards = helper->CurrentRewardsPopup()) rewards->Close();
+        Frames(1);
+    }
+}
+
+// The video's result comes a frame later; what asked for it may be gone by then.
+TEST_F(EndOfGameTest, AVideoResultForAPopupOrGameThatWentIsDropped) {
+    RewardsPopup& popup = Rewards(3);
+    Tap(*popup.RewardAdButton());
+    popup.Close();
+    WatchVideo(true);
+    Frames(2);
+    EXPECT_EQ(Coins(), 0);
+
+    helper->ShowRestartPopup();
+    Frames(2);
+    Tap(*helper->CurrentRetryPopup()->YesButton());
+    helper.reset();
+    WatchVideo(true);
+    Frames(2);
+    EXPECT_EQ(Popup<CountdownPopup>(), nullptr);
+    EXPECT_EQ(log.Count("[error]"), 0u);
+}
+
+TEST_F(EndOfGameTest, ThePauseFreezesTheGameAtSixtyPercentMusicAndRestoresBothOnce) {
+    Audio::MusicManager& music = *Audio::SoundManager::Music();
+    music.ChangeVolume(0.8f);
+    counters.score = 17;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(fmt::format("pause {}", round + 1));
+        helper->ShowPausePopup();
+        helper->ShowPausePopup();  // pressed twice: still one popup
+        Frames(30);
+        PausePopup* pause = helper->CurrentPausePopup();
+        ASSERT_NE(pause, nullptr);
+        ASSERT_TRUE(pause->Paused());
+        EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+        EXPECT_FLOAT_EQ(music.OwnVolume(), 0.48f);
+        Tap(*pause->ResumeButton());
+        EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+        EXPECT_FLOAT_EQ(music.OwnVolume(), 0.8f);
+        EXPECT_EQ(helper->CurrentPausePopup(), nullptr);
+    }
+}
+
+TEST_F(EndOfGameTest, APauseDuringTheCountdownHoldsItAndTheGameResumesFrozenNoLonger) {
+    helper->ShowRestartPopup();
+    Frames(1);
+    Tap(*helper->CurrentRetryPopup()->YesButton());
+    WatchVideo(true);
+    Frames(1);
+    helper->ShowPausePopup();
+    Seconds(5.0);
+    EXPECT_EQ(revives, 0) << "the count waits while paused";
+    Tap(*helper->CurrentPausePopup()->ResumeButton());
+    Seconds(3.1);
+    EXPECT_EQ(revives, 1);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
+TEST_F(EndOfGameTest, TheDoublerBadgeFlashesForItsDurationThenCloses) {
+    EXPECT_FLOAT_EQ(X2Popup::TriangleWave(0.0), 0.0f);
+    EXPECT_FLOAT_EQ(X2Popup::TriangleWave(0.5), 0.5f);
+    EXPECT_FLOAT_EQ(X2Popup::TriangleWave(1.0), 1.0f);
+    EXPECT_FLOAT_EQ(X2Popup::TriangleWave(1.5), 0.5f);
+    X2Popup& badge = PopupsController::Instance().Show<X2Popup>();
+    badge.CloseAnim();
+    Seconds(0.9);
+    EXPECT_TRUE(badge.IsAlive());
+    Seconds(0.2);
+    EXPECT_FALSE(badge.IsAlive());
+}
+
+}  // namespace

@@ -340,6 +340,25 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
         }
         return;
     }
+    if (!value.is_null() && path.size() <= kMaxStatementDepth) {
+        // The usual score write in one statement (one round trip to a database server): the
+        // row is there and none lies above it.
+        static const std::vector<std::string> kSql = [] {
+            std::vector<std::string> sql(kMaxStatementDepth + 1);
+            std::string marks;
+            for (std::size_t depth = 1; depth <= kMaxStatementDepth; ++depth) {
+                sql[depth] = "UPDATE tree SET value = ? WHERE path = ?";
+                if (!marks.empty()) sql[depth] += " AND NOT EXISTS (SELECT 1 FROM tree WHERE path IN (" + marks + "))";
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            return sql;
+        }();
+        auto& update = c.Prepare(kSql[path.size()]);
+        update.Bind(1, Dump(value)).Bind(2, Join(path));
+        for (std::size_t depth = 1; depth < path.size(); ++depth) update.Bind(static_cast<int>(depth + 2), Join(path, depth));
+        update.Run();
+        if (c.Changes() == 1) return;
+    }
     auto row = FindCovering(c, path);
     if (row && row->depth == path.size() && !value.is_null()) {
         // The usual score write: the row is there, and no row lies under a row.

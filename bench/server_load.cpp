@@ -8,7 +8,8 @@
 // By default the server runs in this process with all its threads pinned to CPU 0 and the
 // load threads on the other CPUs. `--server HOST:PORT` drives a server started elsewhere
 // (bench/server_load.sh starts one under taskset); `--populate PATH N` only fills a database
-// with N weekly entries and exits. Other flags go to Google Benchmark.
+// (a SQLite file, or a postgresql:// address) with N weekly entries and exits. Other flags go
+// to Google Benchmark.
 //
 // Durable writes go to keys of their own (BenchWrites/c<connection>/n<k>, with the operator's
 // key), so that every acknowledged one can be read back one by one; score writes (alone, and
@@ -74,9 +75,8 @@ std::vector<int> LoadCpus() {
 }
 
 void Populate(const std::string& path, int entries) {
-    pt::server::store::Database db({.path = path,
-                                    .indexedChildren = {"ScoreCount"},
-                                    .indexSql = pt::server::tree::TreeStore::IndexSql});
+    const auto store = pt::server::store::OpenDatabase({.path = path, .indexedChildren = {"ScoreCount"}});
+    auto& db = *store;
     std::mt19937 random(42);
     // Entries of the current weekly period: the weekly job archives older ones at start.
     const std::int64_t now = pt::common::UnixMillisNow();

@@ -11,14 +11,14 @@
 #include <unistd.h>
 
 #include "common/time.h"
-#include "server/store/database.h"
+#include "server/store/sqlite.h"
 #include "server/tree/tree_store.h"
 
 namespace {
 
 using nlohmann::json;
 using pt::server::store::Connection;
-using pt::server::store::Database;
+using Database = pt::server::store::SqliteDatabase;
 using pt::server::tree::TreeStore;
 
 constexpr int kEntries = 100000;
@@ -27,9 +27,8 @@ struct Fixture {
     Fixture() {
         folder = std::filesystem::temp_directory_path() / ("pt_bench_query_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
-        db = std::make_unique<Database>(Database::Options{.path = (folder / "q.db").string(),
-                                                          .indexedChildren = {"ScoreCount"},
-                                                          .indexSql = TreeStore::IndexSql});
+        db = std::make_unique<Database>(pt::server::store::Database::Options{.path = (folder / "q.db").string(),
+                                                          .indexedChildren = {"ScoreCount"}});
         std::mt19937 random(42);
     // Entries of the current weekly period: the weekly job archives older ones at start.
     const std::int64_t now = pt::common::UnixMillisNow();
@@ -75,7 +74,7 @@ BENCHMARK(BM_ReadTransactionOnly);
 
 void BM_IndexWalkOnly(benchmark::State& state) {
     Fixture& f = Shared();
-    const std::string sql = TreeStore::OrderedQuerySql("ScoreCount");
+    const std::string sql = f.db->OrderedQuerySql("ScoreCount");
     for (auto _ : state) {
         f.db->Read([&](Connection& c) {
             auto& stmt = c.Prepare(sql);

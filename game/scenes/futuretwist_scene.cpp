@@ -708,18 +708,11 @@ void BuildFutureTwistScene(engine::Scene& scene) {
 
     Node& start = scene.CreateNode("PlayerStartOrigin");
     start.SetLocalPosition(runnerStart);
-    scene.CreateNode("LevelManager")
-        .AddComponent<LevelManager>(LevelManager::Refs{.player = &runner.controller,
-                                                       .poolManager = &poolManager,
-                                                       .platformGenerator = &generator,
-                                                       .playerStartOrigin = &start,
-                                                       .mainCam = &camera.follow,
-                                                       .scoreController = &score,
-                                                       .zoneController = &zones,
-                                                       .foreground = &foreground,
-                                                       .tutorialManager = &tutorial,
-                                                       .distanceTracker = &runner.distance,
-                                                       .cameraShake = &camera.shake});
+    scene.CreateNode("LevelManager").AddComponent<LevelManager>(LevelManager::Refs{
+        .player = &runner.controller, .poolManager = &poolManager, .platformGenerator = &generator,
+        .playerStartOrigin = &start, .mainCam = &camera.follow, .scoreController = &score, .zoneController = &zones,
+        .foreground = &foreground, .tutorialManager = &tutorial, .distanceTracker = &runner.distance,
+        .cameraShake = &camera.shake});
 }
 
 }  // namespace scenes

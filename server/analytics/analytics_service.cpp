@@ -104,14 +104,7 @@ std::string CheckEvent(const json& event, std::size_t index) {
     throw BadRequest(where + ".event: unknown event type \"" + kind->get<std::string>().substr(0, 64) + "\"");
 }
 
-AnalyticsService::AnalyticsService(store::Database& db) : _db(db) {
-    // Kept here rather than in the shared schema: only ingestion reads it.
-    _db.Write([](Connection& c) {
-        c.Exec(
-            "CREATE TABLE IF NOT EXISTS analytics_event_ids ("
-            "user_id TEXT NOT NULL, event_id TEXT NOT NULL, PRIMARY KEY (user_id, event_id)) WITHOUT ROWID");
-    });
-}
+AnalyticsService::AnalyticsService(store::Database& db) : _db(db) {}
 
 json AnalyticsService::Ingest(const std::string& userId, const json& body) {
     const auto events = body.is_object() ? body.find("events") : body.end();
@@ -127,7 +120,8 @@ json AnalyticsService::Ingest(const std::string& userId, const json& body) {
         duplicates = 0;  // a retried job starts over
         auto& insert = c.Prepare(
             "INSERT INTO analytics_events (user_id, name, body, client_ms, received_ms) VALUES (?, ?, ?, ?, ?)");
-        auto& remember = c.Prepare("INSERT OR IGNORE INTO analytics_event_ids (user_id, event_id) VALUES (?, ?)");
+        auto& remember = c.Prepare(
+            "INSERT INTO analytics_event_ids (user_id, event_id) VALUES (?, ?) ON CONFLICT DO NOTHING");
         const std::int64_t now = common::UnixMillisNow();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const json& event = (*events)[i];

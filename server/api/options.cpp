@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/store/postgres.h"
 #include "server/tree/path.h"
 
 namespace pt::server {
@@ -28,6 +29,11 @@ const char* UsageText() {
     return "usage: pockettrio-server [options]\n"
            "  --listen HOST:PORT        address to listen on (default 127.0.0.1:8787; port 0 picks one)\n"
            "  --db sqlite:PATH          the database file (default sqlite:pockettrio.db)\n"
+           "  --db postgresql://USER@HOST[:PORT]/DB\n"
+           "                            a PostgreSQL database that several server processes may share\n"
+           "  --db-password-file PATH   its password (else PGPASSFILE or ~/.pgpass; never in the address)\n"
+           "  --period-takeover-ms N    how often a process without the weekly job tries to take it\n"
+           "                            over (default 5000)\n"
            "  --admin-key-file PATH     file holding the operator key (else PT_ADMIN_KEY; none disables admin)\n"
            "  --threads N               worker threads for writes other than the tree's (default 128);\n"
            "                            tree writes and long polls do not use them\n"
@@ -85,11 +91,28 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
         } else if (flag == "--db") {
             const auto text = value();
             if (!text) return std::nullopt;
-            if (text->rfind("postgresql:", 0) == 0) {
-                error = "--db postgresql:… is not supported by this build; use sqlite:PATH";
+            if (store::IsPostgresAddress(*text)) {
+                try {
+                    store::CheckPostgresAddress(*text);
+                } catch (const store::StoreError& e) {
+                    error = std::string("--db: ") + e.what();
+                    return std::nullopt;
+                }
+                options.dbPath = *text;
+            } else if (text->rfind("postgresql:", 0) == 0 || text->rfind("postgres:", 0) == 0) {
+                error = "--db must be postgresql://USER@HOST[:PORT]/DB";
                 return std::nullopt;
+            } else {
+                options.dbPath = text->rfind("sqlite:", 0) == 0 ? text->substr(7) : *text;
             }
-            options.dbPath = text->rfind("sqlite:", 0) == 0 ? text->substr(7) : *text;
+        } else if (flag == "--db-password-file") {
+            const auto text = value();
+            if (!text) return std::nullopt;
+            options.dbPasswordFile = *text;
+        } else if (flag == "--period-takeover-ms") {
+            const auto n = number(10, 3600 * 1000);
+            if (!n) return std::nullopt;
+            options.period.takeoverMs = *n;
         } else if (flag == "--admin-key-file") {
             const auto text = value();
             if (!text) return std::nullopt;

@@ -13,7 +13,8 @@ namespace pt::server {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8787;
-    std::string dbPath = "pockettrio.db";
+    std::string dbPath = "pockettrio.db";  // a SQLite file, or a postgresql:// address
+    std::string dbPasswordFile;
     std::string adminKey;  // empty: the admin endpoints refuse every request
     std::size_t threads = 128;   // workers for requests that wait (writes, long polls)
     std::size_t ioThreads = 0;   // event-loop threads; 0: one per CPU the process may use

@@ -96,31 +96,36 @@ std::vector<std::string> Parts(std::string_view rest) {
 struct Server::Impl {
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
-          db({.path = options.dbPath,
-              .indexedChildren = options.indexedChildren,
-              .indexSql = tree::TreeStore::IndexSql}),
+          dbHolder(store::OpenDatabase({.path = options.dbPath,
+                                        .indexedChildren = options.indexedChildren,
+                                        .passwordFile = options.dbPasswordFile})),
+          db(*dbHolder),
           tree(db, options.cachedQueries),
           auth(db, {.accessTtlMs = options.tokenTtlSeconds * 1000}),
           config(db),
           games(db),
           push(db),
           analytics(db),
-          period(tree, options.period),
+          period(db, tree, options.period),
           http({.ioThreads = options.ioThreads,
                 .workerThreads = options.threads,
                 .maxBodyBytes = options.maxBodyBytes,
                 .idleSeconds = 5},
                [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
-               [](const http::Request& req) {
+               [this](const http::Request& req) {
                    // Reads answer at once; writes wait for their commit; polls for a message.
                    if (req.path == "/v1/push/messages") return http::Lane::LongWait;
                    // Tree writes are checked at once and answered when their commit is durable.
                    if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
-                   return req.method == "GET" ? http::Lane::Inline : http::Lane::Worker;
+                   if (req.method != "GET") return http::Lane::Worker;
+                   // A read from a database server waits for its round trips: not on the event loop.
+                   return remoteStore && req.path != "/healthz" ? http::Lane::Worker : http::Lane::Inline;
                }) {}
 
     ServerOptions options;
-    store::Database db;
+    std::unique_ptr<store::Database> dbHolder;
+    store::Database& db;
+    bool remoteStore = std::string_view(db.Kind()) != "sqlite";
     tree::TreeStore tree;
     auth::AuthService auth;
     config::ConfigService config;
@@ -310,7 +315,9 @@ struct Server::Impl {
             return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}});
         }
         if (parts.size() == 1 && parts[0] == "status" && method == "GET") {
-            return Reply(res, json{{"waitingPolls", push.WaitingPolls()}});
+            return Reply(res, json{{"waitingPolls", push.WaitingPolls()},
+                                   {"store", db.Kind()},
+                                   {"periodJob", period.Running()}});
         }
         if (parts.size() == 2 && parts[0] == "analytics" && parts[1] == "counts" && method == "GET") {
             return Reply(res, analytics.Counts(IntParam(req, "sinceMs", INT64_MIN, INT64_MAX),

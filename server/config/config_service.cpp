@@ -13,9 +13,14 @@ namespace pt::server::config {
 using nlohmann::json;
 using store::Connection;
 
+constexpr const char* kConfigChannel = "pt_config";
+
 ConfigService::ConfigService(store::Database& db) : _db(db) {
+    // An upload through another process empties the reply held here.
+    _db.Subscribe(kConfigChannel, [this](const std::string&) { Forget(); });
     _db.Write([](Connection& c) {
-        auto& insert = c.Prepare("INSERT OR IGNORE INTO remote_config (key, value, updated_ms) VALUES (?, ?, 0)");
+        auto& insert = c.Prepare(
+            "INSERT INTO remote_config (key, value, updated_ms) VALUES (?, ?, 0) ON CONFLICT (key) DO NOTHING");
         for (const std::string_view key : common::wire::kRemoteConfigKeys) {
             // Stored compact, as an upload would be.
             const std::string text = tree::Dump(json::parse(common::remote_config::InitialText(key)));
@@ -25,9 +30,11 @@ ConfigService::ConfigService(store::Database& db) : _db(db) {
 }
 
 std::string ConfigService::FetchAll() {
+    std::uint64_t generation = 0;
     {
         const std::scoped_lock lock(_mutex);
         if (!_cached.empty()) return _cached;
+        generation = _generation;
     }
     std::string body = _db.Read([](Connection& c) {
         json values = json::object();
@@ -40,7 +47,7 @@ std::string ConfigService::FetchAll() {
         return tree::Dump(json{{"values", std::move(values)}, {"updatedMs", updated}});
     });
     const std::scoped_lock lock(_mutex);
-    _cached = body;
+    if (generation == _generation) _cached = body;  // not across an upload
     return body;
 }
 
@@ -55,9 +62,15 @@ void ConfigService::Upload(const std::string& key, const json& table) {
             .Bind(2, common::UnixMillisNow())
             .Bind(3, key)
             .Run();
+        c.Notify(kConfigChannel, key);
     });
+    Forget();
+}
+
+void ConfigService::Forget() {
     const std::scoped_lock lock(_mutex);
     _cached.clear();
+    ++_generation;
 }
 
 }  // namespace pt::server::config

@@ -25,7 +25,10 @@ public:
 private:
     store::Database& _db;
     std::mutex _mutex;
-    std::string _cached;  // FetchAll's reply; emptied by every upload
+    void Forget();
+
+    std::string _cached;  // FetchAll's reply; emptied by every upload, here or in another process
+    std::uint64_t _generation = 0;  // counts uploads, so a reply read across one is not held
 };
 
 }  // namespace pt::server::config

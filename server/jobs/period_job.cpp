@@ -30,7 +30,8 @@ std::int64_t PeriodStart(const PeriodSchedule& schedule, std::int64_t nowMs) {
     return (day - back) * kDayMs + offset;
 }
 
-PeriodJob::PeriodJob(tree::TreeStore& tree, PeriodSchedule schedule) : _tree(tree), _schedule(schedule) {}
+PeriodJob::PeriodJob(store::Database& db, tree::TreeStore& tree, PeriodSchedule schedule)
+    : _db(db), _tree(tree), _schedule(schedule) {}
 
 PeriodJob::~PeriodJob() {
     Stop();
@@ -59,7 +60,16 @@ std::size_t PeriodJob::ArchiveBefore(std::int64_t periodStartMs) {
     return moved;
 }
 
-void PeriodJob::Start() {
+void PeriodJob::TryTakeOver() {
+    try {
+        _lock = _db.TryLock(store::kPeriodJobLock);
+    } catch (const std::exception& e) {
+        spdlog::error("event=period_lock_failed error=\"{}\"", e.what());
+        return;
+    }
+    if (!_lock) return;
+    _running = true;
+    spdlog::info("event=period_job_taken");
     if (_tree.Read(kServerTime).is_null()) {
         const std::int64_t start = PeriodStart(_schedule, common::UnixMillisNow());
         _tree.Write(kServerTime, start);
@@ -72,6 +82,18 @@ void PeriodJob::Start() {
     } catch (const std::exception& e) {
         spdlog::error("event=scores_archive_failed error=\"{}\"", e.what());
     }
+}
+
+bool PeriodJob::StillHeld() {
+    if (_lock && _lock->Held()) return true;
+    if (_lock) spdlog::warn("event=period_job_lost");
+    _lock.reset();
+    _running = false;
+    return false;
+}
+
+void PeriodJob::Start() {
+    TryTakeOver();
     _thread = std::thread([this] { Loop(); });
 }
 
@@ -82,6 +104,8 @@ void PeriodJob::Stop() {
     }
     _wake.notify_all();
     if (_thread.joinable()) _thread.join();
+    _lock.reset();  // another process may take the job over at once
+    _running = false;
 }
 
 void PeriodJob::MoveTo(std::int64_t startMs) {
@@ -92,12 +116,23 @@ void PeriodJob::MoveTo(std::int64_t startMs) {
 void PeriodJob::Loop() {
     std::unique_lock lock(_mutex);
     while (!_stopping) {
+        if (!_lock) {
+            if (_wake.wait_for(lock, std::chrono::milliseconds(_schedule.takeoverMs), [&] { return _stopping; })) break;
+            lock.unlock();
+            TryTakeOver();
+            lock.lock();
+            continue;
+        }
         const std::int64_t now = common::UnixMillisNow();
         const std::int64_t next = PeriodStart(_schedule, now) + kWeekMs;
-        // Wake at least hourly, so a changed system clock is noticed within the hour.
-        const auto wait = std::chrono::milliseconds(std::min<std::int64_t>(next - now, 3600 * 1000));
-        if (_wake.wait_for(lock, wait, [&] { return _stopping; })) return;
-        if (common::UnixMillisNow() < next) continue;
+        // Wake at least hourly, so a changed system clock is noticed within the hour, and often
+        // enough to notice a lost lock.
+        const auto wait = std::chrono::milliseconds(std::min<std::int64_t>({next - now, 3600 * 1000, _schedule.takeoverMs}));
+        if (_wake.wait_for(lock, wait, [&] { return _stopping; })) break;
+        lock.unlock();
+        const bool held = StillHeld();
+        lock.lock();
+        if (!held || common::UnixMillisNow() < next) continue;
         lock.unlock();
         try {
             _tree.Write(kServerTime, next);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -14,6 +15,9 @@ namespace pt::server::jobs {
 struct PeriodSchedule {
     int weekday = 1;
     int minuteOfDay = 0;
+    // How often a process that does not run the job tries to take it over, and how often the
+    // one that runs it checks it still holds the lock.
+    std::int64_t takeoverMs = 5000;
 };
 
 // The start of the period that contains `nowMs` (the latest scheduled instant at or before it).
@@ -24,15 +28,22 @@ std::int64_t PeriodStart(const PeriodSchedule& schedule, std::int64_t nowMs);
 // Each new period moves the weekly entries of ended ones out of "Scores/<game>" into
 // "ScoresArchive/<game>/<their period's start>/<user id>" (operator-only), so that the weekly
 // top 50 is never crowded out by last week's best.
+// Of several processes on one store, only the one holding the store's period-job lock runs
+// it; another takes the lock over when that one's session ends.
 class PeriodJob {
 public:
-    PeriodJob(tree::TreeStore& tree, PeriodSchedule schedule);
+    PeriodJob(store::Database& db, tree::TreeStore& tree, PeriodSchedule schedule);
     ~PeriodJob();
     PeriodJob(const PeriodJob&) = delete;
     PeriodJob& operator=(const PeriodJob&) = delete;
 
+    // Runs the job here if no other process does (writing a missing ServerTime before it
+    // returns), and keeps trying to take it over otherwise.
     void Start();
     void Stop();
+
+    // True while this process runs the job.
+    bool Running() const { return _running; }
 
     // Writes `startMs` as the current period's start; the schedule carries on from there.
     void MoveTo(std::int64_t startMs);
@@ -43,7 +54,13 @@ public:
 
 private:
     void Loop();
+    // Takes the lock if free; on taking it, does what the job does at start.
+    void TryTakeOver();
+    bool StillHeld();
 
+    store::Database& _db;
+    std::unique_ptr<store::JobLock> _lock;  // used by Start, then by the job's thread only
+    std::atomic<bool> _running{false};
     tree::TreeStore& _tree;
     PeriodSchedule _schedule;
     std::mutex _mutex;

@@ -30,13 +30,27 @@ std::string TextField(const json& request, const char* name, const std::string& 
 
 }  // namespace
 
-PushService::PushService(store::Database& db) : _db(db) {}
+constexpr const char* kPushChannel = "pt_push";
+
+PushService::PushService(store::Database& db) : _db(db) {
+    // A message sent through another process wakes the polls waiting here.
+    _db.Subscribe(kPushChannel, [this](const std::string&) { Wake(); });
+}
+
+void PushService::Wake() {
+    {
+        const std::scoped_lock lock(_mutex);
+        ++_sends;
+    }
+    _arrived.notify_all();
+}
 
 json PushService::Register() {
     const std::string token = auth::RandomHex(16);
     const std::string secret = auth::RandomHex(32);
     _db.Write([&](Connection& c) {
         // A new device sees only messages sent after it registered.
+        c.LockUntilCommit(store::kPushOrderLock);
         auto& last = c.Prepare("SELECT COALESCE(MAX(seq), 0) FROM push_messages");
         last.Step();
         const std::int64_t seq = last.Int(0);
@@ -91,7 +105,11 @@ json PushService::Poll(const std::string& device, std::optional<std::int64_t> af
     std::int64_t from = 0;
     if (after) {
         _db.Write([&](Connection& c) {
-            c.Prepare("UPDATE push_devices SET cursor = MAX(cursor, ?) WHERE token = ?").Bind(1, *after).Bind(2, device).Run();
+            c.Prepare("UPDATE push_devices SET cursor = ? WHERE token = ? AND cursor < ?")
+                .Bind(1, *after)
+                .Bind(2, device)
+                .Bind(3, *after)
+                .Run();
         });
         from = *after;
     } else {
@@ -141,6 +159,9 @@ json PushService::Send(const json& request) {
     const std::string messageId = auth::RandomHex(8);
     std::int64_t sent = 0;
     _db.Write([&](Connection& c) {
+        // Numbers are handed out in commit order even across processes, so a poll that has
+        // seen message n never misses a lower one committed later.
+        c.LockUntilCommit(store::kPushOrderLock);
         if (to == "all") {
             auto& count = c.Prepare("SELECT COUNT(*) FROM push_devices");
             count.Step();
@@ -161,12 +182,9 @@ json PushService::Send(const json& request) {
         }
         insert.Bind(2, messageId).Bind(3, from).Bind(4, type).Bind(5, tree::Dump(data)).Bind(6, error);
         insert.Bind(7, common::UnixMillisNow()).Run();
+        c.Notify(kPushChannel, "");
     });
-    {
-        const std::scoped_lock lock(_mutex);
-        ++_sends;
-    }
-    _arrived.notify_all();
+    Wake();
     return {{"sent", sent}, {"messageId", messageId}};
 }
 

@@ -40,6 +40,7 @@ public:
 
 private:
     nlohmann::json Fetch(const std::string& device, std::int64_t after);
+    void Wake();
 
     store::Database& _db;
     std::mutex _mutex;

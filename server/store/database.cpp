@@ -1,168 +1,124 @@
 #include "server/store/database.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <chrono>
+#include <future>
+
+#include "common/time.h"
+#include "server/store/postgres.h"
+#include "server/store/sqlite.h"
 
 namespace pt::server::store {
 namespace {
 
-constexpr const char* kSchema = R"SQL(
-CREATE TABLE IF NOT EXISTS tree (
-  path TEXT PRIMARY KEY,
-  parent TEXT NOT NULL,
-  value TEXT NOT NULL
-) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS users (
-  id TEXT PRIMARY KEY,
-  display_name TEXT NOT NULL,
-  email TEXT NOT NULL,
-  photo_url TEXT,
-  provider_id TEXT NOT NULL,
-  games_player_id TEXT UNIQUE,
-  created_ms INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS tokens (
-  hash TEXT PRIMARY KEY,
-  user_id TEXT NOT NULL,
-  kind TEXT NOT NULL,
-  expires_ms INTEGER NOT NULL
-) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS remote_config (
-  key TEXT PRIMARY KEY,
-  value TEXT NOT NULL,
-  updated_ms INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS games_players (
-  id TEXT PRIMARY KEY,
-  name TEXT NOT NULL UNIQUE,
-  created_ms INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS games_secrets (
-  hash TEXT PRIMARY KEY,
-  player_id TEXT NOT NULL,
-  kind TEXT NOT NULL,
-  expires_ms INTEGER NOT NULL
-) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS games_scores (
-  board TEXT NOT NULL,
-  player_id TEXT NOT NULL,
-  score INTEGER NOT NULL,
-  updated_ms INTEGER NOT NULL,
-  PRIMARY KEY (board, player_id)
-) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS games_scores_rank ON games_scores(board, score DESC, updated_ms);
-CREATE TABLE IF NOT EXISTS push_devices (
-  token TEXT PRIMARY KEY,
-  secret_hash TEXT NOT NULL UNIQUE,
-  first_seq INTEGER NOT NULL,
-  cursor INTEGER NOT NULL,
-  created_ms INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS push_messages (
-  seq INTEGER PRIMARY KEY AUTOINCREMENT,
-  device TEXT,
-  message_id TEXT NOT NULL,
-  sender TEXT NOT NULL,
-  type TEXT NOT NULL,
-  data TEXT NOT NULL,
-  error TEXT NOT NULL,
-  created_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS push_messages_device ON push_messages(device, seq);
-CREATE TABLE IF NOT EXISTS analytics_events (
-  id INTEGER PRIMARY KEY,
-  user_id TEXT NOT NULL,
-  name TEXT NOT NULL,
-  body TEXT NOT NULL,
-  client_ms INTEGER,
-  received_ms INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS analytics_events_name ON analytics_events(name, received_ms);
-)SQL";
+// Attempts of one batch that conflicts with other processes' transactions.
+constexpr int kMaxAttempts = 8;
+
+// Held by the one process of a store only it uses.
+class SoleLock : public JobLock {
+public:
+    bool Held() override { return true; }
+};
 
 }  // namespace
 
-Database::Lease::Lease(Database& database) : db(database) {
-    {
-        const std::scoped_lock lock(db._readMutex);
-        if (!db._idleReaders.empty()) {
-            connection = std::move(db._idleReaders.back());
-            db._idleReaders.pop_back();
-        }
-    }
-    if (!connection) connection = db.Open(false);
+bool IsPostgresAddress(const std::string& address) {
+    return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
 }
 
-Database::Lease::~Lease() {
-    const std::scoped_lock lock(db._readMutex);
-    db._idleReaders.push_back(std::move(connection));
-}
-
-Database::Transaction::Transaction(Connection& c) : connection(c) {
-    connection.Prepare("BEGIN").Run();
-}
-
-Database::Transaction::~Transaction() {
-    // A statement left on a row keeps its snapshot past COMMIT; the next read would be stale.
-    connection.ResetBusy();
-    try {
-        connection.Prepare("COMMIT").Run();
-    } catch (const StoreError&) {
-        // A read transaction has nothing to lose; make sure the connection is usable again.
-        sqlite3_exec(connection.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-}
-
-Database::Database(Options options) : _options(std::move(options)) {
-    _writer = Open(true);
-    CreateSchema(*_writer);
-    _thread = std::thread([this] { WriterLoop(); });
+std::unique_ptr<Database> OpenDatabase(Database::Options options) {
+    if (IsPostgresAddress(options.path)) return std::make_unique<PostgresDatabase>(std::move(options));
+    return std::make_unique<SqliteDatabase>(std::move(options));
 }
 
 Database::~Database() {
     Stop();
 }
 
-std::unique_ptr<Connection> Database::Open(bool writer) const {
-    auto c = std::make_unique<Connection>(_options.path, false);
-    if (writer) {
-        c->Exec("PRAGMA journal_mode=WAL");
-        // FULL syncs the log at every commit: a commit that returned survives a power cut, not
-        // only a crash of this process (NORMAL would lose the last commits on power loss). Group
-        // commit makes that one sync per batch, not per write.
-        c->Exec("PRAGMA synchronous=FULL");
-        c->Exec("PRAGMA wal_autocheckpoint=4000");
-        c->Exec("PRAGMA cache_size=-32000");
-    } else {
-        // Readers share the file through the OS page cache instead of a private cache each.
-        c->Exec("PRAGMA cache_size=-2000");
-        c->Exec("PRAGMA mmap_size=268435456");
-    }
-    return c;
+void Database::Subscribe(const std::string&, std::function<void(const std::string&)>) {}
+
+std::unique_ptr<JobLock> Database::TryLock(std::int64_t) {
+    return std::make_unique<SoleLock>();
 }
 
-void Database::CreateSchema(Connection& c) const {
-    c.Exec(kSchema);
-    // The ordered-query indexes: one of an older form, or of a field no longer ordered by, is
-    // dropped; a missing one is built.
+void Database::Publish(Connection&, const std::vector<std::pair<std::string, std::string>>&) {}
+
+void Database::Migrate(Connection& c, const std::vector<const char*>& steps, const char* bigint) {
+    c.Exec(std::string("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL, applied_ms ") + bigint +
+           " NOT NULL)");
+    auto& current = c.Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+    current.Step();
+    const std::int64_t version = current.Int(0);
+    current.Reset();
+    const auto known = static_cast<std::int64_t>(steps.size());
+    if (version > known) {
+        throw StoreError("the database schema is version " + std::to_string(version) + ", newer than this server (" +
+                         std::to_string(known) + "): run a newer pockettrio-server");
+    }
+    for (std::int64_t v = version + 1; v <= known; ++v) {
+        c.Exec(steps[static_cast<std::size_t>(v - 1)]);
+        c.Prepare("INSERT INTO schema_version (version, applied_ms) VALUES (?, ?)")
+            .Bind(1, v)
+            .Bind(2, common::UnixMillisNow())
+            .Run();
+    }
+}
+
+void Database::SyncIndexes(Connection& c, std::string_view listSql, const IndexBuilt& built) const {
+    const auto& fields = _options.indexedChildren;
     std::vector<std::string> wanted;
-    for (const std::string& child : _options.indexedChildren) wanted.push_back(_options.indexSql(child));
+    for (const std::string& field : fields) wanted.push_back(IndexSql(field));
     std::vector<std::pair<std::string, std::string>> present;
-    auto& list = c.Prepare(
-        "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tree' AND name LIKE 'tree\\_by\\_%' "
-        "ESCAPE '\\'");
+    auto& list = c.Prepare(listSql);
     while (list.Step()) present.emplace_back(list.Text(0), list.Text(1));
     list.Reset();
     for (const auto& [name, sql] : present) {
         if (std::find(wanted.begin(), wanted.end(), sql) == wanted.end()) c.Exec("DROP INDEX \"" + name + "\"");
     }
-    for (const std::string& sql : wanted) {
-        const bool built = std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.second == sql; });
-        if (!built) c.Exec(sql);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const bool made = std::any_of(present.begin(), present.end(), [&](const auto& p) { return p.second == wanted[i]; });
+        if (made) continue;
+        c.Exec(wanted[i]);
+        if (built) built(c, fields[i], wanted[i]);
     }
     // Those indexes lead with the parent, so a plain index on it would only cost every write.
-    c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree(parent)" : "DROP INDEX IF EXISTS tree_parent");
+    c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree (parent)" : "DROP INDEX IF EXISTS tree_parent");
+}
+
+void Database::StartWriter(std::unique_ptr<Connection> writer) {
+    _writer = std::move(writer);
+    _thread = std::thread([this] { WriterLoop(); });
+}
+
+void Database::RunRead(const std::function<void(Connection&)>& fn) {
+    std::unique_ptr<Connection> c;
+    {
+        const std::scoped_lock lock(_readMutex);
+        if (!_idleReaders.empty()) {
+            c = std::move(_idleReaders.back());
+            _idleReaders.pop_back();
+        }
+    }
+    if (!c) c = OpenReader();
+    const auto giveBack = [&] {
+        if (!Usable(*c)) return;  // a lost connection is dropped; the next read opens another
+        const std::scoped_lock lock(_readMutex);
+        _idleReaders.push_back(std::move(c));
+    };
+    BeginRead(*c);
+    try {
+        fn(*c);
+    } catch (...) {
+        try {
+            EndRead(*c);
+            giveBack();
+        } catch (...) {
+            // The connection is in an unknown state: dropped with `c`.
+        }
+        throw;
+    }
+    EndRead(*c);
+    giveBack();
 }
 
 void Database::Write(std::function<void(Connection&)> fn, std::function<void()> committed) {
@@ -183,7 +139,7 @@ void Database::WriteAsync(std::function<void(Connection&)> fn, std::function<voi
     auto job = std::make_unique<Job>(Job{std::move(fn), std::move(committed), std::move(finished), nullptr});
     {
         const std::scoped_lock lock(_queueMutex);
-        if (_stopping) throw StoreError("the database is shutting down");
+        if (_stopping || !_thread.joinable()) throw StoreError("the database is shutting down");
         _queue.push_back(std::move(job));
     }
     _queueChanged.notify_one();
@@ -224,33 +180,74 @@ void Database::WriterLoop() {
 }
 
 void Database::CommitBatch(std::vector<std::unique_ptr<Job>>& batch) {
+    for (int conflicts = 0;;) {
+        const Outcome outcome = TryBatch(batch, conflicts + 1 == kMaxAttempts);
+        if (outcome == Outcome::Done) break;
+        if (outcome == Outcome::Conflict) {
+            // Another process's transaction won a conflict: start over on a fresh snapshot.
+            ++conflicts;
+            std::this_thread::sleep_for(std::chrono::milliseconds(conflicts));
+        }
+        // A job failed where savepoints are dear: the others run again without it.
+    }
+    for (const auto& job : batch) {
+        if (job->committed && !job->error) job->committed();
+    }
+}
+
+// One run of the batch.
+Database::Outcome Database::TryBatch(std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt) {
     Connection& c = *_writer;
+    auto& notes = c.Notes();
+    notes.clear();
+    const bool savepoints = CheapSavepoints();
+    for (const auto& job : batch) {
+        if (!job->failed) job->error = nullptr;
+    }
     try {
-        c.Prepare("BEGIN IMMEDIATE").Run();
+        if (!Usable(c)) Reconnect(c);
+        BeginWrite(c);
         for (const auto& job : batch) {
-            c.Prepare("SAVEPOINT job").Run();
+            if (job->failed) continue;
+            const std::size_t mark = notes.size();
+            if (savepoints) c.Prepare("SAVEPOINT job").Run();
             try {
                 job->fn(c);
-                c.Prepare("RELEASE job").Run();
+                if (savepoints) c.Prepare("RELEASE job").Run();
             } catch (...) {
+                try {
+                    throw;
+                } catch (const StoreError& e) {
+                    if (e.Retryable() && !lastAttempt) throw;
+                } catch (...) {
+                }
                 job->error = std::current_exception();
+                job->failed = true;
+                notes.resize(mark);
+                if (!savepoints) {
+                    Rollback(c);
+                    notes.clear();
+                    return Outcome::JobFailed;
+                }
                 c.ResetBusy();
                 c.Prepare("ROLLBACK TO job").Run();
                 c.Prepare("RELEASE job").Run();
             }
         }
         c.ResetBusy();
-        c.Prepare("COMMIT").Run();
-    } catch (const StoreError&) {
+        if (!notes.empty()) Publish(c, notes);
+        Commit(c);
+    } catch (const StoreError& e) {
+        Rollback(c);
+        notes.clear();
+        if (e.Retryable() && !lastAttempt) return Outcome::Conflict;
         // Nothing of this batch is durable: every job fails, none is acknowledged.
         const std::exception_ptr error = std::current_exception();
-        sqlite3_exec(c.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
         for (const auto& job : batch) job->error = error;
-        return;
+        return Outcome::Done;
     }
-    for (const auto& job : batch) {
-        if (job->committed && !job->error) job->committed();
-    }
+    notes.clear();
+    return Outcome::Done;
 }
 
 }  // namespace pt::server::store

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace pt::server::store {
 namespace {
 
@@ -11,34 +13,34 @@ namespace {
 
 }  // namespace
 
-Statement::~Statement() {
+SqliteStatement::~SqliteStatement() {
     sqlite3_finalize(_stmt);
 }
 
-Statement& Statement::Reset() {
+Statement& SqliteStatement::Reset() {
     sqlite3_reset(_stmt);
     sqlite3_clear_bindings(_stmt);
     return *this;
 }
 
-Statement& Statement::Bind(int index, std::string_view text) {
+Statement& SqliteStatement::Bind(int index, std::string_view text) {
     if (sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
         Fail(_db, "bind");
     }
     return *this;
 }
 
-Statement& Statement::Bind(int index, std::int64_t value) {
+Statement& SqliteStatement::Bind(int index, std::int64_t value) {
     if (sqlite3_bind_int64(_stmt, index, value) != SQLITE_OK) Fail(_db, "bind");
     return *this;
 }
 
-Statement& Statement::BindNull(int index) {
+Statement& SqliteStatement::BindNull(int index) {
     if (sqlite3_bind_null(_stmt, index) != SQLITE_OK) Fail(_db, "bind");
     return *this;
 }
 
-bool Statement::Step() {
+bool SqliteStatement::Step() {
     const int rc = sqlite3_step(_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -47,12 +49,12 @@ bool Statement::Step() {
     Fail(_db, "step \"" + sql.substr(0, 60) + "\"");
 }
 
-void Statement::Run() {
+void SqliteStatement::Run() {
     while (Step()) {
     }
 }
 
-Statement::ColumnType Statement::Type(int column) const {
+Statement::ColumnType SqliteStatement::Type(int column) const {
     switch (sqlite3_column_type(_stmt, column)) {
         case SQLITE_NULL: return ColumnType::Null;
         case SQLITE_INTEGER:
@@ -62,25 +64,25 @@ Statement::ColumnType Statement::Type(int column) const {
     }
 }
 
-double Statement::Double(int column) const {
+double SqliteStatement::Double(int column) const {
     return sqlite3_column_double(_stmt, column);
 }
 
-std::int64_t Statement::Int(int column) const {
+std::int64_t SqliteStatement::Int(int column) const {
     return sqlite3_column_int64(_stmt, column);
 }
 
-std::string_view Statement::Text(int column) const {
+std::string_view SqliteStatement::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
     if (text == nullptr) return {};
     return {text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column))};
 }
 
-bool Statement::IsNull(int column) const {
+bool SqliteStatement::IsNull(int column) const {
     return sqlite3_column_type(_stmt, column) == SQLITE_NULL;
 }
 
-Connection::Connection(const std::string& path, bool readOnly) {
+SqliteConnection::SqliteConnection(const std::string& path, bool readOnly) {
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
                       SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
@@ -91,12 +93,12 @@ Connection::Connection(const std::string& path, bool readOnly) {
     sqlite3_busy_timeout(_db, 5000);
 }
 
-Connection::~Connection() {
+SqliteConnection::~SqliteConnection() {
     _statements.clear();
     sqlite3_close(_db);
 }
 
-void Connection::Exec(std::string_view sql) {
+void SqliteConnection::Exec(std::string_view sql) {
     char* error = nullptr;
     if (sqlite3_exec(_db, std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error != nullptr ? error : "unknown error";
@@ -105,7 +107,7 @@ void Connection::Exec(std::string_view sql) {
     }
 }
 
-Statement& Connection::Prepare(std::string_view sql) {
+Statement& SqliteConnection::Prepare(std::string_view sql) {
     const auto it = _statements.find(sql);
     if (it != _statements.end()) return it->second->Reset();
     const std::string key(sql);
@@ -115,18 +117,193 @@ Statement& Connection::Prepare(std::string_view sql) {
         Fail(_db, "prepare \"" + key.substr(0, 60) + "\"");
     }
     auto& slot = _statements[key];
-    slot = std::make_unique<Statement>(_db, stmt);
+    slot = std::make_unique<SqliteStatement>(_db, stmt);
     return *slot;
 }
 
-void Connection::ResetBusy() {
+void SqliteConnection::ResetBusy() {
     for (sqlite3_stmt* stmt = sqlite3_next_stmt(_db, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(_db, stmt)) {
         if (sqlite3_stmt_busy(stmt) != 0) sqlite3_reset(stmt);
     }
 }
 
-std::int64_t Connection::Changes() const {
+std::int64_t SqliteConnection::Changes() const {
     return sqlite3_changes64(_db);
 }
+
+namespace {
+
+// The schema, one step per version; a step once released is never changed.
+const std::vector<const char*> kSteps = {
+    R"SQL(
+CREATE TABLE IF NOT EXISTS tree (
+  path TEXT PRIMARY KEY,
+  parent TEXT NOT NULL,
+  value TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS users (
+  id TEXT PRIMARY KEY,
+  display_name TEXT NOT NULL,
+  email TEXT NOT NULL,
+  photo_url TEXT,
+  provider_id TEXT NOT NULL,
+  games_player_id TEXT UNIQUE,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tokens (
+  hash TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  expires_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS remote_config (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL,
+  updated_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS games_players (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS games_secrets (
+  hash TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  expires_ms INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS games_scores (
+  board TEXT NOT NULL,
+  player_id TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  updated_ms INTEGER NOT NULL,
+  PRIMARY KEY (board, player_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS games_scores_rank ON games_scores(board, score DESC, updated_ms);
+CREATE TABLE IF NOT EXISTS push_devices (
+  token TEXT PRIMARY KEY,
+  secret_hash TEXT NOT NULL UNIQUE,
+  first_seq INTEGER NOT NULL,
+  cursor INTEGER NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS push_messages (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  device TEXT,
+  message_id TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  type TEXT NOT NULL,
+  data TEXT NOT NULL,
+  error TEXT NOT NULL,
+  created_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS push_messages_device ON push_messages(device, seq);
+CREATE TABLE IF NOT EXISTS analytics_events (
+  id INTEGER PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  body TEXT NOT NULL,
+  client_ms INTEGER,
+  received_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS analytics_events_name ON analytics_events(name, received_ms);
+CREATE TABLE IF NOT EXISTS analytics_event_ids (
+  user_id TEXT NOT NULL,
+  event_id TEXT NOT NULL,
+  PRIMARY KEY (user_id, event_id)
+) WITHOUT ROWID;
+)SQL",
+};
+
+std::string FieldExpression(const std::string& field) {
+    // The names come from the operator's options and are checked to be plain keys.
+    return "json_extract(value, '$.\"" + field + "\"')";
+}
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(Options options) : Database(std::move(options)) {
+    auto writer = Open(true);
+    writer->Prepare("BEGIN IMMEDIATE").Run();
+    try {
+        // Files made before the schema was numbered hold version 1's tables already: its
+        // statements leave what exists alone.
+        Migrate(*writer, kSteps, "INTEGER");
+        SyncIndexes(*writer,
+                    "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tree' AND "
+                    "name LIKE 'tree\\_by\\_%' ESCAPE '\\'",
+                    {});
+        writer->Prepare("COMMIT").Run();
+    } catch (...) {
+        Rollback(*writer);
+        throw;
+    }
+    StartWriter(std::move(writer));
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    Stop();
+}
+
+std::unique_ptr<SqliteConnection> SqliteDatabase::Open(bool writer) const {
+    auto c = std::make_unique<SqliteConnection>(GetOptions().path, false);
+    if (writer) {
+        c->Exec("PRAGMA journal_mode=WAL");
+        // FULL syncs the log at every commit: a commit that returned survives a power cut, not
+        // only a crash of this process (NORMAL would lose the last commits on power loss). Group
+        // commit makes that one sync per batch, not per write.
+        c->Exec("PRAGMA synchronous=FULL");
+        c->Exec("PRAGMA wal_autocheckpoint=4000");
+        c->Exec("PRAGMA cache_size=-32000");
+    } else {
+        // Readers share the file through the OS page cache instead of a private cache each.
+        c->Exec("PRAGMA cache_size=-2000");
+        c->Exec("PRAGMA mmap_size=268435456");
+    }
+    return c;
+}
+
+std::unique_ptr<Connection> SqliteDatabase::OpenReader() {
+    return Open(false);
+}
+
+void SqliteDatabase::BeginRead(Connection& c) {
+    c.Prepare("BEGIN").Run();
+}
+
+void SqliteDatabase::EndRead(Connection& c) {
+    // A statement left on a row keeps its snapshot past COMMIT; the next read would be stale.
+    c.ResetBusy();
+    try {
+        c.Prepare("COMMIT").Run();
+    } catch (const StoreError&) {
+        // A read transaction has nothing to lose; make sure the connection is usable again.
+        Rollback(c);
+    }
+}
+
+void SqliteDatabase::BeginWrite(Connection& c) {
+    c.Prepare("BEGIN IMMEDIATE").Run();
+}
+
+void SqliteDatabase::Commit(Connection& c) {
+    c.Prepare("COMMIT").Run();
+}
+
+void SqliteDatabase::Rollback(Connection& c) noexcept {
+    sqlite3_exec(static_cast<SqliteConnection&>(c).Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+std::string SqliteDatabase::OrderedQuerySql(const std::string& field) const {
+    const std::string expression = FieldExpression(field);
+    return "SELECT path, value, " + expression + ", " + expression + " FROM tree WHERE parent = ? ORDER BY " +
+           expression + " DESC, path DESC LIMIT ?";
+}
+
+std::string SqliteDatabase::IndexSql(const std::string& field) const {
+    // The index carries the row's path and value, so the ordered query reads it alone, never the table.
+    return "CREATE INDEX \"tree_by_" + field + "\" ON tree(parent, " + FieldExpression(field) + ", path, value)";
+}
+
 
 }  // namespace pt::server::store

@@ -1,68 +1,52 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <unordered_map>
+
+#include "server/store/database.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace pt::server::store {
 
-// A storage failure: the server's fault, never the client's.
-class StoreError : public std::runtime_error {
+class SqliteStatement : public Statement {
 public:
-    using std::runtime_error::runtime_error;
-};
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : _db(db), _stmt(stmt) {}
+    ~SqliteStatement() override;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-// One prepared statement, reset on every Bind… chain start. Owned by its Connection.
-class Statement {
-public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : _db(db), _stmt(stmt) {}
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Reset();
-    Statement& Bind(int index, std::string_view text);
-    Statement& Bind(int index, std::int64_t value);
-    Statement& BindNull(int index);
-
-    // Steps once: true while a row is available.
-    bool Step();
-    // Steps to the end (for statements without result rows).
-    void Run();
-
-    enum class ColumnType { Null, Number, Text, Blob };
-    ColumnType Type(int column) const;
-    std::int64_t Int(int column) const;
-    double Double(int column) const;
-    std::string_view Text(int column) const;
-    bool IsNull(int column) const;
+    Statement& Reset() override;
+    Statement& Bind(int index, std::string_view text) override;
+    Statement& Bind(int index, std::int64_t value) override;
+    Statement& BindNull(int index) override;
+    bool Step() override;
+    void Run() override;
+    ColumnType Type(int column) const override;
+    std::int64_t Int(int column) const override;
+    double Double(int column) const override;
+    std::string_view Text(int column) const override;
+    bool IsNull(int column) const override;
 
 private:
     sqlite3* _db;
     sqlite3_stmt* _stmt;
 };
 
-// One SQLite connection with a cache of prepared statements; used by one thread at a time.
-class Connection {
+class SqliteConnection : public Connection {
 public:
-    Connection(const std::string& path, bool readOnly);
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    SqliteConnection(const std::string& path, bool readOnly);
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    void Exec(std::string_view sql);
-    // The statement for `sql`, prepared once per connection and reset for reuse.
-    Statement& Prepare(std::string_view sql);
-    std::int64_t Changes() const;
-    // Resets every statement still stepping, so that none holds the transaction open.
-    void ResetBusy();
+    void Exec(std::string_view sql) override;
+    Statement& Prepare(std::string_view sql) override;
+    std::int64_t Changes() const override;
+    void ResetBusy() override;
+    // One process writes a SQLite file, through one writer: commits are already in order.
+    void LockUntilCommit(std::int64_t) override {}
 
     sqlite3* Raw() const { return _db; }
 
@@ -74,7 +58,32 @@ private:
     };
 
     sqlite3* _db = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<Statement>, TextHash, std::equal_to<>> _statements;
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>, TextHash, std::equal_to<>> _statements;
+};
+
+// The SQLite file in WAL mode, used by one server process.
+class SqliteDatabase : public Database {
+public:
+    explicit SqliteDatabase(Options options);
+    ~SqliteDatabase() override;
+
+    std::string OrderedQuerySql(const std::string& field) const override;
+    std::string IndexSql(const std::string& field) const override;
+    const char* Kind() const override { return "sqlite"; }
+
+protected:
+    std::unique_ptr<Connection> OpenReader() override;
+    void BeginRead(Connection& c) override;
+    void EndRead(Connection& c) override;
+    void BeginWrite(Connection& c) override;
+    void Commit(Connection& c) override;
+    void Rollback(Connection& c) noexcept override;
+    bool CheapSavepoints() const override { return true; }
+    bool Usable(Connection&) override { return true; }
+    void Reconnect(Connection&) override {}
+
+private:
+    std::unique_ptr<SqliteConnection> Open(bool writer) const;
 };
 
 }  // namespace pt::server::store

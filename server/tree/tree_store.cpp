@@ -17,6 +17,9 @@ std::string ParentOf(const Path& path) {
     return Join(path, path.size() - 1);
 }
 
+// Paths up to this depth are looked up in one statement.
+constexpr std::size_t kMaxStatementDepth = 8;
+
 struct Row {
     std::size_t depth;  // number of keys of the row's path
     std::string text;   // its value, decoded only where needed
@@ -25,12 +28,32 @@ struct Row {
 
 // The stored row at `path` or above it, if any.
 std::optional<Row> FindCovering(Connection& c, const Path& path) {
-    auto& stmt = c.Prepare("SELECT value FROM tree WHERE path = ?");
-    for (std::size_t depth = 1; depth <= path.size(); ++depth) {
-        stmt.Reset().Bind(1, Join(path, depth));
-        if (stmt.Step()) return Row{depth, std::string(stmt.Text(0))};
+    // One statement for every depth (one round trip to a database server): a path sorts before
+    // the paths below it, so the first row is the highest.
+    static const std::vector<std::string> kSql = [] {
+        std::vector<std::string> sql(kMaxStatementDepth + 1);
+        for (std::size_t depth = 1; depth <= kMaxStatementDepth; ++depth) {
+            std::string marks = "?";
+            for (std::size_t i = 1; i < depth; ++i) marks += ", ?";
+            sql[depth] = "SELECT path, value FROM tree WHERE path IN (" + marks + ") ORDER BY path LIMIT 1";
+        }
+        return sql;
+    }();
+    if (path.empty()) return std::nullopt;
+    if (path.size() > kMaxStatementDepth) {
+        auto& stmt = c.Prepare("SELECT value FROM tree WHERE path = ?");
+        for (std::size_t depth = 1; depth <= path.size(); ++depth) {
+            stmt.Reset().Bind(1, Join(path, depth));
+            if (stmt.Step()) return Row{depth, std::string(stmt.Text(0))};
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+    auto& stmt = c.Prepare(kSql[path.size()]);
+    for (std::size_t depth = 1; depth <= path.size(); ++depth) stmt.Bind(static_cast<int>(depth), Join(path, depth));
+    if (!stmt.Step()) return std::nullopt;
+    const std::string_view found = stmt.Text(0);
+    const auto depth = static_cast<std::size_t>(std::count(found.begin(), found.end(), '/')) + 1;
+    return Row{depth, std::string(stmt.Text(1))};
 }
 
 // Numbers are compared as doubles here; SQLite compares large integers exactly.
@@ -119,19 +142,23 @@ std::string Dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-TreeStore::TreeStore(store::Database& db, std::size_t cachedQueries) : _db(db), _maxCached(cachedQueries) {}
+constexpr const char* kTreeChannel = "pt_tree";
 
-std::string TreeStore::OrderedQuerySql(const std::string& field) {
-    const std::string expression = "json_extract(value, '$.\"" + field + "\"')";
-    return "SELECT path, value, " + expression + " FROM tree WHERE parent = ? ORDER BY " + expression +
-           " DESC, path DESC LIMIT ?";
+TreeStore::TreeStore(store::Database& db, std::size_t cachedQueries) : _db(db), _maxCached(cachedQueries) {
+    if (_maxCached > 0) _db.Subscribe(kTreeChannel, [this](const std::string& path) { ChangedElsewhere(path); });
 }
 
-std::string TreeStore::IndexSql(const std::string& field) {
-    // The names come from the operator's options and are checked to be plain keys. The index
-    // carries the row's path and value, so the ordered query reads it alone, never the table.
-    return "CREATE INDEX \"tree_by_" + field + "\" ON tree(parent, json_extract(value, '$.\"" + field +
-           "\"'), path, value)";
+void TreeStore::ChangedElsewhere(const std::string& path) {
+    const auto under = [](const std::string& a, const std::string& b) {
+        return b.empty() || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/');
+    };
+    const std::scoped_lock lock(_cacheMutex);
+    ++_generation;  // a reply being read across this write is not kept either
+    if (path == "*") {
+        _cache.clear();
+        return;
+    }
+    std::erase_if(_cache, [&](const CachedQuery& q) { return q.path == path || under(q.path, path) || under(path, q.path); });
 }
 
 bool TreeStore::IsIndexed(const std::string& field) const {
@@ -204,19 +231,18 @@ TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& 
         if (IsPlain(c, path)) {
             // Every child is a row of this parent: walk the index from the top. The rows are
             // copied as stored; decoding them is what made this query slow.
-            auto& stmt = c.Prepare(OrderedQuerySql(field));
+            auto& stmt = c.Prepare(_db.OrderedQuerySql(field));
             stmt.Bind(1, parent).Bind(2, static_cast<std::int64_t>(limit));
             const std::size_t skip = parent.empty() ? 0 : parent.size() + 1;
             q.children.reserve(limit);
             while (stmt.Step()) {
                 Child child{.key = std::string(stmt.Text(0).substr(skip)), .sort = {}, .value = std::string(stmt.Text(1))};
-                switch (stmt.Type(2)) {
-                    case store::Statement::ColumnType::Null: break;
-                    case store::Statement::ColumnType::Number:
-                        child.sort = {1, stmt.Double(2), {}};
-                        if (!Exact(child.sort.number)) q.exact = false;
-                        break;
-                    default: child.sort = {2, 0, std::string(stmt.Text(2))}; break;
+                // The field as a number, else as text (SQLite gives one value in both columns).
+                if (stmt.Type(2) == store::Statement::ColumnType::Number) {
+                    child.sort = {1, stmt.Double(2), {}};
+                    if (!Exact(child.sort.number)) q.exact = false;
+                } else if (!stmt.IsNull(3)) {
+                    child.sort = {2, 0, std::string(stmt.Text(3))};
                 }
                 q.children.push_back(std::move(child));
             }
@@ -305,6 +331,7 @@ void TreeStore::Committed(const Path& path, const json& value) {
 }
 
 void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
+    c.Notify(kTreeChannel, Join(path));
     if (path.empty()) {
         // The root: replace everything with one row per top-level key.
         c.Prepare("DELETE FROM tree").Run();
@@ -312,6 +339,25 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
             for (auto it = value.begin(); it != value.end(); ++it) WriteIn(c, Path{it.key()}, it.value());
         }
         return;
+    }
+    if (!value.is_null() && path.size() <= kMaxStatementDepth) {
+        // The usual score write in one statement (one round trip to a database server): the
+        // row is there and none lies above it.
+        static const std::vector<std::string> kSql = [] {
+            std::vector<std::string> sql(kMaxStatementDepth + 1);
+            std::string marks;
+            for (std::size_t depth = 1; depth <= kMaxStatementDepth; ++depth) {
+                sql[depth] = "UPDATE tree SET value = ? WHERE path = ?";
+                if (!marks.empty()) sql[depth] += " AND NOT EXISTS (SELECT 1 FROM tree WHERE path IN (" + marks + "))";
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            return sql;
+        }();
+        auto& update = c.Prepare(kSql[path.size()]);
+        update.Bind(1, Dump(value)).Bind(2, Join(path));
+        for (std::size_t depth = 1; depth < path.size(); ++depth) update.Bind(static_cast<int>(depth + 2), Join(path, depth));
+        update.Run();
+        if (c.Changes() == 1) return;
     }
     auto row = FindCovering(c, path);
     if (row && row->depth == path.size() && !value.is_null()) {

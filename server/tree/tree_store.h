@@ -45,11 +45,6 @@ public:
 
     bool IsIndexed(const std::string& field) const;
 
-    // The ordered query over one node's child rows; it reads the expression exactly as the
-    // index on that field declares it, which is what lets SQLite walk the index.
-    static std::string OrderedQuerySql(const std::string& field);
-    static std::string IndexSql(const std::string& field);
-
 private:
     // A child's place in the order: the class of its field (missing, number, text) and value,
     // as SQLite orders what json_extract returns; ties go by key.
@@ -78,6 +73,8 @@ private:
     CachedQuery RunQuery(const Path& path, const std::string& field, std::size_t limit);
     // Applies a committed write to the held replies, in commit order.
     void Committed(const Path& path, const nlohmann::json& value);
+    // Drops the held replies a write by another process at `path` may have changed.
+    void ChangedElsewhere(const std::string& path);
     static bool Update(CachedQuery& q, const std::string& key, const nlohmann::json& value);
     static bool Less(const Child& a, const Child& b);
     static std::string Body(const std::vector<Child>& children);
@@ -85,7 +82,8 @@ private:
     store::Database& _db;
     std::size_t _maxCached;
     // Replies to ordered queries. A write to one of a reply's children updates it in place; a
-    // write at, above or further below its node drops it. `_generation` counts the writes
+    // write at, above or further below its node drops it; so does any such write by another
+    // process on the same store, which its note tells. `_generation` counts the writes
     // applied, so a reply computed across a write is not kept.
     std::mutex _cacheMutex;
     std::vector<CachedQuery> _cache;

@@ -33,13 +33,14 @@ function(pt_expect_saved record field value what)
   message(STATUS "saved ${record}: ${saved}")
 endfunction()
 
-string(REGEX MATCH "coins=\\+([0-9]+)" _ "${line}")
-if(NOT "${CMAKE_MATCH_1}" STREQUAL "")  # quoted: unset, it would read as its own name
+# (Each match is tested itself: a failed match leaves CMAKE_MATCH_<n> of an earlier one in place.)
+string(REGEX MATCH "coins=\\+([0-9]+)" earned "${line}")
+if(earned)
   # A fresh data folder starts with no coins: what the bot earned is what the record must hold.
   pt_expect_saved(CurrencyData CurrencyCount ${CMAKE_MATCH_1} "the bot earned ${CMAKE_MATCH_1} coins")
 endif()
 # A bot may name one saved field it changed (saved=Record.Field:value); the record must hold it.
-string(REGEX MATCH "saved=([A-Za-z]+)\\.([A-Za-z]+):([0-9]+)" _ "${line}")
-if(CMAKE_MATCH_1)
+string(REGEX MATCH "saved=([A-Za-z]+)\\.([A-Za-z]+):([0-9]+)" savedField "${line}")
+if(savedField)
   pt_expect_saved(${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} "the bot set ${CMAKE_MATCH_2} to ${CMAKE_MATCH_3}")
 endif()

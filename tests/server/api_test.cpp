@@ -248,6 +248,30 @@ TEST_F(ApiTest, TopFiftyOfTwoHundredComeInAscendingOrder) {
     }
 }
 
+// Both stores order a field of mixed types alike, and the held reply follows a write in place.
+TEST_F(ApiTest, OrderedQueryPutsMissingThenNumbersThenText) {
+    const std::pair<const char*, json> children[] = {
+        {"a", {{"Other", 1}}},        {"b", {{"ScoreCount", "b"}}}, {"c", {{"ScoreCount", 3}}},
+        {"d", {{"ScoreCount", 1.5}}}, {"e", {{"ScoreCount", true}}}, {"f", {{"ScoreCount", "a"}}},
+        {"g", {{"ScoreCount", -2}}},  {"h", {{"ScoreCount", 2}}},    {"i", {{"Other", 2}}},
+    };
+    for (const auto& [key, value] : children) {
+        ASSERT_EQ(client.Put(std::string("/v1/tree/Mixed/") + key, Admin(), value.dump(), "application/json")->status, 200);
+    }
+    const auto keys = [&](int limit) {
+        const json reply = Json(
+            client.Get("/v1/tree/Mixed?orderBy=ScoreCount&limitToLast=" + std::to_string(limit), Admin()));
+        std::string out;
+        for (const json& child : reply["children"]) out += child["key"].get<std::string>();
+        return out;
+    };
+    EXPECT_EQ(keys(9), "aigedhcfb");
+    EXPECT_EQ(keys(3), "cfb");
+    ASSERT_EQ(client.Put("/v1/tree/Mixed/a", Admin(), json{{"ScoreCount", "c"}}.dump(), "application/json")->status, 200);
+    EXPECT_EQ(keys(3), "fba");
+    EXPECT_EQ(keys(9), "igedhcfba");
+}
+
 TEST_F(ApiTest, MalformedOversizedAndTraversalRequestsGet4xx) {
     const Session me = GuestSignIn(client);
     const std::string longKey(200, 'a');
@@ -593,12 +617,29 @@ TEST(ServerLifecycle, ExpiredTokenIsRefusedAndRefreshWorks) {
 }
 
 TEST(ServerLifecycle, BadOptionsExitWithAMessage) {
-    const std::vector<std::string> cases[] = {{"--listen", "nowhere"}, {"--db", "postgresql://x"}, {"--bogus"},
+    const std::vector<std::string> cases[] = {{"--listen", "nowhere"},
+                                              {"--db", "postgresql://nobody@127.0.0.1:1/x"},
+                                              {"--db", "postgresql:x"},
+                                              {"--db", "postgresql://u:hunter2secret@127.0.0.1/db"},
+                                              {"--db", "postgresql://u@127.0.0.1/db?password=hunter2secret"},
+                                              {"--bogus"},
                                               {"--token-ttl", "0"}};
     for (const auto& args : cases) {
         ServerProcess server(args);
-        EXPECT_THROW(server.Start(), std::runtime_error) << args[0];
+        EXPECT_THROW(server.Start(), std::runtime_error) << args.back();
+        EXPECT_EQ(server.Log().find("hunter2secret"), std::string::npos) << "a password is never echoed";
     }
+}
+
+TEST(ServerLifecycle, RefusesASchemaNewerThanItKnows) {
+    ServerProcess server;
+    server.Start();
+    ASSERT_EQ(server.Stop(), 0);
+    server.Start();  // the schema steps are applied once: a second start finds them done
+    ASSERT_EQ(server.Stop(), 0);
+    server.Db().Exec("INSERT INTO schema_version (version, applied_ms) VALUES (999, 0)");
+    EXPECT_THROW(server.Start(), std::runtime_error);
+    EXPECT_NE(server.Log().find("schema is version 999, newer than this server"), std::string::npos) << server.Log();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/jobs/period_job.h"
-#include "server/store/database.h"
+#include "server/store/sqlite.h"
 #include "server_process.h"
 
 namespace pt::server::jobs {
@@ -39,8 +39,7 @@ TEST(PeriodStart, LatestScheduledInstantAtOrBeforeNow) {
 // read them; this week's stay.
 TEST(PeriodJob, EndedPeriodsEntriesMoveToTheArchive) {
     testing::TempFolder folder;
-    store::Database db({.path = (folder / "t.db").string(), .indexedChildren = {"ScoreCount"},
-                        .indexSql = tree::TreeStore::IndexSql});
+    store::SqliteDatabase db({.path = (folder / "t.db").string(), .indexedChildren = {"ScoreCount"}});
     tree::TreeStore tree(db);
     const auto entry = [](const char* id, std::int64_t stamp) {
         return nlohmann::json{{"Id", id}, {"ScoreCount", 10}, {"Name", id}, {"TimeStamp", stamp}};
@@ -48,7 +47,7 @@ TEST(PeriodJob, EndedPeriodsEntriesMoveToTheArchive) {
     tree.Write({"Scores", "Run", "last"}, entry("last", kMonday - kDay));
     tree.Write({"Scores", "Run", "this"}, entry("this", kMonday));
     tree.Write({"Scores", "StackJump", "older"}, entry("older", kMonday - 8 * kDay));
-    PeriodJob job(tree, {});
+    PeriodJob job(db, tree, {});
     EXPECT_EQ(job.ArchiveBefore(kMonday), 2U);
     EXPECT_EQ(tree.Read({"Scores", "Run"}), (nlohmann::json{{"this", entry("this", kMonday)}}));
     EXPECT_TRUE(tree.Read({"Scores", "StackJump"}).is_null());

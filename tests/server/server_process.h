@@ -2,7 +2,9 @@
 // Runs the real pockettrio-server binary on a loopback port with a database in a fresh folder.
 
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -43,11 +47,90 @@ private:
     std::filesystem::path _path;
 };
 
-// One server process. Start() may be called again after Stop() on the same database.
+// The store the integration tests run on: SQLite files, or PostgreSQL when PT_TEST_POSTGRES_STATE
+// names the file where scripts/pg-cluster wrote the address of its throw-away cluster.
+inline bool OnPostgres() {
+    const char* state = std::getenv("PT_TEST_POSTGRES_STATE");
+    return state != nullptr && *state != '\0';
+}
+
+inline std::string PostgresCluster() {
+    const char* state = std::getenv("PT_TEST_POSTGRES_STATE");
+    std::ifstream in(state != nullptr ? state : "");
+    std::string address;
+    if (!(in >> address)) throw std::runtime_error("no PostgreSQL test cluster: PT_TEST_POSTGRES_STATE names no address");
+    return address;
+}
+
+inline void PostgresExec(const std::string& address, const std::string& sql) {
+    PGconn* c = PQconnectdb(address.c_str());
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string error = PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok) throw std::runtime_error("PostgreSQL: " + error);
+}
+
+// A fresh, empty database for one test: a SQLite file in `folder`, or a database of its own
+// on the test cluster (dropped at the end).
+class TestDatabase {
+public:
+    explicit TestDatabase(const std::filesystem::path& folder) {
+        if (!OnPostgres()) {
+            _file = (folder / "server.db").string();
+            _address = "sqlite:" + _file;
+            return;
+        }
+        const std::string cluster = PostgresCluster();
+        std::random_device device;
+        _name = "t" + std::to_string(device()) + std::to_string(device());
+        PostgresExec(cluster, "CREATE DATABASE " + _name);
+        _address = cluster.substr(0, cluster.rfind('/') + 1) + _name;
+    }
+    ~TestDatabase() {
+        if (_name.empty()) return;
+        try {
+            const std::string cluster = PostgresCluster();
+            PostgresExec(cluster, "DROP DATABASE " + _name + " WITH (FORCE)");
+        } catch (const std::exception&) {
+            // The cluster goes away at the end of the run anyway.
+        }
+    }
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    // What --db takes.
+    const std::string& Address() const { return _address; }
+
+    // Runs `sql` on the database directly, as an operator would.
+    void Exec(const std::string& sql) const {
+        if (!_name.empty()) return PostgresExec(_address, sql);
+        sqlite3* db = nullptr;
+        sqlite3_open(_file.c_str(), &db);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error != nullptr ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        if (rc != SQLITE_OK) throw std::runtime_error("SQLite: " + message);
+    }
+
+private:
+    std::string _file;
+    std::string _name;
+    std::string _address;
+};
+
+// One server process. Start() may be called again after Stop() on the same database, which is
+// its own, or `shared` (several processes on one store).
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extraArgs = {}) : _extra(std::move(extraArgs)) {
+    explicit ServerProcess(std::vector<std::string> extraArgs = {}, const TestDatabase* shared = nullptr)
+        : _extra(std::move(extraArgs)) {
         std::ofstream(_folder / "admin.key") << kAdminKey << "\n";
+        if (shared == nullptr) _own = std::make_unique<TestDatabase>(_folder / "");
+        _db = shared != nullptr ? shared : _own.get();
     }
     ~ServerProcess() { Kill(); }
     ServerProcess(const ServerProcess&) = delete;
@@ -62,7 +145,7 @@ public:
                                          "--port-file",
                                          portFile,
                                          "--db",
-                                         "sqlite:" + DbPath(),
+                                         _db->Address(),
                                          "--admin-key-file",
                                          (_folder / "admin.key").string()};
         args.insert(args.end(), _extra.begin(), _extra.end());
@@ -114,7 +197,8 @@ public:
     }
 
     int Port() const { return _port; }
-    std::string DbPath() const { return (_folder / "server.db").string(); }
+    pid_t Pid() const { return _pid; }
+    const TestDatabase& Db() const { return *_db; }
     std::string Log() const {
         std::ifstream in(_folder / "server.log");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -142,6 +226,8 @@ public:
 
 private:
     TempFolder _folder;
+    std::unique_ptr<TestDatabase> _own;
+    const TestDatabase* _db = nullptr;
     std::vector<std::string> _extra;
     pid_t _pid = -1;
     int _port = 0;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/api/error.h"
-#include "server/store/database.h"
+#include "server/store/sqlite.h"
 #include "server/tree/path.h"
 #include "server/tree/rules.h"
 #include "server/tree/tree_store.h"
@@ -110,16 +110,15 @@ TEST(TreeRules, OwnRecordsOnly) {
 
 TEST(TreeStoreQuery, OrderedQueryWalksTheExpressionIndex) {
     testing::TempFolder folder;
-    store::Database db({.path = (folder / "t.db").string(),
-                        .indexedChildren = {"ScoreCount", "Time-Stamp"},  // '-' needs the quoted name
-                        .indexSql = TreeStore::IndexSql});
+    store::SqliteDatabase db({.path = (folder / "t.db").string(),
+                        .indexedChildren = {"ScoreCount", "Time-Stamp"}});  // '-' needs the quoted name
     TreeStore tree(db);
     for (int i = 0; i < 20; ++i) {
         tree.Write({"Scores", "Run", "u" + std::to_string(i)}, json{{"ScoreCount", (i * 7) % 20}});
     }
     std::string plan;
     db.Read([&](store::Connection& c) {
-        auto& stmt = c.Prepare("EXPLAIN QUERY PLAN " + TreeStore::OrderedQuerySql("ScoreCount"));
+        auto& stmt = c.Prepare("EXPLAIN QUERY PLAN " + db.OrderedQuerySql("ScoreCount"));
         stmt.Bind(1, std::string_view("Scores/Run")).Bind(2, std::int64_t{5});
         while (stmt.Step()) plan += std::string(stmt.Text(3)) + "\n";
     });
@@ -141,7 +140,7 @@ TEST(TreeStoreQuery, OrderedQueryWalksTheExpressionIndex) {
 
 TEST(TreeStoreWrite, WritesBelowAndAboveARowMerge) {
     testing::TempFolder folder;
-    store::Database db({.path = (folder / "t.db").string(), .indexedChildren = {}, .indexSql = TreeStore::IndexSql});
+    store::SqliteDatabase db({.path = (folder / "t.db").string(), .indexedChildren = {}});
     TreeStore tree(db);
     tree.Write({"Users", "me"}, json{{"Id", "me"}, {"Version", 1}, {"CurrencyCount", 3}});
     tree.Write({"Users", "me", "Version"}, 99);
@@ -183,9 +182,8 @@ struct CacheFixture {
     }
 
     testing::TempFolder folder;
-    store::Database db{{.path = (folder / "t.db").string(),
-                        .indexedChildren = {"ScoreCount", "TimeStamp"},
-                        .indexSql = TreeStore::IndexSql}};
+    store::SqliteDatabase db{{.path = (folder / "t.db").string(),
+                        .indexedChildren = {"ScoreCount", "TimeStamp"}}};
     TreeStore cached{db};
     TreeStore uncached{db, 0};
 };

@@ -28,29 +28,35 @@ LevelManager* Hub() { return LevelManager::InstanceIfAny(); }
 
 // --- BlockMove -----------------------------------------------------------------------------------
 
-void BlockMove::MoveBack() {
-    if (_moveBack) {
-        StopRoutine(_moveBack);
-    }
-    _moveBack = StartRoutine(SmoothLerp(_def.moveBackTime, _def.moveBackDistance, _def.dirBack));
+void BlockMove::MoveBack() { Begin(_moveBack, _def.moveBackTime, _def.moveBackDistance, _def.dirBack); }
+void BlockMove::MoveDown() { Begin(_moveDown, _def.moveDownTime, _def.moveDownDistance, _def.dirDown); }
+
+void BlockMove::Stop() {
+    _moveBack.active = false;
+    _moveDown.active = false;
 }
 
-void BlockMove::MoveDown() {
-    if (_moveDown) {
-        StopRoutine(_moveDown);
-    }
-    _moveDown = StartRoutine(SmoothLerp(_def.moveDownTime, _def.moveDownDistance, _def.dirDown));
+void BlockMove::Begin(Slide& slide, float time, float dist, const glm::vec3& dir) {
+    const glm::vec3 start = GetNode().WorldPosition();
+    slide = Slide{.active = true, .start = start, .end = start + dir * dist, .time = time};
+    Step(slide);  // the first step at once, as the tap or contact that started it
 }
 
-engine::Routine BlockMove::SmoothLerp(float time, float dist, glm::vec3 dir) {
-    engine::Node& node = GetNode();
-    const glm::vec3 start = node.WorldPosition();
-    const glm::vec3 end = start + dir * dist;
-    float elapsed = 0.0f;
-    while (elapsed < time) {
-        node.SetWorldPosition(start + (end - start) * std::clamp(elapsed / time, 0.0f, 1.0f));
-        elapsed += engine::Time::DeltaTime();
-        co_await engine::Wait::NextFrame();
+void BlockMove::Step(Slide& slide) {
+    if (slide.elapsed >= slide.time) {
+        slide.active = false;  // the end is not set separately
+        return;
+    }
+    GetNode().SetWorldPosition(slide.start + (slide.end - slide.start) * std::clamp(slide.elapsed / slide.time, 0.0f, 1.0f));
+    slide.elapsed += engine::Time::DeltaTime();
+}
+
+void BlockMove::Update() {
+    if (_moveBack.active) {
+        Step(_moveBack);
+    }
+    if (_moveDown.active) {
+        Step(_moveDown);
     }
 }
 
@@ -65,7 +71,7 @@ void BlocksManager::Awake() {
 
 void BlocksManager::ResetPlatformBlock() {
     if (blockMove) {
-        blockMove->StopAllRoutines();
+        blockMove->Stop();
     }
     engine::Node& node = GetNode();
     node.SetLocalPosition(_origPos);
@@ -142,40 +148,59 @@ void ChunkController::DoRotation() {
     if (rotating || !GetNode().ActiveInTree()) {
         return;
     }
-    _rotation = StartRoutine(Rotate(&GetNode(), targetTransform, kForward, rotateDegrees, rotateTime));
+    Rotate(targetTransform.Get(), kForward, rotateDegrees, rotateTime);
 }
 
-engine::Routine ChunkController::Rotate(engine::Ref<engine::Node> self, engine::Ref<engine::Node> pivot, glm::vec3 rotateAxis,
-                                        float degrees, float totalTime) {
-    if (rotating) {
-        co_await engine::Wait::NextFrame();  // one wait, then on regardless
-    }
+glm::vec3 ChunkController::PivotPoint() const { return _turn.pivot ? _turn.pivot->WorldPosition() : GetNode().WorldPosition(); }
+
+void ChunkController::Rotate(engine::Node* pivot, glm::vec3 rotateAxis, float degrees, float totalTime) {
+    engine::Node& self = GetNode();
     rotating = true;
-    const auto pivotPoint = [&] { return pivot ? pivot->WorldPosition() : self->WorldPosition(); };
+    _turn = Turn{.pivot = pivot, .axis = rotateAxis, .degrees = degrees, .startFrame = engine::Time::FrameCount()};
 
-    const glm::quat startRotation = self->WorldRotation();
-    const glm::vec3 startPosition = self->WorldPosition();
-    self->RotateAround(pivotPoint(), rotateAxis, degrees);
-    const glm::quat endRotation = self->WorldRotation();
-    const glm::vec3 endPosition = self->WorldPosition();
-    self->SetWorldRotation(startRotation);
-    self->SetWorldPosition(startPosition);
+    // The end pose: the whole turn about the pivot, read and undone.
+    const glm::quat startRotation = self.WorldRotation();
+    const glm::vec3 startPosition = self.WorldPosition();
+    self.RotateAround(PivotPoint(), rotateAxis, degrees);
+    _turn.endRotation = self.WorldRotation();
+    _turn.endPosition = self.WorldPosition();
+    self.SetWorldRotation(startRotation);
+    self.SetWorldPosition(startPosition);
 
-    if (totalTime > 0.0f) {
-        const float rate = degrees / totalTime;
-        float counter = 0.0f;
-        while (std::abs(counter) < std::abs(degrees)) {
-            self->RotateAround(pivotPoint(), rotateAxis, engine::Time::DeltaTime() * rate);
-            co_await engine::Wait::NextFrame();
-            counter += engine::Time::DeltaTime() * rate;
-        }
+    if (totalTime <= 0.0f) {
+        EndTurn();
+        return;
     }
+    _turn.rate = degrees / totalTime;
+    self.RotateAround(PivotPoint(), rotateAxis, engine::Time::DeltaTime() * _turn.rate);
+}
+
+void ChunkController::StepTurn() {
+    if (engine::Time::FrameCount() == _turn.startFrame) {
+        return;  // started this frame: its first step is done
+    }
+    _turn.counter += engine::Time::DeltaTime() * _turn.rate;
+    if (std::abs(_turn.counter) < std::abs(_turn.degrees)) {
+        GetNode().RotateAround(PivotPoint(), _turn.axis, engine::Time::DeltaTime() * _turn.rate);
+    } else {
+        EndTurn();
+    }
+}
+
+void ChunkController::EndTurn() {
     // The steps overshoot by up to a frame; the end pose is exact whatever the frame times were.
-    self->SetWorldPosition(endPosition);
-    self->SetWorldRotation(endRotation);
+    GetNode().SetWorldPosition(_turn.endPosition);
+    GetNode().SetWorldRotation(_turn.endRotation);
     rotating = false;
     if (_movementSound != Audio::SfxClipName::None) {
         Audio::AudioLibrary::PlayAudioClip(_movementSound, std::nullopt, false);
+    }
+}
+
+void ChunkController::Update() {
+    PlatformResetCheck();
+    if (rotating) {
+        StepTurn();
     }
 }
 
@@ -222,10 +247,6 @@ void ChunkController::Deactivate() {
 }
 
 void ChunkController::Reset() {
-    if (_rotation) {
-        StopRoutine(_rotation);
-        _rotation = {};
-    }
     engine::Node& node = GetNode();
     node.SetParent(_origParent.Get(), false);
     node.SetLocalPosition(_origPos);

@@ -39,14 +39,30 @@ public:
 
     void MoveBack();
     void MoveDown();
+    // Stops both slides where they stand.
+    void Stop();
+    bool Moving() const { return _moveBack.active || _moveDown.active; }
+
+    void Update() override;
+    void OnDisable() override { Stop(); }
 
 private:
-    // Straight from the start towards start + dir * dist; stops within one frame's step of the end.
-    engine::Routine SmoothLerp(float time, float dist, glm::vec3 dir);
+    // A slide straight from `start` towards `end`, stepped once a frame; it stops within one
+    // frame's step of the end. Plain state rather than a routine: blocks slide all the time, and
+    // starting a routine costs an allocation.
+    struct Slide {
+        bool active = false;
+        glm::vec3 start{0.0f};
+        glm::vec3 end{0.0f};
+        float time = 0.0f;
+        float elapsed = 0.0f;
+    };
+    void Begin(Slide& slide, float time, float dist, const glm::vec3& dir);
+    void Step(Slide& slide);
 
     Def _def{};
-    engine::RoutineId _moveBack;
-    engine::RoutineId _moveDown;
+    Slide _moveBack;
+    Slide _moveDown;
 };
 
 // One platform block with its four spawn points.
@@ -102,7 +118,7 @@ public:
     const std::vector<engine::Ref<BlocksManager>>& Blocks() const { return blocks; }
 
     void Awake() override;
-    void Update() override { PlatformResetCheck(); }
+    void Update() override;
 
     float rotateTime;
     float rotateDegrees;
@@ -111,15 +127,31 @@ public:
     std::vector<engine::Ref<BlocksManager>> blocks;
 
 private:
-    engine::Routine Rotate(engine::Ref<engine::Node> self, engine::Ref<engine::Node> pivot, glm::vec3 rotateAxis, float degrees,
-                           float totalTime);
+    // One quarter turn, stepped once a frame by the frame's time times the rate; the counter lags
+    // the applied angle by the first step, so the chunk turns a little past the end, then is set on
+    // the end pose exactly. Plain state rather than a routine: every chunk turns on every tap, and
+    // starting a routine costs an allocation.
+    struct Turn {
+        engine::Ref<engine::Node> pivot;
+        glm::vec3 axis{0.0f, 0.0f, 1.0f};
+        float degrees = 0.0f;
+        float rate = 0.0f;  // degrees per second
+        float counter = 0.0f;
+        glm::vec3 endPosition{0.0f};
+        glm::quat endRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        std::uint64_t startFrame = 0;  // the first step happens in the frame of the tap
+    };
+    void Rotate(engine::Node* pivot, glm::vec3 rotateAxis, float degrees, float totalTime);
+    void StepTurn();
+    void EndTurn();
+    glm::vec3 PivotPoint() const;
 
     Audio::SfxClipName _movementSound;
     std::vector<engine::Ref<engine::Node>> _authoredPickups;  // points pickups of the template, found at Awake
     glm::vec3 _origPos{0.0f};
     glm::quat _origRot{1.0f, 0.0f, 0.0f, 0.0f};
     engine::Ref<engine::Node> _origParent;
-    engine::RoutineId _rotation;
+    Turn _turn;
 };
 
 // Lays chunks from the platform pool ahead of the runner, at most one a frame.

@@ -223,10 +223,9 @@ engine::Routine PlayGameScenario(Autoplay::Bot& bot) {
     const std::int64_t score = Hub().scoreController->ScoreCount();
     const float distance = Hub().player->GetNode().WorldPosition().z;
 
-    // Yes to the revive: offline that meets the no-internet popup and goes on to the rewards; with a
-    // network the video plays and the runner runs once more.
+    // No to the revive, then the rewards.
     bool revived = false;
-    co_await Autoplay::EndOfGameSteps::Revive(bot, true, revived);
+    co_await Autoplay::EndOfGameSteps::Revive(bot, false, revived);
     if (revived) {
         co_await PlayRun(bot, taps, sawRotation, sawPowerup);
     }

@@ -163,7 +163,7 @@ void MyPlayerController::Revive() {
         playerRigidBody->SetVelocity(glm::vec3(0.0f));  // a fallen body would otherwise keep dropping
     }
     if (playerMove) {
-        playerMove->StopAllRoutines();
+        playerMove->Stop();
     }
 }
 

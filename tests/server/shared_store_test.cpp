@@ -1,0 +1,132 @@
+// Two server processes on one PostgreSQL database (run only on the PostgreSQL test cluster).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "server_process.h"
+
+namespace pt::server::testing {
+namespace {
+
+using nlohmann::json;
+
+httplib::Headers Admin() { return Bearer(kAdminKey); }
+
+json Status(const ServerProcess& server) {
+    return Json(server.Client().Get("/v1/admin/status", Admin()));
+}
+
+// Waits up to 10 s for `done`; true if it came.
+template <typename Fn>
+bool Eventually(Fn done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+class SharedStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnPostgres()) GTEST_SKIP() << "several processes share a PostgreSQL store only";
+        db = std::make_unique<TestDatabase>(folder / "");
+        for (auto& server : servers) {
+            server = std::make_unique<ServerProcess>(std::vector<std::string>{"--period-takeover-ms", "100"}, db.get());
+            server->Start();
+        }
+    }
+
+    TempFolder folder;
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<ServerProcess> servers[2];
+};
+
+TEST_F(SharedStore, PushThroughOneWakesAPollOnTheOther) {
+    httplib::Client a = servers[0]->Client();
+    const json device = Json(a.Post("/v1/push/devices", "", "application/json"));
+    auto waiting = std::async(std::launch::async, [&] {
+        return Json(servers[1]->Client().Get("/v1/push/messages?wait=20", Bearer(device["secret"])));
+    });
+    servers[1]->WaitForWaitingPolls(1);
+    const auto sentAt = std::chrono::steady_clock::now();
+    const json message = {{"to", device["token"]}, {"type", "send_event"}, {"data", {{"k", "v"}}}};
+    ASSERT_EQ(a.Post("/v1/admin/push", Admin(), message.dump(), "application/json")->status, 200);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the poll was not woken";
+    const json got = waiting.get();
+    ASSERT_EQ(got["messages"].size(), 1u) << got.dump();
+    EXPECT_EQ(got["messages"][0]["data"]["k"], "v");
+    EXPECT_LT(std::chrono::steady_clock::now() - sentAt, std::chrono::seconds(5));
+}
+
+TEST_F(SharedStore, EveryAcknowledgedWriteIsReadBackFromBoth) {
+    // The top 50 is held by the second process before the first one writes.
+    httplib::Client reader = servers[1]->Client();
+    const std::string top = "/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50";
+    ASSERT_EQ(reader.Get(top, Admin())->status, 200);
+
+    std::atomic<int> acknowledged = 0;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&, w] {
+            httplib::Client client = servers[w % 2]->Client();
+            for (int round = 0; round < 10; ++round) {
+                const std::string id = "w" + std::to_string(w) + "r" + std::to_string(round);
+                const json entry = {{"Id", id}, {"ScoreCount", w * 10 + round}, {"Name", "p"}, {"TimeStamp", 1}};
+                // The same record from both processes at once: a conflict is retried, never lost.
+                auto res = client.Put("/v1/tree/Scores/Run/" + id, Admin(), entry.dump(), "application/json");
+                auto shared = client.Put("/v1/tree/Shared/all", Admin(),
+                                         json{{"n", round}}.dump(), "application/json");
+                if (res && res->status == 200 && shared && shared->status == 200) ++acknowledged;
+            }
+        });
+    }
+    for (std::thread& t : writers) t.join();
+    ASSERT_EQ(acknowledged, 80);
+
+    for (const auto& server : servers) {
+        httplib::Client client = server->Client();
+        for (int w = 0; w < 8; ++w) {
+            for (int round = 0; round < 10; ++round) {
+                const std::string id = "w" + std::to_string(w) + "r" + std::to_string(round);
+                const json value = Json(client.Get("/v1/tree/Scores/Run/" + id, Admin()));
+                EXPECT_EQ(value["ScoreCount"], w * 10 + round) << id;
+            }
+        }
+        // The held reply was told of the other process's writes.
+        EXPECT_TRUE(Eventually([&] { return Json(client.Get(top, Admin()))["children"].size() == 50u; }));
+        const json children = Json(client.Get(top, Admin()))["children"];
+        EXPECT_EQ(children.back()["value"]["ScoreCount"], 79);
+        EXPECT_EQ(children.front()["value"]["ScoreCount"], 30);
+    }
+
+    // Remote configuration held by the second process follows an upload through the first.
+    const auto unlock = [&] {
+        return json::parse(Json(reader.Get("/v1/admin/config", Admin()))["values"]["EggUnlockConfig"].get<std::string>());
+    };
+    const json before = unlock();  // now held
+    const json table = {{"BronzeEggTimeInSeconds", 61}, {"SilverEggTimeInSeconds", 121}, {"GoldEggTimeInSeconds", 181}};
+    ASSERT_NE(before, table);
+    ASSERT_EQ(servers[0]->Client().Put("/v1/admin/config/EggUnlockConfig", Admin(), table.dump(), "application/json")->status,
+              200);
+    EXPECT_TRUE(Eventually([&] { return unlock() == table; }));
+}
+
+TEST_F(SharedStore, KillingThePeriodJobsProcessMovesTheJob) {
+    ASSERT_TRUE(Eventually([&] { return Status(*servers[0])["periodJob"] != Status(*servers[1])["periodJob"]; }));
+    const int holder = Status(*servers[0])["periodJob"] == true ? 0 : 1;
+    ServerProcess& other = *servers[1 - holder];
+    EXPECT_EQ(Status(other)["periodJob"], false) << "exactly one process runs the job";
+    servers[holder]->Kill();
+    EXPECT_TRUE(Eventually([&] { return Status(other)["periodJob"] == true; })) << other.Log();
+    // It runs the job: an operator's move lands, and a missing ServerTime is written again.
+    ASSERT_EQ(other.Client().Put("/v1/admin/period", Admin(), json{{"startMs", 1234}}.dump(), "application/json")->status,
+              200);
+    EXPECT_EQ(Json(other.Client().Get("/v1/tree/ServerTime", Admin())), 1234);
+}
+
+}  // namespace
+}  // namespace pt::server::testing

@@ -72,6 +72,45 @@ private:
     engine::Subscription _click;
 };
 
+// Until the game carousel lands: a button per mini-game does what the carousel's middle card does
+// (remember the game, say "let's go", load its scene).
+class PlayGameOnClick final : public engine::Component {
+public:
+    PlayGameOnClick(engine::Button& button, EMiniGame game) : _button(button), _game(game) {}
+    void OnEnable() override {
+        _click = _button->OnClick.Add([game = _game] {
+            UserDataManager::SetUserSelectedGame(game);
+            Audio::AudioLibrary::PlayVoice(Audio::EVoiceClipName::LetsGo);
+            engine::Scenes::Load(std::string(ToString(game)));
+        });
+    }
+    void OnDisable() override { _click.Reset(); }
+
+private:
+    engine::Ref<engine::Button> _button;
+    EMiniGame _game;
+    engine::Subscription _click;
+};
+
+void BuildPlayButtons(Node& stage) {
+    struct Entry {
+        EMiniGame game;
+        const char* label;
+        engine::Color face;
+    };
+    const Entry entries[] = {{EMiniGame::Run, "Run", Rgb(0x7fb2ff)},
+                             {EMiniGame::StackJump, "Stack", Rgb(0xff8fb1)},
+                             {EMiniGame::FutureTwist, "Twist", Rgb(0x8fd6b4)}};
+    float left = 30.0f;
+    for (const Entry& e : entries) {
+        auto& button = build::PushButton(stage, "Play" + std::string(ToString(e.game)), e.label,
+                                         {left, 790, left + 200, 890}, e.face, Rgb(0xffffff));
+        button.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
+        stage.AddComponent<PlayGameOnClick>(button, e.game);
+        left += 220.0f;
+    }
+}
+
 // The main screen until the menus bring theirs: who plays, the selected character, the eggs.
 // Collecting an egg opens the unlock screen; the characters button opens the selection.
 class PlainMainScreen final : public UI::BaseScreen {
@@ -132,8 +171,7 @@ Node& BuildPlainMainScreen(Node& parent) {
     Node& stage = build::Box(root, "Stage", {190, 640, 890, 1540});
     build::Rounded(stage, 64.0f, kCard);
     BuildCharacterPicture(stage, {70, 220, 630, 780});
-    build::Text(build::Box(stage, "Status", {40, 800, 660, 880}), "Run · Stack Jump · Future Twist", 36.0f, kMuted,
-                engine::FontFace::Regular, engine::HAlign::Center);
+    BuildPlayButtons(stage);
     auto& characters = build::PushButton(stage, "Characters",
                                          Localisation::LocalizationManager::GetPhrase(EPhrase::SelectCharacter),
                                          {110, 50, 590, 190}, kCoral, Rgb(0xffffff));

@@ -2,6 +2,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_rect.h"
+#include "game/saves/user_data_manager.h"
 #include "game/startup/startup_rig.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,28 @@ TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
     engine::Input::InjectKeyPress(engine::Key::Escape);
     EXPECT_TRUE(rig.RunToMainScene());
     EXPECT_EQ(rig.log.Count("", engine::log::Level::Error), 0U);
+}
+
+// Until the carousel lands, each game's button does what its card will: remembers the game and
+// loads its scene.
+TEST(StartupSceneTest, EachGamesButtonRemembersTheGameAndLoadsItsScene) {
+    for (const EMiniGame game : {EMiniGame::Run, EMiniGame::StackJump, EMiniGame::FutureTwist}) {
+        SCOPED_TRACE(std::string(ToString(game)));
+        pt::testing::StartupRig rig;
+        rig.Boot({}, /*offline=*/true);
+        ASSERT_TRUE(rig.RunToMainScene());
+        rig.app->RunFrames(2);
+        engine::Node* button =
+            engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/Stage/Play" + std::string(ToString(game)));
+        ASSERT_NE(button, nullptr);
+        const glm::vec2 at = button->GetComponent<engine::UiRect>()->InputPixels();
+        engine::Input::InjectPointerDown(at);
+        rig.app->Frame();
+        engine::Input::InjectPointerUp(at);
+        rig.app->RunFrames(3);
+        EXPECT_EQ(engine::Scenes::Active().Name(), ToString(game));
+        EXPECT_EQ(PlayerSavesResource::UserDataManager::UserSelectedGame(), game);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,11 @@
 #include "game/meta/egg_panel.h"
 #include "game/meta/meta_templates.h"
 #include "game/ui/base_screen.h"
+#include "game/ui/game_selector.h"
+#include "game/ui/ui_palette.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
 #include "game/ui/screens_controller.h"
 #include "engine/storage/resources.h"
 
@@ -52,7 +57,7 @@ public:
     }
 
 private:
-    void ShowCoins(int balance) { _coins->SetText(std::to_string(balance) + (balance == 1 ? " coin" : " coins")); }
+    void ShowCoins(int balance) { _coins->SetText(std::to_string(balance)); }
 
     engine::Ref<engine::Label> _name;
     engine::Ref<engine::Label> _coins;
@@ -72,51 +77,41 @@ private:
     engine::Subscription _click;
 };
 
-// Until the game carousel lands: a button per mini-game does what the carousel's middle card does
-// (remember the game, say "let's go", load its scene).
-class PlayGameOnClick final : public engine::Component {
-public:
-    PlayGameOnClick(engine::Button& button, EMiniGame game) : _button(button), _game(game) {}
-    void OnEnable() override {
-        _click = _button->OnClick.Add([game = _game] {
-            UserDataManager::SetUserSelectedGame(game);
-            Audio::AudioLibrary::PlayVoice(Audio::EVoiceClipName::LetsGo);
-            engine::Scenes::Load(std::string(ToString(game)));
-        });
+// Remembers the game, drops the menu music and loads the game's scene (named after the game).
+void PlayGame(EMiniGame game) {
+    if (game == EMiniGame::None) return;
+    if (Audio::MusicManager* music = Audio::SoundManager::Music()) {
+        music->Stop();
+        music->ChangeVolume(0.8f);
     }
-    void OnDisable() override { _click.Reset(); }
-
-private:
-    engine::Ref<engine::Button> _button;
-    EMiniGame _game;
-    engine::Subscription _click;
-};
-
-void BuildPlayButtons(Node& stage) {
-    struct Entry {
-        EMiniGame game;
-        const char* label;
-        engine::Color face;
-    };
-    const Entry entries[] = {{EMiniGame::Run, "Run", Rgb(0x7fb2ff)},
-                             {EMiniGame::StackJump, "Stack", Rgb(0xff8fb1)},
-                             {EMiniGame::FutureTwist, "Twist", Rgb(0x8fd6b4)}};
-    float left = 30.0f;
-    for (const Entry& e : entries) {
-        auto& button = build::PushButton(stage, "Play" + std::string(ToString(e.game)), e.label,
-                                         {left, 790, left + 200, 890}, e.face, Rgb(0xffffff));
-        button.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-        stage.AddComponent<PlayGameOnClick>(button, e.game);
-        left += 220.0f;
-    }
+    Audio::AudioLibrary::PlayVoice(Audio::EVoiceClipName::LetsGo);
+    engine::log::Info("Play game {}", ToString(game));
+    UserDataManager::SetUserSelectedGame(game);
+    engine::Scenes::Load(std::string(ToString(game)));
 }
 
-// The main screen until the menus bring theirs: who plays, the selected character, the eggs.
-// Collecting an egg opens the unlock screen; the characters button opens the selection.
-class PlainMainScreen final : public UI::BaseScreen {
+// Who plays, the selected character, the eggs and the game carousel. Collecting an egg opens the
+// unlock screen; the characters button opens the selection; the leaderboards need a signed-in player.
+class MainScreen final : public UI::BaseScreen {
 public:
-    explicit PlainMainScreen(engine::Button& characters) : _characters(characters) {}
+    MainScreen(engine::Button& characters, engine::Button& leaderboards)
+        : _characters(characters), _leaderboards(leaderboards) {}
     EScreen Type() const override { return EScreen::Main; }
+
+    // The button under the carousel plays the game stored as selected.
+    static void PlayGame() { scenes::PlayGame(UserDataManager::UserSelectedGame()); }
+    static void PlayGame(EMiniGame game) { scenes::PlayGame(game); }
+
+    void Awake() override {
+        const bool offline = PlayerSavesResource::PlayerDataLinks::CurrentProvider() == LoginProvider::None;
+        _leaderboardClick = _leaderboards->OnClick.Add([offline] {
+            if (offline) {
+                UI::Popups::PopupsController::Instance().NoInternetPopup();
+            } else {
+                UI::ScreensController::Instance()->OpenScreen(EScreen::LeaderBoard);
+            }
+        });
+    }
 
     void OnEnable() override {
         _click = _characters->OnClick.Add([] { UI::ScreensController::Instance()->OpenScreen(EScreen::CharacterSelect); });
@@ -139,7 +134,9 @@ public:
 
 private:
     engine::Ref<engine::Button> _characters;
+    engine::Ref<engine::Button> _leaderboards;
     engine::Subscription _click;
+    engine::Subscription _leaderboardClick;
     engine::Subscription _onUnlock;
 };
 
@@ -148,7 +145,7 @@ public:
     void Start() override { UI::ScreensController::Instance()->OpenScreen(EScreen::Main); }
 };
 
-Node& BuildPlainMainScreen(Node& parent) {
+Node& BuildMainScreen(Node& parent) {
     Node& root = parent.AddChild("MainScreen");
     root.AddComponent<engine::UiRect>().Stretch();
 
@@ -168,19 +165,25 @@ Node& BuildPlainMainScreen(Node& parent) {
     gallery.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
     player.AddComponent<PlayerPanel>(name, balance);
 
-    Node& stage = build::Box(root, "Stage", {190, 640, 890, 1540});
-    build::Rounded(stage, 64.0f, kCard);
-    BuildCharacterPicture(stage, {70, 220, 630, 780});
-    BuildPlayButtons(stage);
+    Node& stage = build::Box(root, "Stage", {40, 1100, 1040, 1560});
+    build::Rounded(stage, 56.0f, kCard);
+    BuildCharacterPicture(stage, {20, 10, 500, 450});
     auto& characters = build::PushButton(stage, "Characters",
                                          Localisation::LocalizationManager::GetPhrase(EPhrase::SelectCharacter),
-                                         {110, 50, 590, 190}, kCoral, Rgb(0xffffff));
+                                         {520, 250, 980, 390}, kCoral, Rgb(0xffffff));
     characters.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
+    auto& leaderboards = build::PushButton(stage, "Leaderboards", "Leaderboards", {520, 80, 980, 210}, UI::Palette::kSky,
+                                           Rgb(0xffffff));
+    leaderboards.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
+
+    Node& games = build::Box(root, "Games", {0, 590, 1080, 1090});
+    UI::BuildGameSelector(games, {EMiniGame::Run, EMiniGame::StackJump, EMiniGame::FutureTwist},
+                          [](EMiniGame game) { MainScreen::PlayGame(game); });
 
     Node& eggs = build::Box(root, "EggsCard", {40, 120, 1040, 560});
     build::Rounded(eggs, 56.0f, kCard);
     BuildEggPanel(eggs);
-    root.AddComponent<PlainMainScreen>(characters);
+    root.AddComponent<MainScreen>(characters, leaderboards);
     return root;
 }
 
@@ -194,7 +197,7 @@ public:
 
 void BuildMainScene(engine::Scene& scene) {
     RegisterMetaTemplates();
-    engine::Resources::RegisterTemplate("Screens/MainScreen", BuildPlainMainScreen);
+    engine::Resources::RegisterTemplate("Screens/MainScreen", BuildMainScreen);
     Node& safe = BuildBackdrop(scene);
     RenderCharacterController::Build(scene);
     scene.CreateNode("CharacterIcons").AddComponent<CharacterIconStudio>();

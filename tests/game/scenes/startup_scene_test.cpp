@@ -22,9 +22,9 @@ TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
     ASSERT_TRUE(rig.RunToMainScene());
     rig.app->RunFrames(2);
     EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Name"), "Offline");
-    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "0 coins");
+    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "0");
     PlayerSavesResource::UserDataManager::AddCoin(1);
-    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "1 coin");
+    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "1");
 
     engine::Node* button = engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/Player/Gallery");
     ASSERT_NE(button, nullptr);
@@ -40,25 +40,34 @@ TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
     EXPECT_EQ(rig.log.Count("", engine::log::Level::Error), 0U);
 }
 
-// Until the carousel lands, each game's button does what its card will: remembers the game and
-// loads its scene.
-TEST(StartupSceneTest, EachGamesButtonRemembersTheGameAndLoadsItsScene) {
-    for (const EMiniGame game : {EMiniGame::Run, EMiniGame::StackJump, EMiniGame::FutureTwist}) {
-        SCOPED_TRACE(std::string(ToString(game)));
+// Each game is reached through the carousel: its card is tapped to the middle, then tapped to play.
+TEST(StartupSceneTest, EachGamesCardRemembersTheGameAndLoadsItsScene) {
+    const std::string selector = "Canvas/Safe/Screens/MainScreen/Games/GameSelector/";
+    const struct {
+        EMiniGame game;
+        const char* slot;  // where its card stands at first (the saved game is in the middle)
+    } cases[] = {{EMiniGame::Run, "Left"}, {EMiniGame::StackJump, "Selected"}, {EMiniGame::FutureTwist, "Right"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(ToString(c.game)));
         pt::testing::StartupRig rig;
         rig.Boot({}, /*offline=*/true);
         ASSERT_TRUE(rig.RunToMainScene());
         rig.app->RunFrames(2);
-        engine::Node* button =
-            engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/Stage/Play" + std::string(ToString(game)));
-        ASSERT_NE(button, nullptr);
-        const glm::vec2 at = button->GetComponent<engine::UiRect>()->InputPixels();
-        engine::Input::InjectPointerDown(at);
-        rig.app->Frame();
-        engine::Input::InjectPointerUp(at);
-        rig.app->RunFrames(3);
-        EXPECT_EQ(engine::Scenes::Active().Name(), ToString(game));
-        EXPECT_EQ(PlayerSavesResource::UserDataManager::UserSelectedGame(), game);
+        const std::string card = std::string(ToString(c.game)) + "Card";
+        auto tap = [&](const std::string& path) {
+            engine::Node* node = engine::Scenes::FindNode(path);
+            ASSERT_NE(node, nullptr) << path;
+            const glm::vec2 at = node->GetComponent<engine::UiRect>()->InputPixels();
+            engine::Input::InjectPointerDown(at);
+            rig.app->Frame();
+            engine::Input::InjectPointerUp(at);
+            rig.app->RunFrames(30);
+        };
+        if (std::string(c.slot) != "Selected") tap(selector + c.slot + "/" + card);
+        EXPECT_EQ(PlayerSavesResource::UserDataManager::UserSelectedGame(), c.game);
+        tap(selector + "Selected/" + card);
+        EXPECT_EQ(engine::Scenes::Active().Name(), ToString(c.game));
+        EXPECT_TRUE(rig.log.Contains("Play game " + std::string(ToString(c.game))));
     }
 }
 

@@ -140,6 +140,52 @@ private:
     engine::Subscription _onUnlock;
 };
 
+// Stacks the four blocks in a portrait window; side by side (who plays and the hero on the left, the
+// games and the eggs on the right) in a landscape one. Follows the window as it resizes.
+class MainScreenLayout final : public engine::Component {
+public:
+    struct Block {
+        engine::Ref<engine::UiRect> rect;
+        glm::vec2 size;
+    };
+    MainScreenLayout(engine::UiRect& root, std::vector<Block> blocks) : _root(root), _blocks(std::move(blocks)) {}
+
+    void Update() override {
+        const glm::vec2 size = _root->Size();
+        if (size.x <= 0.0f) return;
+        const int landscape = size.x > size.y ? 1 : 0;
+        if (landscape == _landscape) return;
+        _landscape = landscape;
+        // Player, Stage, Games, Eggs: anchor (= pivot), offset, scale.
+        struct Place {
+            glm::vec2 anchor, pivot, offset;
+            float scale;
+        };
+        static constexpr Place kPortrait[] = {{{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -80.0f}, 1.0f},
+                                              {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -360.0f}, 1.0f},
+                                              {{0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -810.0f}, 1.0f},
+                                              {{0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 90.0f}, 1.0f}};
+        static constexpr Place kLandscape[] = {{{0.0f, 1.0f}, {0.0f, 1.0f}, {40.0f, -60.0f}, 1.0f},
+                                               {{0.0f, 1.0f}, {0.0f, 1.0f}, {20.0f, -360.0f}, 1.0f},
+                                               {{1.0f, 1.0f}, {0.5f, 1.0f}, {-450.0f, -30.0f}, 0.85f},
+                                               {{1.0f, 0.0f}, {0.5f, 0.0f}, {-450.0f, 40.0f}, 0.85f}};
+        const Place* places = landscape ? kLandscape : kPortrait;
+        for (std::size_t i = 0; i < _blocks.size() && i < 4; ++i) {
+            engine::UiRect& rect = *_blocks[i].rect;
+            rect.SetAnchors(places[i].anchor, places[i].anchor);
+            rect.SetPivot(places[i].pivot);
+            rect.SetSizeDelta(_blocks[i].size);
+            rect.SetAnchoredPosition(places[i].offset);
+            rect.GetNode().SetLocalScale({places[i].scale, places[i].scale, 1.0f});
+        }
+    }
+
+private:
+    engine::Ref<engine::UiRect> _root;
+    std::vector<Block> _blocks;
+    int _landscape = -1;
+};
+
 class OpenMainScreen final : public engine::Component {
 public:
     void Start() override { UI::ScreensController::Instance()->OpenScreen(EScreen::Main); }
@@ -184,6 +230,11 @@ Node& BuildMainScreen(Node& parent) {
     build::Rounded(eggs, 56.0f, kCard);
     BuildEggPanel(eggs);
     root.AddComponent<MainScreen>(characters, leaderboards);
+    auto rect = [](Node& n) -> engine::UiRect& { return *n.GetComponent<engine::UiRect>(); };
+    root.AddComponent<MainScreenLayout>(rect(root), std::vector<MainScreenLayout::Block>{{rect(player), {960.0f, 260.0f}},
+                                                                                         {rect(stage), {1000.0f, 460.0f}},
+                                                                                         {rect(games), {1080.0f, 500.0f}},
+                                                                                         {rect(eggs), {1000.0f, 440.0f}}});
     return root;
 }
 

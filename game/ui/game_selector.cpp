@@ -27,8 +27,9 @@ using namespace Palette;
 // ---- card
 
 GameCardView::GameCardView(EMiniGame game, engine::Label& name, engine::Image& picture, engine::Image& outline,
-                           float selectedScale)
-    : _gameId(game), _gameNameLabel(name), _gameImage(picture), _outlineImage(outline), _selectedScale(selectedScale) {}
+                           engine::Node* playBadge, float selectedScale)
+    : _gameId(game), _gameNameLabel(name), _gameImage(picture), _outlineImage(outline), _playBadge(playBadge),
+      _selectedScale(selectedScale) {}
 
 void GameCardView::Awake() { ToggleGameCard(false); }
 
@@ -59,6 +60,7 @@ void GameCardView::ToggleGameCard(bool isSelected) {
     GetNode().SetLocalScale({scale, scale, scale});
     // The selected card wears the coin-gold outline; the others a quiet one.
     _outlineImage->SetColor(isSelected ? kSun : kWell);
+    if (_playBadge) _playBadge->SetActive(isSelected);
 }
 
 void GameCardView::ButtonTapped() {
@@ -266,7 +268,13 @@ GameCardView& BuildCard(Node& parent, EMiniGame game) {
     engine::Image& image = engine::build::Rounded(picture, 26.0f, CardColour(game));
     engine::Label& name = engine::build::Text(engine::build::Box(face, "Name", {10, 14, 270, 84}), "", 44.0f, kWhite,
                                               engine::FontFace::Bold, engine::HAlign::Center);
-    auto& view = card.AddComponent<GameCardView>(game, name, image, outline);
+    // Says what tapping the middle card does; shown on the selected card only.
+    Node& play = card.AddChild("PlayBadge");
+    play.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {170.0f, 64.0f}, {0.0f, -26.0f});
+    engine::build::Rounded(play, 32.0f, kCoral);
+    engine::build::Text(engine::build::Box(play, "Label", {10, 6, 160, 58}), "Play", 40.0f, kWhite, engine::FontFace::Bold,
+                        engine::HAlign::Center);
+    auto& view = card.AddComponent<GameCardView>(game, name, image, outline, &play);
     card.AddComponent<GameSelectorSwipe>(view);
     return view;
 }

@@ -29,8 +29,9 @@ class GameCardView final : public engine::Component {
 public:
     static constexpr float kSlideSeconds = 0.2f;
 
+    // `playBadge` (may be null) is shown while the card is selected.
     GameCardView(EMiniGame game, engine::Label& name, engine::Image& picture, engine::Image& outline,
-                 float selectedScale = 1.2f);
+                 engine::Node* playBadge = nullptr, float selectedScale = 1.2f);
 
     EMiniGame GameId() const { return _gameId; }
     bool IsSelected() const { return _isSelected; }
@@ -58,6 +59,7 @@ private:
     engine::Ref<engine::Label> _gameNameLabel;
     engine::Ref<engine::Image> _gameImage;
     engine::Ref<engine::Image> _outlineImage;
+    engine::Node* _playBadge;  // a child of the card
     float _selectedScale;
     bool _isSelected = false;
     bool _isMoving = false;

@@ -8,6 +8,7 @@
 #include "engine/render/renderer.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_steps.h"
+#include "game/autoplay/main_menu_steps.h"
 #include "game/games/stackjump/block_movement.h"
 #include "game/games/stackjump/block_spawner.h"
 #include "game/games/stackjump/game_controller.h"
@@ -157,10 +158,8 @@ engine::Routine PlayUntil(Bot& bot, int untilBlocks, Play& play, std::mt19937& n
 }  // namespace
 
 engine::Routine PlayStackJump(Bot& bot) {
-    co_await bot.WaitForScene("MainScene", 60 * 60);
-    PlayerSavesResource::UserDataManager::SetUserSelectedGame(EMiniGame::StackJump);
-    engine::Scenes::Load("StackJump");
-    co_await bot.WaitForScene("StackJump");
+    engine::Routine start = StartFromMainScreen(bot, EMiniGame::StackJump);
+    co_await start;
     co_await bot.WaitFrames(20);
     co_await bot.Shot("start");
 

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/main_menu_steps.h"
 #include "game/games/futuretwist/chunk.h"
 #include "game/games/futuretwist/constants.h"
 #include "game/games/futuretwist/level_manager.h"
@@ -182,11 +183,8 @@ engine::Routine PlayRun(Autoplay::Bot& bot, int& taps, bool& sawRotation, bool& 
 
 // Scene names go in as named strings: g++ 12 frees a temporary argument of a nested routine twice.
 engine::Routine OpenTwist(Autoplay::Bot& bot) {
-    const std::string menu = "MainScene";
-    const std::string game = "FutureTwist";
-    co_await bot.WaitForScene(menu, 60 * 60);
-    engine::Scenes::Load(game);
-    co_await bot.WaitForScene(game);
+    engine::Routine start = Autoplay::StartFromMainScreen(bot, EMiniGame::FutureTwist);
+    co_await start;
 }
 
 engine::Routine PlayTutorialScenario(Autoplay::Bot& bot) {

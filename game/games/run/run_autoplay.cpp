@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/main_menu_steps.h"
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/games/run/enemy.h"
 #include "game/games/run/game_controller.h"
@@ -75,12 +76,8 @@ void Look(const engine::Node& track, float runnerX, float reach, LaneView (&lane
 
 engine::Routine PlayRun(Autoplay::Bot& bot) {
     // Each routine is made before it is awaited (g++ 12 mishandles temporaries in a co_await).
-    engine::Routine toMenu = bot.WaitForScene("MainScene");
-    co_await toMenu;
-    PlayerSavesResource::UserDataManager::SetUserSelectedGame(EMiniGame::Run);  // as the menu card does
-    engine::Scenes::Load("Run");
-    engine::Routine toRun = bot.WaitForScene("Run");
-    co_await toRun;
+    engine::Routine start = Autoplay::StartFromMainScreen(bot, EMiniGame::Run);
+    co_await start;
     PlayerEntity& player = Need<PlayerEntity>("Runner");
     GameController& game = Need<GameController>("RunGame");
     ScoreController& score = Need<ScoreController>("RunGame");

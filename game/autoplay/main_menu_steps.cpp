@@ -1,0 +1,63 @@
+#include "game/autoplay/main_menu_steps.h"
+
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "game/autoplay/autoplay.h"
+#include "game/ui/game_selector.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace Autoplay {
+namespace {
+
+constexpr const char* kSelectorPath = "Canvas/Safe/Screens/MainScreen/Games/GameSelector";
+
+UI::GameSelectorController& Selector() {
+    engine::Node* node = engine::Scenes::FindNode(kSelectorPath);
+    auto* selector = node ? node->GetComponent<UI::GameSelectorController>() : nullptr;
+    if (!selector) throw std::runtime_error("no game carousel on the main screen");
+    return *selector;
+}
+
+}  // namespace
+
+// Names go in as named strings and routines are made before they are awaited (g++ 12 mishandles
+// temporaries in a co_await).
+engine::Routine StartFromMainScreen(Bot& bot, EMiniGame game) {
+    const std::string menu = "MainScene";
+    const std::string scene(ToString(game));
+    engine::Routine toMenu = bot.WaitForScene(menu, 60 * 60);
+    co_await toMenu;
+    const std::function<bool()> ready = [] {
+        engine::Node* node = engine::Scenes::FindNode(kSelectorPath);
+        auto* selector = node ? node->GetComponent<UI::GameSelectorController>() : nullptr;
+        return selector && selector->SelectedGameCard();
+    };
+    const std::string what = "the game carousel";
+    engine::Routine carousel = bot.WaitFor(ready, what, 60 * 10);
+    co_await carousel;
+    const std::string menuShot = "main-screen";
+    engine::Routine shot = bot.Shot(menuShot);
+    co_await shot;
+    // The ring holds every game, so turning right reaches any card within a full turn.
+    for (int turns = 0; Selector().SelectedGameCard()->GameId() != game; ++turns) {
+        if (turns > 8) throw std::runtime_error("no card for " + scene + " in the game carousel");
+        engine::Routine tap = bot.TapNode(Selector().RightCard()->GetNode());
+        co_await tap;
+        if (turns == 0) {
+            const std::string slideShot = "carousel-turning";
+            engine::Routine mid = bot.Shot(slideShot);
+            co_await mid;
+        }
+        engine::Routine settle = bot.WaitFrames(20);  // the slide takes 0.2 s; taps mid-slide are ignored
+        co_await settle;
+    }
+    engine::Routine play = bot.TapNode(Selector().SelectedGameCard()->GetNode());
+    co_await play;
+    engine::Routine toGame = bot.WaitForScene(scene);
+    co_await toGame;
+}
+
+}  // namespace Autoplay

@@ -1,0 +1,15 @@
+#pragma once
+// How a bot starts a mini-game as a player does: from the main screen, turning the game carousel
+// until the game's card stands in the middle, then tapping it.
+
+#include "engine/core/routine.h"
+#include "game/shared/types.h"
+
+namespace Autoplay {
+
+class Bot;
+
+// Waits for the main scene, plays `game` through its card and waits for the game's scene.
+engine::Routine StartFromMainScreen(Bot& bot, EMiniGame game);
+
+}  // namespace Autoplay

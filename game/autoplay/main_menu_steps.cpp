@@ -14,9 +14,13 @@ namespace {
 
 constexpr const char* kSelectorPath = "Canvas/Safe/Screens/MainScreen/Games/GameSelector";
 
-UI::GameSelectorController& Selector() {
+UI::GameSelectorController* FindSelector() {
     engine::Node* node = engine::Scenes::FindNode(kSelectorPath);
-    auto* selector = node ? node->GetComponent<UI::GameSelectorController>() : nullptr;
+    return node ? node->GetComponent<UI::GameSelectorController>() : nullptr;
+}
+
+UI::GameSelectorController& Selector() {
+    UI::GameSelectorController* selector = FindSelector();
     if (!selector) throw std::runtime_error("no game carousel on the main screen");
     return *selector;
 }
@@ -31,8 +35,7 @@ engine::Routine StartFromMainScreen(Bot& bot, EMiniGame game) {
     engine::Routine toMenu = bot.WaitForScene(menu, 60 * 60);
     co_await toMenu;
     const std::function<bool()> ready = [] {
-        engine::Node* node = engine::Scenes::FindNode(kSelectorPath);
-        auto* selector = node ? node->GetComponent<UI::GameSelectorController>() : nullptr;
+        UI::GameSelectorController* selector = FindSelector();
         return selector && selector->SelectedGameCard();
     };
     const std::string what = "the game carousel";

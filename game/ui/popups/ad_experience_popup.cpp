@@ -34,20 +34,23 @@ AdExperiencePopup::AdExperiencePopup(const Parts& parts)
       _adText4(parts.AdText4) {}
 
 engine::Node& AdExperiencePopup::BuildTemplate(engine::Node& parent) {
-    const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {900.0f, 1120.0f});
+    const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {900.0f, 990.0f});
     engine::Node& panel = frame.panel;
-    PhraseText(panel, "Title", {40, 990, 860, 1080}, EPhrase::PersonalizeYourAdExperience, "Personalize your ads", 60.0f,
+    PhraseText(panel, "Title", {40, 860, 860, 950}, EPhrase::PersonalizeYourAdExperience, "Personalize your ads", 60.0f,
                Palette::kInk);
-    build::Rounded(build::Box(panel, "Accent", {400, 962, 500, 974}), 6.0f, Palette::kCoral);
-    engine::Node& well = build::Box(panel, "Texts", {50, 470, 850, 930});
+    build::Rounded(build::Box(panel, "Accent", {400, 832, 500, 844}), 6.0f, Palette::kCoral);
+    engine::Node& well = build::Box(panel, "Texts", {50, 470, 850, 800});
     build::Rounded(well, 40.0f, Palette::kWell);
-    engine::Label& text1 = PhraseText(well, "AdText1", {30, 330, 770, 440}, EPhrase::AdExperienceText1,
+    engine::Label& text1 = PhraseText(well, "AdText1", {30, 180, 770, 300}, EPhrase::AdExperienceText1,
                                       "Ads keep Pocket Trio free for everyone.", 40.0f, Palette::kInk);
-    engine::Label& text2 = PhraseText(well, "AdText2", {30, 170, 770, 320}, EPhrase::AdExperienceText2, "", 36.0f,
+    engine::Label& text2 = PhraseText(well, "AdText2", {30, 180, 770, 300}, EPhrase::AdExperienceText2,
+                                      "If you agree, our ad partners may use data from your device to show you ads you'll like.", 36.0f,
                                       Palette::kMuted);
-    engine::Label& text3 = PhraseText(well, "AdText3", {30, 170, 770, 320}, EPhrase::AdExperienceText3, "", 36.0f,
+    engine::Label& text3 = PhraseText(well, "AdText3", {30, 30, 770, 170}, EPhrase::AdExperienceText3,
+                                      "Say no and you'll still see ads, just less suited to you.", 36.0f,
                                       Palette::kMuted);
-    engine::Label& text4 = PhraseText(well, "AdText4", {30, 30, 770, 160}, EPhrase::AdExperienceText4, "", 32.0f,
+    engine::Label& text4 = PhraseText(well, "AdText4", {30, 30, 770, 170}, EPhrase::AdExperienceText4,
+                                      "You can change your mind anytime in Settings.", 32.0f,
                                       Palette::kMuted);
     engine::Button& agree =
         WithClickSound(build::PushButton(panel, "Agree", "", {120, 290, 780, 420}, Palette::kMint, Palette::kWhite));
@@ -71,7 +74,8 @@ engine::Node& AdExperiencePopup::BuildTemplate(engine::Node& parent) {
 }
 
 void AdExperiencePopup::Awake() {
-    // The first page: the question and what saying no means; the second page is not used yet.
+    // The first page: why ads, and what saying no means; the second page (texts 2 and 4, continue)
+    // is not used yet.
     _agreeBtn->GetNode().SetActive(true);
     _denyBtn->GetNode().SetActive(true);
     _adText1->GetNode().SetActive(true);

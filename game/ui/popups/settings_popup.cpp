@@ -27,12 +27,17 @@ namespace {
 
 constexpr engine::Color kOff = engine::Rgb(0xc9c3d9);
 
+// A flat pill (no lip, so the whole face changes with the state).
 ToggleButton& BuildToggle(engine::Node& panel, std::string name, glm::vec4 box, EPhrase phrase, std::string english,
                           engine::Color on) {
-    engine::Button& button = WithClickSound(build::PushButton(panel, std::move(name), "", box, on, Palette::kWhite));
-    PhraseText(button.GetNode(), "Caption", {10, 0, box.z - box.x - 10, box.w - box.y - 10}, phrase, std::move(english),
-               46.0f, Palette::kWhite);
-    return button.GetNode().AddComponent<ToggleButton>(ToggleButton::Look{on, {}}, ToggleButton::Look{kOff, {}});
+    engine::Node& node = build::Box(panel, std::move(name), box);
+    build::Rounded(node, 36.0f, on);
+    auto& button = node.AddComponent<engine::Button>();
+    button.SetLook({.pressed = {0.86f, 0.86f, 0.86f, 1.0f}, .disabled = {0.92f, 0.92f, 0.95f, 1.0f}});
+    WithClickSound(button);
+    PhraseText(node, "Caption", {10, 0, box.z - box.x - 10, box.w - box.y}, phrase, std::move(english), 46.0f,
+               Palette::kWhite);
+    return node.AddComponent<ToggleButton>(ToggleButton::Look{on, {}}, ToggleButton::Look{kOff, {}});
 }
 
 engine::Button& BuildLink(engine::Node& panel, std::string name, glm::vec4 box, EPhrase phrase, std::string english) {
@@ -56,22 +61,22 @@ SettingsPopup::SettingsPopup(Parts parts)
       _debugButtonHolders(std::move(parts.debugButtonHolders)) {}
 
 engine::Node& SettingsPopup::BuildTemplate(engine::Node& parent) {
-    const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {880.0f, 1200.0f});
+    const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {880.0f, 1000.0f});
     engine::Node& panel = frame.panel;
-    PhraseText(panel, "Title", {50, 1060, 830, 1160}, EPhrase::SettingsScreen, "Settings", 68.0f, Palette::kInk);
-    build::Rounded(build::Box(panel, "Accent", {390, 1032, 490, 1044}), 6.0f, Palette::kCoral);
-    ToggleButton& sound = BuildToggle(panel, "Sound", {60, 860, 430, 990}, EPhrase::Sound, "Sound", Palette::kMint);
+    PhraseText(panel, "Title", {50, 870, 830, 960}, EPhrase::SettingsScreen, "Settings", 68.0f, Palette::kInk);
+    build::Rounded(build::Box(panel, "Accent", {390, 842, 490, 854}), 6.0f, Palette::kCoral);
+    ToggleButton& sound = BuildToggle(panel, "Sound", {60, 690, 430, 810}, EPhrase::Sound, "Sound", Palette::kMint);
     ToggleButton& vibration =
-        BuildToggle(panel, "Vibration", {450, 860, 820, 990}, EPhrase::Vibration, "Vibration", Palette::kSky);
-    engine::Button& terms = BuildLink(panel, "Terms", {100, 700, 780, 810}, EPhrase::TermsAndServices, "Terms of Service");
+        BuildToggle(panel, "Vibration", {450, 690, 820, 810}, EPhrase::Vibration, "Vibration", Palette::kSky);
+    engine::Button& terms = BuildLink(panel, "Terms", {100, 550, 780, 650}, EPhrase::TermsAndServices, "Terms of Service");
     engine::Button& policy =
-        BuildLink(panel, "PrivacyPolicy", {100, 570, 780, 680}, EPhrase::PrivacyPolicy, "Privacy Policy");
-    engine::Button& privacy = BuildLink(panel, "Privacy", {100, 440, 780, 550}, EPhrase::Privacy, "Privacy");
-    engine::Button& ads = BuildLink(panel, "AdsPrivacy", {100, 310, 780, 420}, EPhrase::AdsPolicy, "Ads Policy");
+        BuildLink(panel, "PrivacyPolicy", {100, 425, 780, 525}, EPhrase::PrivacyPolicy, "Privacy Policy");
+    engine::Button& privacy = BuildLink(panel, "Privacy", {100, 300, 780, 400}, EPhrase::Privacy, "Privacy");
+    engine::Button& ads = BuildLink(panel, "AdsPrivacy", {100, 175, 780, 275}, EPhrase::AdsPolicy, "Ads Policy");
     engine::Button& close =
-        WithClickSound(build::PushButton(panel, "Close", "OK", {250, 60, 630, 190}, Palette::kCoral, Palette::kWhite));
+        WithClickSound(build::PushButton(panel, "Close", "OK", {250, 30, 630, 150}, Palette::kCoral, Palette::kWhite));
     // Developer buttons (coins, language) live here in debug builds; this build keeps them hidden.
-    engine::Node& debug = build::Box(panel, "DebugButtons", {60, 200, 820, 290});
+    engine::Node& debug = build::Box(panel, "DebugButtons", {60, 150, 820, 170});
     frame.root.AddComponent<SettingsPopup>(
         Parts{sound, vibration, terms, policy, privacy, ads, close, {engine::Ref<engine::Node>(debug)}});
     return frame.root;

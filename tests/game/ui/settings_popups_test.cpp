@@ -2,6 +2,7 @@
 // prompt's events, tabs, and the keyboard: Escape and Enter on the top popup.
 #include "tests/game/ui/end_of_game_rig.h"
 
+#include "game/meta/character_unlock_screen.h"
 #include "game/ui/keyboard_navigation.h"
 #include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/okay_popup.h"
@@ -137,6 +138,17 @@ TEST_F(SettingsPopupsTest, EscapeAndEnterPressTheTopPopupsButtons) {
     engine::Input::InjectKeyPress(engine::Key::Enter);
     Frames(2);
     EXPECT_FALSE(below.IsAlive()) << "Enter presses OK";
+}
+
+TEST_F(SettingsPopupsTest, TheRatingPromptIsMarkedShownAndYesOpensTheStorePage) {
+    CharacterUnlockScreen::ShowRateUsPrompt();
+    Frames(1);
+    auto* rate = Popup<UI::Popups::RateUsPopup>();
+    ASSERT_NE(rate, nullptr);
+    EXPECT_TRUE(UserPreferenceSavesManager::WasRateUsPopupShowed()) << "never asked twice";
+    Tap(*rate->YesButton());
+    EXPECT_EQ(Popup<UI::Popups::RateUsPopup>(), nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{engine::Settings::GetString("storePageUrl")});
 }
 
 TEST(TabsController, ShowsOneTabAndIgnoresStrangers) {

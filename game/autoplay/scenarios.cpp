@@ -6,6 +6,7 @@
 #include "game/autoplay/stackjump_bot.h"
 #include "game/games/futuretwist/futuretwist_autoplay.h"
 #include "game/meta/eggs_autoplay.h"
+#include "game/ui/popups/settings_autoplay.h"
 
 namespace Autoplay {
 
@@ -16,6 +17,7 @@ void RegisterScenarios() {
     RegisterScenario("stackjump", PlayStackJump);
     FutureTwist::RegisterAutoplayScenarios();
     RegisterScenario("eggs", PlayEggs);
+    RegisterScenario("settings", PlaySettings);
 }
 
 }  // namespace Autoplay

@@ -1,5 +1,9 @@
 #include "game/meta/character_unlock_screen.h"
 
+#include "game/ui/link_button.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/rate_us_popup.h"
+
 #include "game/audio/audio_library.h"
 #include "game/audio/vibrations_manager.h"
 #include "game/config/egg_configs.h"
@@ -220,11 +224,7 @@ void CharacterUnlockScreen::OnDisable() {
 }
 
 void CharacterUnlockScreen::ShowRateUsPrompt() {
-    // The prompt itself comes with the settings popups; until then the flag stays unset, so the
-    // first legendary after it lands still asks.
-    if (!ResourcesLoader::LoadPopup("RateUsPopup")) {
-        engine::log::Info("[Eggs] No rating prompt in this build yet");
-        return;
-    }
-    engine::log::Warning("[Eggs] The rating prompt exists but is not wired here yet");
+    UserPreferenceSavesManager::SetWasRateUsPopupShowed(true);
+    auto& popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::RateUsPopup>();
+    popup.Initialize([] { UI::OpenUrlFromSetting(UI::Popups::RateUsPopup::kStorePageSetting); });
 }

@@ -56,6 +56,8 @@ public:
     static constexpr std::string_view kShakeState = "Shake";
     bool Revealed() const { return _revealed; }
     engine::Button* CloseButton() const { return _closeButton.Get(); }
+    // The one-time rating prompt (marks it shown); called as the screen goes after a legendary.
+    static void ShowRateUsPrompt();
 
     void Awake() override;
     void OnEnable() override;
@@ -66,7 +68,6 @@ private:
     void OnLoop(int loop);
     void OnPopIn();
     engine::Routine Reveal();
-    static void ShowRateUsPrompt();
 
     engine::Ref<engine::Image> _eggImage;
     engine::Ref<CharacterInfoView> _infoView;

@@ -13,6 +13,7 @@
 #include "game/audio/audio_library.h"
 #include "game/audio/button_click_sound_component.h"
 #include "game/scenes/backdrop.h"
+#include "game/scenes/main_scene_initialise_controller.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
 #include "game/meta/character_icons.h"
@@ -261,6 +262,7 @@ void BuildMainScene(engine::Scene& scene) {
                                              {EScreen::CharacterUnlock, std::string(kCharacterUnlockScreenPath)}});
     screens.AddComponent<OpenMainScreen>();
     scene.CreateNode("MenuMusic").AddComponent<MenuMusic>();
+    AddMainSceneInitialiseController(scene);
 }
 
 }  // namespace scenes

@@ -24,6 +24,10 @@ std::string OneDecimal(float value) {
     return fmt::format("{:.1f}", rounded);
 }
 
+// No decimals, halves away from zero as the formats of the labels do (100.5 gives 101, where
+// printf-style formatting would give the even 100).
+std::string NoDecimals(float value) { return fmt::format("{:.0f}", std::round(value)); }
+
 }  // namespace
 
 std::string StringHelper::ConvertToTimeString(int time, bool showHours, bool showMinutes, bool showSeconds, bool showDays,
@@ -56,19 +60,19 @@ std::string StringHelper::ConvertCurrency(std::int64_t val) {
         return OneDecimal(v / 1000.0f) + "K";
     }
     if (val <= 999999) {
-        return fmt::format("{:.0f}K", v / 1000.0f);
+        return NoDecimals(v / 1000.0f) + "K";
     }
     if (val <= 99999999) {
         return OneDecimal(v / 1000000.0f) + "M";
     }
     if (val <= 999999999) {
-        return fmt::format("{:.0f}M", v / 1000000.0f);
+        return NoDecimals(v / 1000000.0f) + "M";
     }
     if (val <= 99999999999) {
         return OneDecimal(v / 1000000000.0f) + "B";
     }
     if (val <= 999999999999) {
-        return fmt::format("{:.0f}B", v / 1000000000.0f);
+        return NoDecimals(v / 1000000000.0f) + "B";
     }
     return {};
 }

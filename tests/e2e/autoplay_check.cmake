@@ -9,7 +9,7 @@ if(ONLINE)
 else()
   set(network --offline)
 endif()
-execute_process(COMMAND ${GAME} --headless ${network} --seed ${SEED} --data-dir ${WORK}/data --autoplay ${SCENARIO} ${ARGS}
+execute_process(COMMAND ${GAME} --headless ${network} --seed ${SEED} --data-dir ${WORK}/data --autoplay ${SCENARIO} --set adConsentAsked=1 ${ARGS}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 file(WRITE ${WORK}/stdout.log "${out}")
 file(WRITE ${WORK}/stderr.log "${err}")

@@ -13,6 +13,10 @@
 
 #include "engine/core/component.h"
 
+namespace engine {
+class Button;
+}
+
 namespace UI::Popups {
 
 class BasePopup : public engine::Component {
@@ -21,6 +25,12 @@ public:
     virtual void Close();
     // Closes it one frame from now, through Close, so an override of Close is honoured.
     virtual void CloseAsync();
+
+    // The keyboard's buttons: Escape presses BackButton, Enter DefaultButton, so a key goes the same
+    // way as a click. nullptr (the default) leaves the key to nobody: a popup waiting for an answer
+    // that Escape must not skip.
+    virtual engine::Button* BackButton() const { return nullptr; }
+    virtual engine::Button* DefaultButton() const { return nullptr; }
 
 private:
     engine::Routine CloseNextFrame();

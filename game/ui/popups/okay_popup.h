@@ -36,6 +36,8 @@ public:
     engine::Label* TitleLabel() const { return _titleLabel.Get(); }
     engine::Label* MessageLabel() const { return _messageLabel.Get(); }
     engine::Button* OkButton() const { return _okButton.Get(); }
+    engine::Button* BackButton() const override { return _okButton.Get(); }
+    engine::Button* DefaultButton() const override { return _okButton.Get(); }
 
     void Awake() override;
 

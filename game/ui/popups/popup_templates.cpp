@@ -1,7 +1,10 @@
 #include "game/ui/popups/popup_templates.h"
 
+#include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/end_of_game_templates.h"
 #include "game/ui/popups/okay_popup.h"
+#include "game/ui/popups/rate_us_popup.h"
+#include "game/ui/popups/settings_popup.h"
 #include "game/ui/resources_loader.h"
 
 #include "engine/storage/resources.h"
@@ -11,6 +14,10 @@ namespace UI::Popups {
 void RegisterPopupTemplates() {
     engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(OkayPopup::PopupKey), OkayPopup::BuildTemplate);
     RegisterEndOfGamePopupTemplates();
+    engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(SettingsPopup::PopupKey), SettingsPopup::BuildTemplate);
+    engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(RateUsPopup::PopupKey), RateUsPopup::BuildTemplate);
+    engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(AdExperiencePopup::PopupKey),
+                                        AdExperiencePopup::BuildTemplate);
 }
 
 }  // namespace UI::Popups

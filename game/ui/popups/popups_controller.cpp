@@ -43,6 +43,20 @@ engine::Node& PopupsController::PopupsContainer() const {
     return *_popupsContainer;
 }
 
+BasePopup* PopupsController::TopPopup() const {
+    if (!_popupsContainer) {
+        return nullptr;
+    }
+    for (std::size_t i = _popupsContainer->ChildCount(); i-- > 0;) {
+        engine::Node& child = _popupsContainer->Child(i);
+        auto* popup = child.GetComponent<BasePopup>();
+        if (popup && popup->IsAlive() && child.ActiveSelf()) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
+
 BasePopup& PopupsController::ShowByKey(std::string_view key) {
     auto cached = _templates.find(key);
     if (cached == _templates.end()) {

@@ -59,6 +59,8 @@ public:
     OkayPopup& NoInternetPopup(std::function<void()> onClick = {});
 
     engine::Node& PopupsContainer() const;
+    // The popup drawn above all others and not closing, or nullptr.
+    BasePopup* TopPopup() const;
 
     void Awake() override;
 

@@ -3,6 +3,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/ui_rect.h"
 #include "game/saves/user_data_manager.h"
+#include "game/saves/user_preference_saves_manager.h"
 #include "game/startup/startup_rig.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ std::string LabelText(std::string_view path) {
 // engine's gallery; Escape there goes back through start-up to it.
 TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
     pt::testing::StartupRig rig;
-    rig.Boot({}, /*offline=*/true);
+    rig.Boot({"adConsentAsked=1"}, /*offline=*/true);  // no consent popup over the screen
     ASSERT_TRUE(rig.RunToMainScene());
     rig.app->RunFrames(2);
     EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Name"), "Offline");
@@ -50,7 +51,7 @@ TEST(StartupSceneTest, EachGamesCardRemembersTheGameAndLoadsItsScene) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(ToString(c.game)));
         pt::testing::StartupRig rig;
-        rig.Boot({}, /*offline=*/true);
+        rig.Boot({"adConsentAsked=1"}, /*offline=*/true);
         ASSERT_TRUE(rig.RunToMainScene());
         rig.app->RunFrames(2);
         const std::string card = std::string(ToString(c.game)) + "Card";
@@ -69,6 +70,26 @@ TEST(StartupSceneTest, EachGamesCardRemembersTheGameAndLoadsItsScene) {
         EXPECT_EQ(engine::Scenes::Active().Name(), ToString(c.game));
         EXPECT_TRUE(rig.log.Contains("Play game " + std::string(ToString(c.game))));
     }
+}
+
+constexpr std::string_view kConsentPopup = "PopupsController/Popups/AdExperiencePopup";
+
+// The consent popup comes by itself over the main screen of the first start only.
+TEST(StartupSceneTest, ConsentPopupShowsOnTheFirstStartOnly) {
+    pt::testing::StartupRig rig;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first start" : "second start");
+        rig.Boot({}, /*offline=*/true);
+        ASSERT_TRUE(rig.RunToMainScene());
+        rig.app->RunFrames(2);
+        // (The popup headers stay out: this file sees the rig's TLS headers, whose UI type clashes.)
+        const auto shown = [] { return engine::Scenes::FindNode(kConsentPopup) != nullptr; };
+        EXPECT_EQ(shown(), first);
+        engine::Input::InjectKeyPress(engine::Key::Escape);
+        rig.app->RunFrames(3);
+        EXPECT_FALSE(shown()) << "Escape closes it";
+    }
+    EXPECT_EQ(PlayerSavesResource::UserPreferenceSavesManager::AdExperiencePopupShowedCounter(), 1);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ TEST(StringHelper, Currency) {
     const std::pair<long long, const char*> cases[] = {
         {999, "999"},      {1000, "1K"},      {1500, "1.5K"},     {99999, "100K"},     {250000, "250K"},
         {999999, "1000K"}, {1200000, "1.2M"}, {3000000000, "3B"}, {1000000000000, ""},
+        {100500, "101K"},  {150500000, "151M"}, {2500, "2.5K"},  {-1500, "-1500"},     // halves go away from zero
+        {99950, "100K"},   {999999999999, "1000B"}, {100000000000, "100B"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(StringHelper::ConvertCurrency(value), text) << value;

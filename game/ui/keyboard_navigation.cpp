@@ -1,0 +1,57 @@
+#include "game/ui/keyboard_navigation.h"
+
+#include "game/ui/popups/popups_controller.h"
+
+#include "engine/input/input.h"
+#include "engine/ui/button.h"
+
+namespace UI {
+
+namespace {
+
+UI::Popups::BasePopup* TopPopup() { return UI::Popups::PopupsController::Instance().TopPopup(); }
+
+}  // namespace
+
+bool PressButton(engine::Button* button) {
+    if (!button) {
+        return false;
+    }
+    // A hidden back button (the consent popup's close-only one) still answers Escape; a disabled
+    // one does not.
+    if (!button->Interactable()) {
+        return false;
+    }
+    button->OnClick.Raise();
+    return true;
+}
+
+bool KeyboardNavigation::Back() {
+    if (UI::Popups::BasePopup* popup = TopPopup()) {
+        // A popup without a back button swallows Escape: it waits for an answer.
+        PressButton(popup->BackButton());
+        return true;
+    }
+    if (_actions.back) {
+        _actions.back();
+        return true;
+    }
+    return false;
+}
+
+bool KeyboardNavigation::Confirm() {
+    if (UI::Popups::BasePopup* popup = TopPopup()) {
+        return PressButton(popup->DefaultButton());
+    }
+    return _actions.defaultButton && PressButton(_actions.defaultButton());
+}
+
+void KeyboardNavigation::Update() {
+    if (engine::Input::KeyDown(engine::Key::Escape)) {
+        Back();
+    } else if (engine::Input::KeyDown(engine::Key::Enter)) {
+        Confirm();
+    }
+}
+
+}  // namespace UI

@@ -1,0 +1,170 @@
+// The consent popup (once by itself, its answers, learn more), the settings switches, the rating
+// prompt's events, tabs, and the keyboard: Escape and Enter on the top popup.
+#include "tests/game/ui/end_of_game_rig.h"
+
+#include "game/meta/character_unlock_screen.h"
+#include "game/ui/keyboard_navigation.h"
+#include "game/ui/popups/ad_experience_popup.h"
+#include "game/ui/popups/okay_popup.h"
+#include "game/ui/popups/rate_us_popup.h"
+#include "game/ui/popups/settings_popup.h"
+#include "game/ui/tabs_controller.h"
+#include "game/ui/toggle_button.h"
+#include "platform/device/open_url.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using PlayerSavesResource::EAppTrackingStatus;
+using PlayerSavesResource::UserPreferenceSavesManager;
+using UI::Popups::AdExperiencePopup;
+using UI::Popups::PopupsController;
+
+class SettingsPopupsTest : public end_of_game::Rig {
+protected:
+    void SetUp() override {
+        Rig::SetUp();
+        platform::device::SetUrlLauncher([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        platform::device::SetUrlLauncher({});
+        Rig::TearDown();
+    }
+
+    std::vector<std::string> opened;
+};
+
+TEST_F(SettingsPopupsTest, ConsentShowsByItselfOnceAcrossStarts) {
+    EXPECT_TRUE(AdExperiencePopup::ShowOnce());
+    Frames(1);
+    AdExperiencePopup* popup = Popup<AdExperiencePopup>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(UserPreferenceSavesManager::WasAdExperiencePopupShowed());
+    EXPECT_EQ(UserPreferenceSavesManager::AdExperiencePopupShowedCounter(), 1);
+    EXPECT_GT(UserPreferenceSavesManager::LastAdExperiencePopupShowed().time_since_epoch().count(), 0);
+
+    UI::KeyboardNavigation keys;
+    EXPECT_TRUE(keys.Back()) << "Escape closes it without an answer";
+    Frames(1);
+    EXPECT_EQ(Popup<AdExperiencePopup>(), nullptr);
+    EXPECT_EQ(UserPreferenceSavesManager::AppTrackingPermission(), EAppTrackingStatus::None);
+
+    // The next start reads the same preference store.
+    engine::Prefs::Close();
+    engine::Prefs::Open(_dir / "prefs.json");
+    EXPECT_FALSE(AdExperiencePopup::ShowOnce());
+    Frames(1);
+    EXPECT_EQ(Popup<AdExperiencePopup>(), nullptr);
+    EXPECT_EQ(UserPreferenceSavesManager::AdExperiencePopupShowedCounter(), 1);
+}
+
+TEST_F(SettingsPopupsTest, ConsentAnswersAreStoredAndReported) {
+    struct Case {
+        bool agree;
+        EAppTrackingStatus stored;
+        const char* report;
+    };
+    for (const Case c : {Case{true, EAppTrackingStatus::Allow, "PersonalizedAds Allowed:True"},
+                         Case{false, EAppTrackingStatus::Deny, "PersonalizedAds Allowed:False"}}) {
+        auto& popup = PopupsController::Instance().Show<AdExperiencePopup>();
+        Frames(1);
+        Tap(*popup.LearnMoreButton());
+        EXPECT_TRUE(popup.IsAlive()) << "learn more keeps the popup";
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), engine::Settings::GetString(AdExperiencePopup::kPrivacyPageSetting));
+
+        Tap(c.agree ? *popup.AgreeButton() : *popup.DenyButton());
+        EXPECT_FALSE(popup.IsAlive());
+        EXPECT_EQ(UserPreferenceSavesManager::AppTrackingPermission(), c.stored);
+        EXPECT_TRUE(log.Contains(c.report)) << c.report;
+    }
+}
+
+TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
+    auto& settings = PopupsController::Instance().Show<UI::Popups::SettingsPopup>();
+    UserPreferenceSavesManager::SetEnabledVibrations(false);
+    Frames(1);
+    EXPECT_TRUE(settings.SoundButton()->IsActive()) << "stored state shown";
+    EXPECT_FALSE(settings.VibrationButton()->IsActive());
+
+    Tap(*settings.SoundButton()->GetComponent<engine::Button>());
+    EXPECT_FALSE(UserPreferenceSavesManager::EnabledSound());
+    Tap(*settings.VibrationButton()->GetComponent<engine::Button>());
+    EXPECT_TRUE(UserPreferenceSavesManager::EnabledVibrations());
+
+    settings.TermsAndServices();
+    settings.PrivacyPolicy();
+    settings.Privacy();
+    EXPECT_EQ(opened, (std::vector<std::string>{engine::Settings::GetString("termsOfUseUrl"),
+                                                engine::Settings::GetString("privacyPolicyUrl"),
+                                                engine::Settings::GetString("analyticsDataUrl")}));
+    EXPECT_TRUE(log.Contains("[DataPrivacy] privacy url "));
+
+    engine::Settings::ApplyOverrides(std::vector<std::string>{"analyticsDataUrl="});
+    settings.Privacy();
+    EXPECT_TRUE(log.Contains("Failed to get data privacy page URL: "));
+    EXPECT_EQ(opened.size(), 3u) << "nothing opens";
+
+    engine::Settings::ApplyOverrides(std::vector<std::string>{"termsOfUseUrl=file:///etc/passwd"});
+    settings.TermsAndServices();
+    EXPECT_EQ(opened.size(), 3u) << "a page that is not http(s) is refused";
+
+    Tap(*settings.AdsPrivacyButton());
+    EXPECT_NE(Popup<AdExperiencePopup>(), nullptr);
+}
+
+TEST_F(SettingsPopupsTest, EscapeAndEnterPressTheTopPopupsButtons) {
+    auto& below = PopupsController::Instance().Show<UI::Popups::OkayPopup>();
+    auto& rate = PopupsController::Instance().Show<UI::Popups::RateUsPopup>();
+    int yes = 0;
+    int no = 0;
+    rate.Initialize([&yes] { ++yes; });
+    engine::Subscription onNo = rate.OnNoButtonPressedEvent.Add([&no] { ++no; });
+    engine::Scenes::Active().CreateNode("Keys").AddComponent<UI::KeyboardNavigation>();
+    Frames(1);
+
+    engine::Input::InjectKeyPress(engine::Key::Escape);
+    Frames(2);
+    EXPECT_FALSE(rate.IsAlive()) << "the top popup backs out";
+    EXPECT_EQ(no, 1);
+    EXPECT_EQ(yes, 0);
+    EXPECT_TRUE(below.IsAlive()) << "one popup per press";
+
+    engine::Input::InjectKeyPress(engine::Key::Enter);
+    Frames(2);
+    EXPECT_FALSE(below.IsAlive()) << "Enter presses OK";
+}
+
+TEST_F(SettingsPopupsTest, TheRatingPromptIsMarkedShownAndYesOpensTheStorePage) {
+    CharacterUnlockScreen::ShowRateUsPrompt();
+    Frames(1);
+    auto* rate = Popup<UI::Popups::RateUsPopup>();
+    ASSERT_NE(rate, nullptr);
+    EXPECT_TRUE(UserPreferenceSavesManager::WasRateUsPopupShowed()) << "never asked twice";
+    Tap(*rate->YesButton());
+    EXPECT_EQ(Popup<UI::Popups::RateUsPopup>(), nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{engine::Settings::GetString("storePageUrl")});
+}
+
+TEST(TabsController, ShowsOneTabAndIgnoresStrangers) {
+    engine::App app{engine::AppOptions{.headless = true}};
+    engine::Scene& scene = engine::Scenes::Active();
+    engine::Node& a = scene.CreateNode("A");
+    engine::Node& b = scene.CreateNode("B");
+    engine::Node& stranger = scene.CreateNode("Stranger");
+    auto& tabs = scene.CreateNode("Tabs").AddComponent<UI::TabsController>(
+        std::vector<engine::Ref<engine::Node>>{engine::Ref<engine::Node>(a), engine::Ref<engine::Node>(b)});
+    tabs.EnableTab(b);
+    EXPECT_FALSE(a.ActiveSelf());
+    EXPECT_TRUE(b.ActiveSelf());
+    tabs.EnableTab(stranger);
+    EXPECT_FALSE(a.ActiveSelf());
+    EXPECT_TRUE(b.ActiveSelf());
+}
+
+}  // namespace

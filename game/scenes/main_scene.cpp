@@ -25,6 +25,7 @@
 #include "game/ui/game_selector.h"
 #include "game/ui/ui_palette.h"
 #include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/settings_popup.h"
 #include "game/audio/music_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/ui/screens_controller.h"
@@ -95,8 +96,8 @@ void PlayGame(EMiniGame game) {
 // unlock screen; the characters button opens the selection; the leaderboards need a signed-in player.
 class MainScreen final : public UI::BaseScreen {
 public:
-    MainScreen(engine::Button& characters, engine::Button& leaderboards)
-        : _characters(characters), _leaderboards(leaderboards) {}
+    MainScreen(engine::Button& characters, engine::Button& leaderboards, engine::Button& settings)
+        : _characters(characters), _leaderboards(leaderboards), _settings(settings) {}
     EScreen Type() const override { return EScreen::Main; }
 
     // The button under the carousel plays the game stored as selected.
@@ -112,6 +113,7 @@ public:
                 UI::ScreensController::Instance()->OpenScreen(EScreen::LeaderBoard);
             }
         });
+        _settingsClick = _settings->OnClick.Add([] { UI::Popups::PopupsController::Instance().Show<UI::Popups::SettingsPopup>(); });
     }
 
     void OnEnable() override {
@@ -136,8 +138,10 @@ public:
 private:
     engine::Ref<engine::Button> _characters;
     engine::Ref<engine::Button> _leaderboards;
+    engine::Ref<engine::Button> _settings;
     engine::Subscription _click;
     engine::Subscription _leaderboardClick;
+    engine::Subscription _settingsClick;
     engine::Subscription _onUnlock;
 };
 
@@ -209,6 +213,9 @@ Node& BuildMainScreen(Node& parent) {
                                          engine::FontFace::Bold, engine::HAlign::Center);
     auto& gallery = build::PushButton(player, "Gallery", "Gallery", {640, 22, 900, 82}, kCoral, Rgb(0xffffff));
     player.AddComponent<OpenGalleryOnClick>(gallery);
+    auto& settings = build::PushButton(player, "Settings", Localisation::LocalizationManager::GetPhrase(EPhrase::SettingsScreen),
+                                       {340, 22, 600, 82}, UI::Palette::kLilac, Rgb(0xffffff));
+    settings.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
     gallery.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
     player.AddComponent<PlayerPanel>(name, balance);
 
@@ -219,8 +226,9 @@ Node& BuildMainScreen(Node& parent) {
                                          Localisation::LocalizationManager::GetPhrase(EPhrase::SelectCharacter),
                                          {520, 250, 980, 390}, kCoral, Rgb(0xffffff));
     characters.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-    auto& leaderboards = build::PushButton(stage, "Leaderboards", "Leaderboards", {520, 80, 980, 210}, UI::Palette::kSky,
-                                           Rgb(0xffffff));
+    auto& leaderboards = build::PushButton(stage, "Leaderboards",
+                                           Localisation::LocalizationManager::GetPhrase(EPhrase::Leaderboards),
+                                           {520, 80, 980, 210}, UI::Palette::kSky, Rgb(0xffffff));
     leaderboards.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
 
     Node& games = build::Box(root, "Games", {0, 590, 1080, 1090});
@@ -230,7 +238,7 @@ Node& BuildMainScreen(Node& parent) {
     Node& eggs = build::Box(root, "EggsCard", {40, 120, 1040, 560});
     build::Rounded(eggs, 56.0f, kCard);
     BuildEggPanel(eggs);
-    root.AddComponent<MainScreen>(characters, leaderboards);
+    root.AddComponent<MainScreen>(characters, leaderboards, settings);
     auto rect = [](Node& n) -> engine::UiRect& { return *n.GetComponent<engine::UiRect>(); };
     root.AddComponent<MainScreenLayout>(rect(root), std::vector<MainScreenLayout::Block>{{rect(player), {960.0f, 260.0f}},
                                                                                          {rect(stage), {1000.0f, 460.0f}},

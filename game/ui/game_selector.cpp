@@ -9,6 +9,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/audio/audio_library.h"
 #include "game/audio/vibrations_manager.h"
+#include "game/localisation/localization_component.h"
 #include "game/localisation/localization_manager.h"
 #include "game/saves/user_data_manager.h"
 #include "game/ui/mini_game_data.h"
@@ -270,10 +271,11 @@ GameCardView& BuildCard(Node& parent, EMiniGame game) {
                                               engine::FontFace::Bold, engine::HAlign::Center);
     // Says what tapping the middle card does; shown on the selected card only.
     Node& play = card.AddChild("PlayBadge");
-    play.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {170.0f, 64.0f}, {0.0f, -26.0f});
+    play.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {250.0f, 64.0f}, {0.0f, -26.0f});
     engine::build::Rounded(play, 32.0f, kCoral);
-    engine::build::Text(engine::build::Box(play, "Label", {10, 6, 160, 58}), "Play", 40.0f, kWhite, engine::FontFace::Bold,
-                        engine::HAlign::Center);
+    Node& playText = engine::build::Box(play, "Label", {12, 6, 238, 58});
+    engine::build::Text(playText, "", 36.0f, kWhite, engine::FontFace::Bold, engine::HAlign::Center);
+    playText.AddComponent<Localisation::LocalizationComponent>(EPhrase::TapToPlay);
     auto& view = card.AddComponent<GameCardView>(game, name, image, outline, &play);
     card.AddComponent<GameSelectorSwipe>(view);
     return view;

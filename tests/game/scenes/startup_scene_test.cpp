@@ -41,6 +41,26 @@ TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
     EXPECT_EQ(rig.log.Count("", engine::log::Level::Error), 0U);
 }
 
+// Offline there are no leaderboards to open: the button says why instead.
+TEST(StartupSceneTest, OfflineTheLeaderboardsButtonShowsTheNoInternetPopup) {
+    pt::testing::StartupRig rig;
+    rig.Boot({"adConsentAsked=1"}, /*offline=*/true);
+    ASSERT_TRUE(rig.RunToMainScene());
+    rig.app->RunFrames(2);
+    engine::Node* button = engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/Stage/Leaderboards");
+    ASSERT_NE(button, nullptr);
+    const glm::vec2 at = button->GetComponent<engine::UiRect>()->InputPixels();
+    engine::Input::InjectPointerDown(at);
+    rig.app->Frame();
+    engine::Input::InjectPointerUp(at);
+    rig.app->RunFrames(2);
+    // (the popup headers clash with a name the rig's TLS headers declare, so by path)
+    engine::Node* popups = engine::Scenes::FindNode("PopupsController/Popups");
+    ASSERT_NE(popups, nullptr);
+    ASSERT_GT(popups->ChildCount(), 0U);
+    EXPECT_EQ(popups->Child(popups->ChildCount() - 1).Name(), "OkayPopup");
+}
+
 // Each game is reached through the carousel: its card is tapped to the middle, then tapped to play.
 TEST(StartupSceneTest, EachGamesCardRemembersTheGameAndLoadsItsScene) {
     const std::string selector = "Canvas/Safe/Screens/MainScreen/Games/GameSelector/";

@@ -10,6 +10,17 @@
 
 namespace {
 
+// Presses the node at `path`, releases it a frame later, then runs `after` frames.
+void TapPath(pt::testing::StartupRig& rig, const std::string& path, int after) {
+    engine::Node* node = engine::Scenes::FindNode(path);
+    ASSERT_NE(node, nullptr) << path;
+    const glm::vec2 at = node->GetComponent<engine::UiRect>()->InputPixels();
+    engine::Input::InjectPointerDown(at);
+    rig.app->Frame();
+    engine::Input::InjectPointerUp(at);
+    rig.app->RunFrames(static_cast<std::uint64_t>(after));
+}
+
 std::string LabelText(std::string_view path) {
     engine::Node* node = engine::Scenes::FindNode(path);
     return node != nullptr && node->GetComponent<engine::Label>() ? node->GetComponent<engine::Label>()->Text() : "<none>";
@@ -27,13 +38,7 @@ TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
     PlayerSavesResource::UserDataManager::AddCoin(1);
     EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "1");
 
-    engine::Node* button = engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/Player/Gallery");
-    ASSERT_NE(button, nullptr);
-    const glm::vec2 at = button->GetComponent<engine::UiRect>()->InputPixels();
-    engine::Input::InjectPointerDown(at);
-    rig.app->Frame();
-    engine::Input::InjectPointerUp(at);
-    rig.app->RunFrames(2);
+    TapPath(rig, "Canvas/Safe/Screens/MainScreen/Player/Gallery", 2);
     EXPECT_EQ(engine::Scenes::Active().Name(), engine::kGalleryScene);
 
     engine::Input::InjectKeyPress(engine::Key::Escape);
@@ -47,13 +52,7 @@ TEST(StartupSceneTest, OfflineTheLeaderboardsButtonShowsTheNoInternetPopup) {
     rig.Boot({"adConsentAsked=1"}, /*offline=*/true);
     ASSERT_TRUE(rig.RunToMainScene());
     rig.app->RunFrames(2);
-    engine::Node* button = engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/Stage/Leaderboards");
-    ASSERT_NE(button, nullptr);
-    const glm::vec2 at = button->GetComponent<engine::UiRect>()->InputPixels();
-    engine::Input::InjectPointerDown(at);
-    rig.app->Frame();
-    engine::Input::InjectPointerUp(at);
-    rig.app->RunFrames(2);
+    TapPath(rig, "Canvas/Safe/Screens/MainScreen/Stage/Leaderboards", 2);
     // (the popup headers clash with a name the rig's TLS headers declare, so by path)
     engine::Node* popups = engine::Scenes::FindNode("PopupsController/Popups");
     ASSERT_NE(popups, nullptr);
@@ -75,15 +74,7 @@ TEST(StartupSceneTest, EachGamesCardRemembersTheGameAndLoadsItsScene) {
         ASSERT_TRUE(rig.RunToMainScene());
         rig.app->RunFrames(2);
         const std::string card = std::string(ToString(c.game)) + "Card";
-        auto tap = [&](const std::string& path) {
-            engine::Node* node = engine::Scenes::FindNode(path);
-            ASSERT_NE(node, nullptr) << path;
-            const glm::vec2 at = node->GetComponent<engine::UiRect>()->InputPixels();
-            engine::Input::InjectPointerDown(at);
-            rig.app->Frame();
-            engine::Input::InjectPointerUp(at);
-            rig.app->RunFrames(30);
-        };
+        auto tap = [&](const std::string& path) { TapPath(rig, path, 30); };  // 30: the slide is home
         if (std::string(c.slot) != "Selected") tap(selector + c.slot + "/" + card);
         EXPECT_EQ(PlayerSavesResource::UserDataManager::UserSelectedGame(), c.game);
         tap(selector + "Selected/" + card);

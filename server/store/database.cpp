@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <random>
+#include <thread>
 
 #include "common/time.h"
 #include "server/store/postgres.h"
@@ -12,7 +14,9 @@ namespace pt::server::store {
 namespace {
 
 // Attempts of one batch that conflicts with other processes' transactions.
-constexpr int kMaxAttempts = 8;
+// Two processes writing one record can lose several conflicts in a row on a loaded machine; a
+// growing, jittered pause lets them fall out of step before a write is given up.
+constexpr int kMaxAttempts = 32;
 
 // Held by the one process of a store only it uses.
 class SoleLock : public JobLock {
@@ -186,7 +190,9 @@ void Database::CommitBatch(std::vector<std::unique_ptr<Job>>& batch) {
         if (outcome == Outcome::Conflict) {
             // Another process's transaction won a conflict: start over on a fresh snapshot.
             ++conflicts;
-            std::this_thread::sleep_for(std::chrono::milliseconds(conflicts));
+            thread_local std::minstd_rand jitter{std::random_device{}()};
+            const int pauseMs = std::min(conflicts, 10) + static_cast<int>(jitter() % static_cast<unsigned>(conflicts + 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
         // A job failed where savepoints are dear: the others run again without it.
     }

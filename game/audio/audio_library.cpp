@@ -56,27 +56,37 @@ void AudioLibrary::Init(SFXManager* sfx, MusicManager* music, VoiceManager* voic
 }
 
 engine::Routine AudioLibrary::Preload(ELanguage selectedLanguage) {
-    // One clip at a time, in ascending order; each waits for its worker while frames go on.
+    // Every load starts at once, side by side on the workers, and the clips are stored in ascending
+    // order as they are awaited: one at a time, a frame or more each, took over a second of a
+    // windowed start-up.
+    std::vector<std::pair<SfxClipName, engine::Task<engine::ClipPtr>>> effects;
     for (const auto& [name, text] : kSfxClipNames) {
         if (_sfxClipsLibrary.contains(name)) {
             continue;
         }
         if (auto load = StartLoad(SfxPath(name), text)) {
-            if (engine::ClipPtr clip = co_await *load) {
-                _sfxClipsLibrary[name] = std::move(clip);
-            }
+            effects.emplace_back(name, std::move(*load));
         }
     }
+    std::vector<std::pair<EVoiceClipName, engine::Task<engine::ClipPtr>>> voices;
     if (selectedLanguage != ELanguage::None) {
         for (const auto& [name, text] : kVoiceClipNames) {
             if (_voiceClipsLibrary.contains(name)) {
                 continue;
             }
             if (auto load = StartLoad(VoicePath(kVoiceLanguage, name), text)) {
-                if (engine::ClipPtr clip = co_await *load) {
-                    _voiceClipsLibrary[name] = std::move(clip);
-                }
+                voices.emplace_back(name, std::move(*load));
             }
+        }
+    }
+    for (auto& [name, load] : effects) {
+        if (engine::ClipPtr clip = co_await load) {
+            _sfxClipsLibrary[name] = std::move(clip);
+        }
+    }
+    for (auto& [name, load] : voices) {
+        if (engine::ClipPtr clip = co_await load) {
+            _voiceClipsLibrary[name] = std::move(clip);
         }
     }
     // Music is loaded when a track starts; decoding a loop takes tens of milliseconds, a visible

@@ -2,6 +2,7 @@
 
 #include "game/ui/popups/end_of_game_templates.h"
 #include "game/ui/popups/okay_popup.h"
+#include "game/ui/popups/splash_popup.h"
 #include "game/ui/resources_loader.h"
 
 #include "engine/storage/resources.h"
@@ -10,6 +11,7 @@ namespace UI::Popups {
 
 void RegisterPopupTemplates() {
     engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(OkayPopup::PopupKey), OkayPopup::BuildTemplate);
+    engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(SplashPopup::PopupKey), SplashPopup::BuildTemplate);
     RegisterEndOfGamePopupTemplates();
 }
 

@@ -74,11 +74,11 @@ public:
     }
 
 private:
+    // Starts the fade on the popup's own routine and returns: the initializer goes at once, so a
+    // player who leaves the menu before the fade is over comes back through a start-up that runs.
     static engine::Routine CloseSplash(engine::Ref<UI::Popups::SplashPopup> popup) {
-        if (!popup) co_return;
-        const engine::Routine fade = popup->FadeOut({});
-        co_await fade;
-        if (popup) popup->Close();
+        if (popup) popup->CloseAsync();
+        co_return;
     }
 
     static engine::Routine LoadMainScene() {

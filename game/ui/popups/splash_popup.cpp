@@ -24,7 +24,9 @@ SplashPopup::SplashPopup(engine::RawImage& video, float duration) : _video(video
 engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
     engine::Node& root = parent.AddChild(std::string(PopupKey));
     root.AddComponent<engine::UiRect>().Stretch();
-    root.AddComponent<engine::Group>();
+    // A cover with nothing to press: taps go through to the menu loading beneath it, so nobody (a
+    // player, a bot) waits on the clip or the fade before the menu answers.
+    root.AddComponent<engine::Group>().SetBlocksRaycasts(false);
 
     // The bottom band stays open: the start-up scene's loading bar sits there.
     engine::Node& panel = root.AddChild("Panel");

@@ -1,7 +1,8 @@
 #pragma once
 // The branded cover of start-up: the game's name card over a full-screen panel, with the loading bar
 // of the start-up scene still showing beneath it, and the publisher clip played on top of it first.
-// The login sequence closes it through FadeOut once the main scene is in.
+// The login sequence closes it through FadeOut once the main scene is in. It takes no taps: they go
+// through to the menu beneath.
 //
 //   auto& splash = PopupsController::Instance().Show<SplashPopup>();
 //   splash.PlayVideo(clip, volume);

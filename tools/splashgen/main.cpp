@@ -30,6 +30,10 @@ namespace build = engine::build;
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
+// The clip is stored at half the window's size: a quarter of the decoding and uploading per frame
+// while start-up loads beneath it, and a title card loses nothing by it.
+constexpr int kClipWidth = kWidth / 2;
+constexpr int kClipHeight = kHeight / 2;
 constexpr int kFrameRate = 24;
 constexpr int kFrames = 36;  // 1.5 s: the clip must not hold up a cold start
 constexpr int kSampleRate = 44100;
@@ -62,6 +66,23 @@ TitleCard BuildTitleCard(engine::Scene& scene) {
     title.underline = line.GetComponent<engine::UiRect>();
     build::Rounded(line, 10.0f, Rgb(0xff7a6e));
     return title;
+}
+
+// 2x2 box filter, channel by channel.
+void HalveInto(const engine::Bitmap& picture, std::uint32_t* out) {
+    for (int y = 0; y < kClipHeight; ++y) {
+        for (int x = 0; x < kClipWidth; ++x) {
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += (picture.pixels[static_cast<std::size_t>((2 * y + dy) * kWidth + 2 * x + dx)] >> shift) & 0xffu;
+                pixel |= ((sum + 2) / 4) << shift;
+            }
+            out[y * kClipWidth + x] = pixel;
+        }
+    }
 }
 
 float Ease(float t) { return 1.0f - std::pow(1.0f - std::clamp(t, 0.0f, 1.0f), 3.0f); }
@@ -128,10 +149,8 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("the offscreen window gave no picture of 540x960");
             pictures.push_back(std::move(*picture));
         }
-        engine::VideoTrack track{.width = kWidth, .height = kHeight, .frameRate = kFrameRate, .frameCount = kFrames};
-        track.drawFrame = [&](int index, std::uint32_t* rgba) {
-            std::copy(pictures[index].pixels.begin(), pictures[index].pixels.end(), rgba);
-        };
+        engine::VideoTrack track{.width = kClipWidth, .height = kClipHeight, .frameRate = kFrameRate, .frameCount = kFrames};
+        track.drawFrame = [&](int index, std::uint32_t* rgba) { HalveInto(pictures[static_cast<std::size_t>(index)], rgba); };
         track.sampleRate = kSampleRate;
         track.samples = Chime();
         std::filesystem::create_directories(out / "Video");

@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
@@ -62,6 +63,18 @@ engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
 }
 
 void SplashPopup::Start() { _canvasGroup = GetNode().GetComponent<engine::Group>(); }
+
+// The clip keeps its shape on any window: fitted inside it, the rest of the screen in its backdrop.
+void SplashPopup::Update() {
+    if (!VideoPlaying() || !_video->GetTexture()) return;
+    const glm::vec2 screen = engine::Screen::Size();
+    const glm::vec2 clip = _video->GetTexture()->Size();
+    if (screen.x <= 0.0f || screen.y <= 0.0f || clip.y <= 0.0f) return;
+    const float widthShare = std::min(1.0f, (clip.x / clip.y) / (screen.x / screen.y));
+    const float heightShare = std::min(1.0f, (screen.x / screen.y) / (clip.x / clip.y));
+    _video->GetNode().GetComponent<engine::UiRect>()->SetAnchors({0.5f - widthShare / 2, 0.5f - heightShare / 2},
+                                                                 {0.5f + widthShare / 2, 0.5f + heightShare / 2});
+}
 
 float SplashPopup::Alpha() const { return _canvasGroup ? _canvasGroup->Alpha() : 1.0f; }
 

@@ -51,6 +51,7 @@ public:
     float Alpha() const;
 
     void Start() override;
+    void Update() override;
 
 private:
     engine::Ref<engine::RawImage> _video;

@@ -7,9 +7,11 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/storage/paths.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
+#include "game/audio/sfx_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/scenes/backdrop.h"
 #include "game/services/ads_manager.h"
@@ -17,6 +19,8 @@
 #include "game/startup/loading_bar.h"
 #include "game/startup/project_initializer.h"
 #include "game/startup/quality_level.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/splash_popup.h"
 #include "platform/device/device_figures.h"
 
 #include <string>
@@ -28,10 +32,27 @@ using engine::Node;
 using engine::Rgb;
 namespace build = engine::build;
 
-// Chooses the quality before the first frame, then starts the login sequence on the first one.
+// The publisher clip, then the branded cover. Both live on the splash popup, which outlasts the
+// start-up scene: the clip plays while the login runs beneath it, so a cold start waits for neither.
+class SplashScreenPlayer final : public engine::Component {
+public:
+    static std::filesystem::path Clip() { return engine::Paths::GeneratedAssetsDir() / "Video" / "PublisherSplash.mkv"; }
+
+    UI::Popups::SplashPopup& ZanbrelLogo() {
+        return UI::Popups::PopupsController::Instance().Show<UI::Popups::SplashPopup>();
+    }
+    void TarvexLogo(UI::Popups::SplashPopup& popup) {
+        const Audio::SFXManager* sfx = Audio::SoundManager::Sfx();
+        popup.PlayVideo(Clip(), sfx ? sfx->Volume() : 1.0f);
+    }
+};
+
+// Chooses the quality before the first frame, then starts the splash and the login sequence on the
+// first one.
 class InitSceneInitialiseController final : public engine::Component {
 public:
-    explicit InitSceneInitialiseController(ProjectInitializer& projectInitializer) : _projectInitializer(projectInitializer) {}
+    InitSceneInitialiseController(SplashScreenPlayer& splashScreenPlayer, ProjectInitializer& projectInitializer)
+        : _splashScreenPlayer(splashScreenPlayer), _projectInitializer(projectInitializer) {}
 
     void Awake() override {
         const engine::Renderer* renderer = engine::Screen::CurrentRenderer();
@@ -43,16 +64,29 @@ public:
     void Start() override {
         engine::log::Info("[Startup] Start-up scene ready");
         if (!_projectInitializer) return;
-        // The splash video and popup come with the menus; until then nothing covers the bar.
-        _projectInitializer->Initialize({}, [] { return LoadMainScene(); });
+        ProjectInitializer::RoutineFactory closeSplash;
+        if (_splashScreenPlayer) {
+            UI::Popups::SplashPopup& splash = _splashScreenPlayer->ZanbrelLogo();
+            _splashScreenPlayer->TarvexLogo(splash);
+            closeSplash = [popup = engine::Ref<UI::Popups::SplashPopup>(splash)] { return CloseSplash(popup); };
+        }
+        _projectInitializer->Initialize(std::move(closeSplash), [] { return LoadMainScene(); });
     }
 
 private:
+    // Starts the fade on the popup's own routine and returns: the initializer goes at once, so a
+    // player who leaves the menu before the fade is over comes back through a start-up that runs.
+    static engine::Routine CloseSplash(engine::Ref<UI::Popups::SplashPopup> popup) {
+        if (popup) popup->CloseAsync();
+        co_return;
+    }
+
     static engine::Routine LoadMainScene() {
         engine::Scenes::Load("MainScene");
         co_await engine::Wait::Until([] { return engine::Scenes::Active().Name() == "MainScene"; });
     }
 
+    engine::Ref<SplashScreenPlayer> _splashScreenPlayer;
     engine::Ref<ProjectInitializer> _projectInitializer;
 };
 
@@ -92,7 +126,8 @@ void BuildStartupScene(engine::Scene& scene) {
     connection.AddComponent<NRReachability>();
     connection.AddComponent<ConnectionWorker>();
     auto& initializer = scene.CreateNode("ProjectInitializer").AddComponent<ProjectInitializer>(engine::Ref<LoadingBar>(bar));
-    scene.CreateNode("Startup").AddComponent<InitSceneInitialiseController>(initializer);
+    auto& splash = scene.CreateNode("SplashScreenPlayer").AddComponent<SplashScreenPlayer>();
+    scene.CreateNode("Startup").AddComponent<InitSceneInitialiseController>(splash, initializer);
 }
 
 }  // namespace scenes

@@ -5,6 +5,7 @@
 #include "game/ui/popups/okay_popup.h"
 #include "game/ui/popups/rate_us_popup.h"
 #include "game/ui/popups/settings_popup.h"
+#include "game/ui/popups/splash_popup.h"
 #include "game/ui/resources_loader.h"
 
 #include "engine/storage/resources.h"
@@ -13,6 +14,7 @@ namespace UI::Popups {
 
 void RegisterPopupTemplates() {
     engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(OkayPopup::PopupKey), OkayPopup::BuildTemplate);
+    engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(SplashPopup::PopupKey), SplashPopup::BuildTemplate);
     RegisterEndOfGamePopupTemplates();
     engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(SettingsPopup::PopupKey), SettingsPopup::BuildTemplate);
     engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(RateUsPopup::PopupKey), RateUsPopup::BuildTemplate);

@@ -1,0 +1,115 @@
+#include "game/ui/popups/splash_popup.h"
+
+#include "game/ui/ui_palette.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/node.h"
+#include "engine/core/time.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/ui_build.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/video/video_player.h"
+
+#include <algorithm>
+#include <string>
+
+namespace UI::Popups {
+
+namespace build = engine::build;
+
+SplashPopup::SplashPopup(engine::RawImage& video, float duration) : _video(video), _duration(duration) {}
+
+engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
+    engine::Node& root = parent.AddChild(std::string(PopupKey));
+    root.AddComponent<engine::UiRect>().Stretch();
+    // A cover with nothing to press: taps go through to the menu loading beneath it, so nobody (a
+    // player, a bot) waits on the clip or the fade before the menu answers.
+    root.AddComponent<engine::Group>().SetBlocksRaycasts(false);
+
+    // The bottom band stays open: the start-up scene's loading bar sits there.
+    engine::Node& panel = root.AddChild("Panel");
+    panel.AddComponent<engine::UiRect>().Stretch({0.0f, 470.0f, 0.0f, 0.0f});
+    panel.AddComponent<engine::Image>().SetColor(Palette::kLilac);
+
+    engine::Node& card = panel.AddChild("Card");
+    card.AddComponent<engine::UiRect>().Place({0.5f, 0.55f}, {880.0f, 620.0f});
+    build::Rounded(card, 72.0f, Palette::kPanel);
+    build::Text(build::Box(card, "Name", {40, 380, 840, 540}), "Pocket Trio", 120.0f, Palette::kInk,
+                engine::FontFace::Bold, engine::HAlign::Center);
+    build::Text(build::Box(card, "Tagline", {40, 80, 840, 150}), "Run · StackJump · FutureTwist", 46.0f,
+                Palette::kMuted, engine::FontFace::Regular, engine::HAlign::Center);
+    // One dot per mini-game.
+    const engine::Color dots[] = {Palette::kCoral, Palette::kSky, Palette::kMint};
+    for (int i = 0; i < 3; ++i) {
+        const float left = 215.0f + 170.0f * static_cast<float>(i);
+        build::Rounded(build::Box(card, "Dot" + std::to_string(i + 1), {left, 200, left + 110, 310}), 55.0f, dots[i]);
+    }
+
+    // The publisher clip, over everything, until it ends.
+    engine::Node& video = root.AddChild("Video");
+    video.AddComponent<engine::UiRect>().Stretch();
+    video.AddComponent<engine::Image>().SetColor(engine::Rgb(0x241f3d));
+    engine::Node& picture = video.AddChild("Picture");
+    picture.AddComponent<engine::UiRect>().Stretch();
+    auto& raw = picture.AddComponent<engine::RawImage>();
+    video.AddComponent<engine::AudioSource>();
+    video.SetActive(false);
+
+    root.AddComponent<SplashPopup>(raw, 0.6f);
+    return root;
+}
+
+void SplashPopup::Start() { _canvasGroup = GetNode().GetComponent<engine::Group>(); }
+
+// The clip keeps its shape on any window: fitted inside it, the rest of the screen in its backdrop.
+void SplashPopup::Update() {
+    if (!VideoPlaying() || !_video->GetTexture()) return;
+    const glm::vec2 screen = engine::Screen::Size();
+    const glm::vec2 clip = _video->GetTexture()->Size();
+    if (screen.x <= 0.0f || screen.y <= 0.0f || clip.y <= 0.0f) return;
+    const float widthShare = std::min(1.0f, (clip.x / clip.y) / (screen.x / screen.y));
+    const float heightShare = std::min(1.0f, (screen.x / screen.y) / (clip.x / clip.y));
+    _video->GetNode().GetComponent<engine::UiRect>()->SetAnchors({0.5f - widthShare / 2, 0.5f - heightShare / 2},
+                                                                 {0.5f + widthShare / 2, 0.5f + heightShare / 2});
+}
+
+float SplashPopup::Alpha() const { return _canvasGroup ? _canvasGroup->Alpha() : 1.0f; }
+
+void SplashPopup::PlayVideo(const std::filesystem::path& clip, float volume) {
+    if (!_video || _player) return;
+    engine::Node& video = *_video->GetNode().Parent();
+    auto& player = video.AddComponent<engine::VideoPlayer>(clip);
+    _player = player;
+    if (!player.Prepare()) return;
+    _video->SetTexture(player.GetTexture());
+    if (auto* source = video.GetComponent<engine::AudioSource>()) source->SetVolume(volume);
+    player.onFinished = [this] {
+        if (_video) _video->GetNode().Parent()->SetActive(false);
+    };
+    video.SetActive(true);
+    player.Play();
+}
+
+bool SplashPopup::VideoPlaying() const { return _player && _player->IsPlaying(); }
+
+engine::Routine SplashPopup::FadeOut(std::function<void()> onComplete) {
+    while (VideoPlaying()) co_await engine::Wait::NextFrame();
+    for (float elapsed = 0.0f; _duration > elapsed;) {
+        if (_canvasGroup) _canvasGroup->SetAlpha(1.0f - elapsed / _duration);
+        elapsed += engine::Time::UnscaledDeltaTime();
+        co_await engine::Wait::NextFrame();
+    }
+    if (_canvasGroup) _canvasGroup->SetAlpha(0.0f);
+    if (onComplete) onComplete();
+}
+
+void SplashPopup::CloseAsync() {
+    if (_closing) return;
+    _closing = true;
+    StartRoutine(FadeOut([this] { Close(); }));
+}
+
+}  // namespace UI::Popups

@@ -1,0 +1,64 @@
+#pragma once
+// The branded cover of start-up: the game's name card over a full-screen panel, with the loading bar
+// of the start-up scene still showing beneath it, and the publisher clip played on top of it first.
+// The login sequence closes it through FadeOut once the main scene is in. It takes no taps: they go
+// through to the menu beneath.
+//
+//   auto& splash = PopupsController::Instance().Show<SplashPopup>();
+//   splash.PlayVideo(clip, volume);
+//   initializer.Initialize([&] { return splash.FadeOut([&] { splash.Close(); }); }, ...);
+//
+// The fade runs on the unscaled frame clock: headless, it takes frames, not real time.
+
+#include "game/ui/popups/base_popup.h"
+
+#include "engine/core/object.h"
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace engine {
+class Group;
+class Node;
+class RawImage;
+class VideoPlayer;
+}  // namespace engine
+
+namespace UI::Popups {
+
+class SplashPopup final : public BasePopup {
+public:
+    static constexpr std::string_view PopupKey = "SplashPopup";
+
+    explicit SplashPopup(engine::RawImage& video, float duration = 5.0f);
+
+    static engine::Node& BuildTemplate(engine::Node& parent);
+
+    // Plays `clip` once over the card, its sound at `volume`; a clip that cannot be played is logged
+    // and the card shows at once.
+    void PlayVideo(const std::filesystem::path& clip, float volume);
+    // True while the clip is on screen.
+    bool VideoPlaying() const;
+
+    // Waits for the clip to end, then takes the popup's transparency from 1 to 0 over `_duration`
+    // seconds, then calls `onComplete` (if set).
+    engine::Routine FadeOut(std::function<void()> onComplete);
+    // The fade, then the close.
+    void CloseAsync() override;
+
+    float Duration() const { return _duration; }
+    float Alpha() const;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::Ref<engine::RawImage> _video;
+    engine::Ref<engine::VideoPlayer> _player;
+    engine::Ref<engine::Group> _canvasGroup;  // fetched in Start
+    float _duration;
+    bool _closing = false;
+};
+
+}  // namespace UI::Popups

@@ -170,14 +170,14 @@ void AddSpikes(Node& block, std::size_t side) {
     }
 }
 
-struct BlockSpec {
+struct BlockLayout {
     bool canSpawn = false;
     bool coins = false;
     int spikesSide = -1;
 };
 
 // One platform block of a chunk, at block index `index` along the chunk.
-BlocksManager& BuildBlock(Node& chunk, int index, const BlockSpec& spec) {
+BlocksManager& BuildBlock(Node& chunk, int index, const BlockLayout& layout) {
     Node& block = chunk.AddChild(fmt::format("Block{}", index));
     block.SetLocalPosition({0.0f, 0.0f, kHalfBlock + kBlockSize * static_cast<float>(index)});
     block.AddComponent<engine::Collider>(engine::BoxColliderDef{.size = glm::vec3(kBlockSize), .trigger = true});
@@ -197,28 +197,28 @@ BlocksManager& BuildBlock(Node& chunk, int index, const BlockSpec& spec) {
     auto& move = block.AddComponent<BlockMove>(
         BlockMove::Def{.moveBackDistance = 0.3f, .moveBackTime = 0.3f, .moveDownDistance = 7.0f, .moveDownTime = 1.4f});
     auto& spawner = block.AddComponent<ObstacleSpawnManager>(spawners, &container);
-    if (spec.coins) {
+    if (layout.coins) {
         AddCoin(block, -0.45f);
         AddCoin(block, 0.45f);
     }
-    if (spec.spikesSide >= 0) {
-        AddSpikes(block, static_cast<std::size_t>(spec.spikesSide));
+    if (layout.spikesSide >= 0) {
+        AddSpikes(block, static_cast<std::size_t>(layout.spikesSide));
     }
-    return block.AddComponent<BlocksManager>(spec.canSpawn, &spawner, &container, &move);
+    return block.AddComponent<BlocksManager>(layout.canSpawn, &spawner, &container, &move);
 }
 
-Node& BuildChunk(Node& parent, std::string name, const std::array<BlockSpec, kBlocksPerChunk>& specs) {
+Node& BuildChunk(Node& parent, std::string name, const std::array<BlockLayout, kBlocksPerChunk>& layouts) {
     Node& chunk = parent.AddChild(std::move(name));
     std::vector<BlocksManager*> blocks;
     for (int i = 0; i < kBlocksPerChunk; ++i) {
-        blocks.push_back(&BuildBlock(chunk, i, specs[static_cast<std::size_t>(i)]));
+        blocks.push_back(&BuildBlock(chunk, i, layouts[static_cast<std::size_t>(i)]));
     }
     chunk.AddComponent<ChunkController>(ChunkController::Def{.rotateTime = kRotateTime}, blocks);
     return chunk;
 }
 
 // The generated track's chunk templates: a breather block first, then blocks that may get walls.
-const std::array<std::array<BlockSpec, kBlocksPerChunk>, 3> kChunkTemplates = {{
+const std::array<std::array<BlockLayout, kBlocksPerChunk>, 3> kChunkTemplates = {{
     {{{}, {.canSpawn = true}, {.canSpawn = true}, {.canSpawn = true}}},
     {{{.coins = true}, {.canSpawn = true}, {.coins = true}, {.canSpawn = true}}},
     {{{}, {.canSpawn = true}, {.coins = true}, {.canSpawn = true, .spikesSide = 2}}},
@@ -258,12 +258,12 @@ const std::vector<float> kTutorialObjectives = {6.0f, 8.0f, 0.5f, 15.5f, 0.5f, 1
 std::vector<ChunkController*> BuildTutorialTrack(Node& content) {
     std::vector<ChunkController*> chunks;
     for (int c = 0; c < 6; ++c) {
-        std::array<BlockSpec, kBlocksPerChunk> specs{};
+        std::array<BlockLayout, kBlocksPerChunk> layouts{};
         if (c == 1 || c == 3) {
-            specs[1].coins = true;
-            specs[2].coins = true;
+            layouts[1].coins = true;
+            layouts[2].coins = true;
         }
-        Node& chunk = BuildChunk(content, fmt::format("TutorialChunk{}", c), specs);
+        Node& chunk = BuildChunk(content, fmt::format("TutorialChunk{}", c), layouts);
         chunk.SetLocalPosition({0.0f, 0.0f, kChunkLength * static_cast<float>(c)});
         Node& first = *chunk.Find("Block0");
         if (c == 2) {

@@ -174,6 +174,7 @@ EggOpeningData UserEggsManager::SpeedUpProgress(int slotId) {
     EggOpeningData data = GetEggOpeningData(slotId);
     data.SkippedTimeInSeconds += ConfigManager::DefaultConfig().SecondsOfReduceTheHatchTimeByAds;
     UserPreferenceSavesManager::SaveEggOpeningData(slotId, data);
+    OnSlotSpeedUp.Raise(slotId);
     return data;
 }
 

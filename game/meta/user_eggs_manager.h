@@ -18,6 +18,8 @@ public:
 
     static inline engine::Event<int, EEggState> OnSlotChange;
     static inline engine::Event<> OnLockBuyNewCharacterEvent;
+    // A speed-up moved the slot's ready time (its state changes only when the panel sees it hatched).
+    static inline engine::Event<int> OnSlotSpeedUp;
 
     // Reads the slot states from the save; a list that is not four long is made four long (missing
     // slots empty) with a warning.

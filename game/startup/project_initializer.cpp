@@ -19,6 +19,7 @@
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
 #include "game/meta/user_eggs_manager.h"
+#include "game/services/local_notifications_runner.h"
 
 #include <cstdlib>
 
@@ -107,6 +108,7 @@ engine::Task<void> ProjectInitializer::Run() {
     SetLanguage();
     UserEggsManager::Initialise();
     CharacterContainerManager::Initialise();
+    LocalNotifications::LocalNotificationsRunner::Start();
     _postInitialisation = StartRoutine(PostInitialisation());
     CloudServices::SessionBegan();
     engine::log::Info("[Login] Complete!");

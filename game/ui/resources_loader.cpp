@@ -22,6 +22,14 @@ std::string_view LanguageName(ELanguage language) {
     return name;
 }
 
+std::string_view NotificationName(LocalNotifications::ENotification notification) {
+    const std::string_view name = LocalNotifications::ToString(notification);
+    if (name == "Unknown") {
+        throw std::out_of_range(fmt::format("ENotification {} is out of range", static_cast<int>(notification)));
+    }
+    return name;
+}
+
 // A JSON asset, nothing when there is no such file; a broken file throws.
 std::optional<nlohmann::ordered_json> OptionalJson(const std::string& path) {
     engine::JsonAsset asset = engine::Resources::LoadJson(path);
@@ -95,8 +103,8 @@ std::string ResourcesLoader::LanguagePhraseDataPath(ELanguage language) {
     return fmt::format("LocalisationData/{}PhraseData", LanguageName(language));
 }
 
-std::string ResourcesLoader::NotificationDataPath(std::string_view notification, ELanguage language) {
-    return fmt::format("Notification/{}/{}", LanguageName(language), notification);
+std::string ResourcesLoader::NotificationDataPath(LocalNotifications::ENotification notification, ELanguage language) {
+    return fmt::format("Notification/{}/{}", LanguageName(language), NotificationName(notification));
 }
 
 std::optional<std::string> ResourcesLoader::LoadPopup(std::string_view key) {
@@ -152,10 +160,12 @@ std::optional<nlohmann::ordered_json> ResourcesLoader::GetLanguagePhraseData(ELa
     return OptionalJson(LanguagePhraseDataPath(language));
 }
 
-nlohmann::ordered_json ResourcesLoader::GetNotificationData(std::string_view notification, ELanguage language) {
-    std::optional<nlohmann::ordered_json> data = OptionalJson(NotificationDataPath(notification, language));
+LocalNotifications::NotificationData ResourcesLoader::GetNotificationData(LocalNotifications::ENotification notification,
+                                                                         ELanguage language) {
+    const std::optional<nlohmann::ordered_json> data = OptionalJson(NotificationDataPath(notification, language));
     if (!data) {
-        throw std::runtime_error(fmt::format("Notification {}/{} does not exist", LanguageName(language), notification));
+        throw std::runtime_error(
+            fmt::format("Notification {}/{} does not exist", LanguageName(language), NotificationName(notification)));
     }
-    return std::move(*data);
+    return LocalNotifications::NotificationData::FromJson(*data);
 }

@@ -10,6 +10,7 @@
 // Clip names are the names of the sound enumerations (SfxClipName, MusicClipName, EVoiceClipName);
 // the audio code passes ToString(value). Main thread, except what the Async loads do on a worker.
 
+#include "game/services/notification_data.h"
 #include "game/shared/types.h"
 
 #include "engine/audio/audio_clip.h"
@@ -49,8 +50,9 @@ public:
     // "LocalisationData/{language}PhraseData", or nothing.
     static std::optional<nlohmann::ordered_json> GetLanguagePhraseData(ELanguage language);
     // "Notification/{language}/{notification}"; throws "Notification {language}/{notification} does
-    // not exist".
-    static nlohmann::ordered_json GetNotificationData(std::string_view notification, ELanguage language);
+    // not exist", and std::runtime_error for a text without its title or body.
+    static LocalNotifications::NotificationData GetNotificationData(LocalNotifications::ENotification notification,
+                                                                    ELanguage language);
 
     // The paths themselves, for the code that lists or preloads them.
     static std::string PopupPath(std::string_view key);
@@ -58,5 +60,5 @@ public:
     static std::string VoiceClipPath(std::string_view clipName, ELanguage language);
     static std::string CharacterMaterialPath(int id, std::string_view name);
     static std::string LanguagePhraseDataPath(ELanguage language);
-    static std::string NotificationDataPath(std::string_view notification, ELanguage language);
+    static std::string NotificationDataPath(LocalNotifications::ENotification notification, ELanguage language);
 };

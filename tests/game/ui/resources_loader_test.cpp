@@ -74,7 +74,8 @@ TEST(ResourcesLoaderPathsTest, EveryPathIsFormedWithTheNamesOfItsValues) {
              Case{ResourcesLoader::ClipPath(ResourcesLoader::ClipKind::Music, "Menu"), "Audio/Music/Menu"},
              Case{ResourcesLoader::VoiceClipPath("LetsGo", ELanguage::Spanish), "Audio/Voice/Spanish/LetsGo"},
              Case{ResourcesLoader::LanguagePhraseDataPath(ELanguage::English), "LocalisationData/EnglishPhraseData"},
-             Case{ResourcesLoader::NotificationDataPath("EggReady", ELanguage::Spanish), "Notification/Spanish/EggReady"},
+             Case{ResourcesLoader::NotificationDataPath(LocalNotifications::ENotification::EggReady1, ELanguage::Spanish),
+                  "Notification/Spanish/EggReady1"},
          }) {
         EXPECT_EQ(c.path, c.expected);
     }
@@ -101,8 +102,8 @@ TEST_F(ResourcesLoaderTest, AMissingVoiceClipOrNotificationIsAnError) {
     };
     for (const Case& c : {
              Case{"voice", [] { ResourcesLoader::GetVoiceClip("LetsGo", ELanguage::Spanish); }, "Audio clip Spanish/LetsGo does not exist"},
-             Case{"notification", [] { ResourcesLoader::GetNotificationData("EggReady", ELanguage::English); },
-                  "Notification English/EggReady does not exist"},
+             Case{"notification", [] { ResourcesLoader::GetNotificationData(LocalNotifications::ENotification::ComeBack2, ELanguage::English); },
+                  "Notification English/ComeBack2 does not exist"},
          }) {
         SCOPED_TRACE(c.name);
         try {
@@ -119,7 +120,7 @@ TEST_F(ResourcesLoaderTest, FoundResourcesLoadAndABrokenFileIsAnErrorNamingIt) {
     Write("CharactersData/Bunny.json", R"({"Id": 1})");
     Write("CharactersData/Materials/1.BunnyMaterial.json", R"({"Color": "#ffffff"})");
     Write("LocalisationData/SpanishPhraseData.json", R"({"Language": 3})");
-    Write("Notification/Spanish/EggReady.json", R"({"Title": "¡Listo!"})");
+    Write("Notification/Spanish/EggReady1.json", R"({"_title": "¡Listo!", "_body": "Ven a verlo"})");
     Write("Audio/Voice/Spanish/LetsGo.wav", Wav(2205));
     Write("Audio/SFX/ButtonPress.wav", Wav(441));
 
@@ -128,7 +129,8 @@ TEST_F(ResourcesLoaderTest, FoundResourcesLoadAndABrokenFileIsAnErrorNamingIt) {
     EXPECT_EQ(characters[0]["Id"], 1) << "in file-name order";
     EXPECT_EQ((*ResourcesLoader::LoadCharacterMaterial(1, "Bunny"))["Color"], "#ffffff");
     EXPECT_EQ((*ResourcesLoader::GetLanguagePhraseData(ELanguage::Spanish))["Language"], 3);
-    EXPECT_EQ(ResourcesLoader::GetNotificationData("EggReady", ELanguage::Spanish)["Title"], "¡Listo!");
+    EXPECT_EQ(ResourcesLoader::GetNotificationData(LocalNotifications::ENotification::EggReady1, ELanguage::Spanish).Title(),
+              "¡Listo!");
     const engine::ClipPtr voice = ResourcesLoader::GetVoiceClip("LetsGo", ELanguage::Spanish);
     ASSERT_NE(voice, nullptr);
     EXPECT_NEAR(voice->Length(), 0.1, 1e-6);

@@ -31,6 +31,17 @@ struct AppHooks {
 // A notification this close to the slot's ready time is the right one.
 constexpr auto kReadyTolerance = std::chrono::seconds(2);
 
+// The hooks run inside a purchase, a collect or the engine's pause: a notification that cannot be
+// placed (no texts for the language) is logged and must not stop what the player did half-way.
+template <typename F>
+void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        engine::log::Error("[PN] {} failed: {}", what, e.what());
+    }
+}
+
 }  // namespace
 
 void LocalNotificationsRunner::Start() {
@@ -41,14 +52,21 @@ void LocalNotificationsRunner::Start() {
     });
     AppHooks& hooks = app.Local<AppHooks>();
     if (hooks.pause.IsActive()) return;
-    hooks.pause = app.OnPause().Add([](bool paused) { ApplicationPaused(paused); });
+    hooks.pause = app.OnPause().Add([](bool paused) { Guarded("Pause hook", [paused] { ApplicationPaused(paused); }); });
     // A desktop game is closed rather than sent to the background: closing counts as leaving.
-    hooks.quit = app.OnQuit().Add([] { ApplicationPaused(true); });
-    hooks.slotChange = UserEggsManager::OnSlotChange.Add([](int slot, EEggState state) { OnSlotChange(slot, state); });
-    hooks.speedUp = UserEggsManager::OnSlotSpeedUp.Add([](int slot) { OnSlotSpeedUp(slot); });
-    WithdrawComeBack();
-    SyncEggReady();
-    PushNotificationWrapper::CheckLastNotificationIntent();
+    hooks.quit = app.OnQuit().Add([] { Guarded("Quit hook", [] { ApplicationPaused(true); }); });
+    hooks.slotChange = UserEggsManager::OnSlotChange.Add(
+        [](int slot, EEggState state) { Guarded("Egg-ready notification", [=] { OnSlotChange(slot, state); }); });
+    hooks.speedUp = UserEggsManager::OnSlotSpeedUp.Add(
+        [](int slot) { Guarded("Egg-ready notification", [slot] { OnSlotSpeedUp(slot); }); });
+    Guarded("Notifications at start", [] {
+        // What fell due while the game was closed is shown first; only a come-back still waiting is
+        // moot now that the player is back.
+        NotificationsManager::Scheduler()->DeliverDue();
+        WithdrawComeBack();
+        SyncEggReady();
+        PushNotificationWrapper::CheckLastNotificationIntent();
+    });
 }
 
 void LocalNotificationsRunner::ApplicationPaused(bool paused) {

@@ -24,8 +24,9 @@ public:
     static constexpr int kComeBackNotificationId = 100;
 
     // At start-up, once the egg slots are read: starts the scheduler (its file in the data folder),
-    // withdraws a waiting come-back notification (the player is back), brings the egg-ready ones in
-    // line with the slots and hooks the egg slots and the application's pause. Again: no effect.
+    // shows what fell due while the game was closed, withdraws a come-back notification still
+    // waiting (the player is back), brings the egg-ready ones in line with the slots and hooks the
+    // egg slots and the application's pause. Again: no effect.
     static void Start();
 
     // The pause hook: the game went to the background (true) or came back (false).

@@ -72,7 +72,8 @@ std::string PushNotificationWrapper::PendingNotificationsText() {
     std::vector<std::string> lines;
     if (const auto* scheduler = NotificationsManager::Scheduler()) {
         for (const platform::notifications::PendingNotification& n : scheduler->PendingNotifications()) {
-            lines.push_back(fmt::format("ID: {} Time: {} Scheduled: {}", n.id.value_or(-1), FormatTime(n.deliveryTime), n.scheduled));
+            lines.push_back(fmt::format("ID: {} Time: {} Scheduled: {}", n.id.value_or(-1), FormatTime(n.deliveryTime),
+                                    n.scheduled ? "True" : "False"));
         }
     }
     return fmt::format("[PN] \n{}", fmt::join(lines, "\n"));

@@ -50,14 +50,16 @@ struct DesktopPresenter::Worker {
     std::string appName;
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
-    bool answered = false;        // set by the worker before `ready`, read-only afterwards
+    bool answered = false;        // set by the worker before `ready`; others read it after `known`
     bool actions = false;         // likewise
+    std::promise<void> ready;
+    std::shared_future<void> known = ready.get_future().share();
     std::set<NotifyNotification*> shown;  // alive until the service reports them closed
     mutable std::mutex mutex;
     std::optional<int> lastActivated;     // guarded by `mutex`: set by a click, read by the main thread
     std::thread thread;
 
-    void Run(std::promise<void>& ready) {
+    void Run() {
         g_main_context_push_thread_default(context);
         notify_init(appName.c_str());
         if (GList* caps = notify_get_server_caps()) {
@@ -68,6 +70,10 @@ struct DesktopPresenter::Worker {
             g_list_free_full(caps, g_free);
         }
         ready.set_value();
+        engine::log::Info("[Notifications] Desktop notifications: {}",
+                          !answered ? "no service answered (they go to the log)"
+                          : actions ? "on, clicks reported"
+                                    : "on, the service reports no clicks");
         g_main_loop_run(loop);
         for (NotifyNotification* n : shown) g_object_unref(n);
         shown.clear();
@@ -76,6 +82,10 @@ struct DesktopPresenter::Worker {
     }
 
     void Show(const Job& job) {
+        if (!answered) {
+            LogPresenter().Present(Notification{.title = job.title, .body = job.body});
+            return;
+        }
         NotifyNotification* n = notify_notification_new(job.title.c_str(), job.body.c_str(),
                                                         job.smallIcon.empty() ? nullptr : job.smallIcon.c_str());
         notify_notification_set_hint_string(n, "desktop-entry", "com.pockettrio.game");
@@ -113,14 +123,7 @@ DesktopPresenter::DesktopPresenter(std::string appName) : _worker(std::make_uniq
     _worker->appName = std::move(appName);
     _worker->context = g_main_context_new();
     _worker->loop = g_main_loop_new(_worker->context, FALSE);
-    std::promise<void> ready;
-    std::future<void> started = ready.get_future();
-    _worker->thread = std::thread([this, &ready] { _worker->Run(ready); });
-    started.wait();
-    engine::log::Info("[Notifications] Desktop notifications: {}",
-                      !_worker->answered ? "no service answered (they go to the log)"
-                      : _worker->actions ? "on, clicks reported"
-                                         : "on, the service reports no clicks");
+    _worker->thread = std::thread([worker = _worker.get()] { worker->Run(); });
 }
 
 DesktopPresenter::~DesktopPresenter() {
@@ -136,10 +139,6 @@ DesktopPresenter::~DesktopPresenter() {
 }
 
 void DesktopPresenter::Present(const Notification& notification) {
-    if (!_worker->answered) {
-        LogPresenter().Present(notification);
-        return;
-    }
     auto job = std::make_unique<Job>(Job{_worker.get(), notification.id, notification.title, notification.body,
                                          IconFile(notification.smallIcon).value_or(std::filesystem::path()).string(),
                                          FileUri(IconFile(notification.largeIcon))});
@@ -158,7 +157,13 @@ std::optional<int> DesktopPresenter::LastActivatedId() const {
     return _worker->lastActivated;
 }
 
-bool DesktopPresenter::ServiceAnswered() const { return _worker->answered; }
-bool DesktopPresenter::SupportsActions() const { return _worker->actions; }
+bool DesktopPresenter::ServiceAnswered() const {
+    _worker->known.wait();
+    return _worker->answered;
+}
+bool DesktopPresenter::SupportsActions() const {
+    _worker->known.wait();
+    return _worker->actions;
+}
 
 }  // namespace platform::notifications

@@ -6,7 +6,8 @@
 // which also runs a GLib main loop: that loop receives the service's answers, among them the
 // "default" action a click on a notification raises. A click records the notification's id as
 // the last activated one. When the service cannot be reached a notification is written to the log
-// instead, so it is never lost silently.
+// instead (by the worker), so it is never lost silently. Nothing here waits for the bus on the
+// main thread but the two questions below.
 
 #include "platform/notifications/notification_presenter.h"
 
@@ -17,7 +18,7 @@ namespace platform::notifications {
 
 class DesktopPresenter final : public NotificationPresenter {
 public:
-    // Starts the worker and waits until it has asked the service what it supports.
+    // Starts the worker, which first asks the service what it supports.
     explicit DesktopPresenter(std::string appName);
     ~DesktopPresenter() override;
     DesktopPresenter(const DesktopPresenter&) = delete;
@@ -26,7 +27,7 @@ public:
     void Present(const Notification& notification) override;
     std::optional<int> LastActivatedId() const override;
 
-    // Whether the service answered and offers click actions (known once constructed).
+    // Whether the service answered and offers click actions; wait for the worker's first question.
     bool ServiceAnswered() const;
     bool SupportsActions() const;
 

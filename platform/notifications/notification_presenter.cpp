@@ -26,7 +26,7 @@ bool SessionBusAvailable() {
 std::shared_ptr<NotificationPresenter> MakeDefaultPresenter(std::string_view appName, bool headless) {
     // A headless run is a test or a bot: its notifications belong in its log, not on the desktop.
     if (headless || !SessionBusAvailable()) {
-        engine::log::Info("[Notifications] No session bus: notifications go to the log");
+        engine::log::Info("[Notifications] {}: notifications go to the log", headless ? "Headless" : "No session bus");
         return std::make_shared<LogPresenter>();
     }
     return std::make_shared<DesktopPresenter>(std::string(appName));

@@ -177,6 +177,21 @@ TEST_F(LocalNotificationsTest, LeavingTheWindowPlacesOneComeBackAWeekAheadAndRet
     }
 }
 
+TEST_F(LocalNotificationsTest, AFullSchedulerCreatesNothingAndNothingIsRecorded) {
+    Launch();
+    auto* scheduler = NotificationsManager::Scheduler();
+    for (int id = 1000; scheduler->CreateNotification(); ++id) {
+        scheduler->Schedule(Notification{.id = id, .deliveryTime = std::chrono::system_clock::now() + 24h});
+    }
+    const auto full = scheduler->PendingNotifications().size();
+    EXPECT_FALSE(PushNotificationWrapper::ScheduleEggReady(std::chrono::system_clock::now() + 1h, 2));
+    app->SetApplicationPaused(true);
+    EXPECT_EQ(scheduler->PendingNotifications().size(), full);
+    for (const ENotification kind : LocalNotifications::kComeBackNotifications) {
+        EXPECT_EQ(PushNotificationWrapper::ReadScheduledNotificationID(kind), -1);
+    }
+}
+
 TEST_F(LocalNotificationsTest, AnEggThatHatchedWhileTheGameWasClosedIsAnnouncedOnceAtTheNextStart) {
     // An egg a moment from hatching when the game closes.
     saves->states[3] = EEggState::InProgress;

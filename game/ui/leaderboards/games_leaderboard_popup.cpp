@@ -83,17 +83,19 @@ void GamesLeaderboardPopup::Load(std::shared_ptr<platform::games::GamesService> 
         ShowFailure();
         return;
     }
-    StartRoutine(Fetch(engine::RunOnWorker([games = std::move(games), id = std::move(leaderboardId), limit] {
+    _load = engine::RunOnWorker([games = std::move(games), id = std::move(leaderboardId), limit] {
         Board board;
         board.scores = games->LoadScores(id, limit);
         board.own = games->LoadPlayerScore(id);
         if (board.own && board.own->userName.empty()) board.own->userName = games->LocalUserName();  // "me" gives no name
         return board;
-    })));
+    });
+    StartRoutine(Fetch());
 }
 
-engine::Routine GamesLeaderboardPopup::Fetch(engine::Task<Board> load) {
-    co_await engine::Wait::Until([load] { return load.IsDone(); });
+engine::Routine GamesLeaderboardPopup::Fetch() {
+    co_await engine::Wait::Until([this] { return _load.IsDone(); });
+    const engine::Task<Board> load = _load;
     if (load.Status() != engine::TaskStatus::Succeeded) {
         try {
             (void)load.Result();

@@ -69,13 +69,16 @@ public:
     void Awake() override;
 
 private:
-    engine::Routine Fetch(engine::Task<Board> load);
+    engine::Routine Fetch();
 
     engine::Ref<engine::Label> _statusLabel;
     engine::Ref<engine::UiRect> _container;
     engine::Ref<LeaderboardsItem> _ownItem;
     engine::Ref<engine::Button> _closeButton;
     std::vector<engine::Ref<LeaderboardsItem>> _items;  // made as the reply needs them
+    // Set by Load, read by Fetch. A member, not Fetch's argument: g++ 12 handed a routine taking the
+    // task by value a board without its own entry.
+    engine::Task<Board> _load;
     engine::Subscription _close;
 };
 

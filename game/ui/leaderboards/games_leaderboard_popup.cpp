@@ -28,6 +28,19 @@ namespace build = engine::build;
 using Localisation::LocalizationManager;
 
 constexpr glm::vec2 kPanel{940.0f, 1500.0f};
+constexpr float kMargin = 40.0f;  // kept between the window and the screen's top and bottom
+
+// A strip across the window, `offset` from its top (or bottom) edge, `inset` from both sides.
+engine::Node& Edge(engine::Node& panel, std::string name, bool top, float offset, float height, float inset) {
+    engine::Node& node = panel.AddChild(std::move(name));
+    auto& rect = node.AddComponent<engine::UiRect>();
+    const float y = top ? 1.0f : 0.0f;
+    rect.SetAnchors({0.0f, y}, {1.0f, y});
+    rect.SetPivot({0.5f, y});
+    rect.SetSizeDelta({-2.0f * inset, height});
+    rect.SetAnchoredPosition({0.0f, top ? -offset : offset});
+    return node;
+}
 
 // Scores above what a row shows are shown at the row's limit rather than wrapped.
 int RowScore(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
@@ -39,15 +52,19 @@ GamesLeaderboardPopup::GamesLeaderboardPopup(const Parts& p)
 
 engine::Node& GamesLeaderboardPopup::BuildTemplate(engine::Node& parent) {
     const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), kPanel);
+    // Everything hangs from the window's top or bottom edge, so Update may shorten the window to
+    // fit a landscape screen; the shadow follows it.
+    frame.root.Find("Window/Shadow")->GetComponent<engine::UiRect>()->Stretch({6.0f, -18.0f, 6.0f, 18.0f});
     // A dark band across the top sets the service's view apart from the game's own screen.
-    build::Rounded(build::Box(frame.panel, "Band", {0, kPanel.y - 170, kPanel.x, kPanel.y}), 48.0f, engine::Rgb(0x2b2540));
-    build::Text(build::Box(frame.panel, "Title", {50, kPanel.y - 150, kPanel.x - 50, kPanel.y - 20}),
+    build::Rounded(Edge(frame.panel, "Band", true, 0.0f, 170.0f, 0.0f), 48.0f, engine::Rgb(0x2b2540));
+    build::Text(Edge(frame.panel, "Title", true, 20.0f, 130.0f, 50.0f),
                 LocalizationManager::GetPhrase(EPhrase::Leaderboards) + " \xc2\xb7 " + LocalizationManager::GetPhrase(EPhrase::AllTime),
                 56.0f, Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
-    engine::Label& status = build::Text(build::Box(frame.panel, "Status", {50, kPanel.y - 260, kPanel.x - 50, kPanel.y - 190}),
-                                        "...", 38.0f, Palette::kMuted, engine::FontFace::Regular, engine::HAlign::Center);
+    engine::Label& status = build::Text(Edge(frame.panel, "Status", true, 190.0f, 70.0f, 50.0f), "...", 38.0f, Palette::kMuted,
+                                        engine::FontFace::Regular, engine::HAlign::Center);
 
-    engine::Node& viewport = build::Box(frame.panel, "ScrollView", {30, 340, kPanel.x - 30, kPanel.y - 270});
+    engine::Node& viewport = frame.panel.AddChild("ScrollView");
+    viewport.AddComponent<engine::UiRect>().Stretch({30.0f, 340.0f, 30.0f, 270.0f});
     viewport.AddComponent<engine::Image>().SetColor(engine::Rgb(0xffffff, 0.0f));  // takes the drags between rows
     viewport.AddComponent<engine::Mask>();
     auto& scroll = viewport.AddComponent<engine::ScrollView>();
@@ -59,7 +76,7 @@ engine::Node& GamesLeaderboardPopup::BuildTemplate(engine::Node& parent) {
     content.AddComponent<engine::ListLayout>();
     scroll.SetContent(&contentRect);
 
-    engine::Node& ownBox = build::Box(frame.panel, "Own", {30, 190, kPanel.x - 30, 320});
+    engine::Node& ownBox = Edge(frame.panel, "Own", false, 190.0f, 130.0f, 30.0f);
     build::Rounded(ownBox, 40.0f, Palette::kCoral);
     engine::Node& own = engine::Resources::Instantiate(LeaderboardsItem::TemplatePath, ownBox);
     auto& ownRect = *own.GetComponent<engine::UiRect>();
@@ -67,10 +84,18 @@ engine::Node& GamesLeaderboardPopup::BuildTemplate(engine::Node& parent) {
     ownRect.SetPivot({0.5f, 0.5f});
     ownRect.SetSizeDelta({-16.0f, LeaderboardsItem::kHeight});
 
-    engine::Button& close = build::PushButton(frame.panel, "Close", "OK", {280, 40, kPanel.x - 280, 160}, Palette::kCoral, Palette::kWhite);
+    engine::Node& closeBox = Edge(frame.panel, "CloseBox", false, 40.0f, 120.0f, 280.0f);
+    engine::Button& close = build::PushButton(closeBox, "Close", "OK", {0, 0, kPanel.x - 560, 120}, Palette::kCoral, Palette::kWhite);
     frame.root.AddComponent<GamesLeaderboardPopup>(
         Parts{.statusLabel = status, .container = contentRect, .ownItem = *own.GetComponent<LeaderboardsItem>(), .closeButton = close});
     return frame.root;
+}
+
+void GamesLeaderboardPopup::Update() {
+    const float height = GetComponent<engine::UiRect>()->Size().y;
+    engine::Node* window = GetNode().Find("Window");
+    if (height <= 0.0f || window == nullptr) return;
+    window->GetComponent<engine::UiRect>()->SetSizeDelta({kPanel.x, std::min(kPanel.y, height - 2.0f * kMargin)});
 }
 
 void GamesLeaderboardPopup::Awake() {

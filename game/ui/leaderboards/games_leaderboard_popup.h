@@ -67,6 +67,7 @@ public:
     engine::Button* DefaultButton() const override { return _closeButton.Get(); }
 
     void Awake() override;
+    void Update() override;
 
 private:
     engine::Routine Fetch();

@@ -6,6 +6,7 @@
 #include "game/ui/leaderboards/leaderboards_item.h"
 #include "game/ui/leaderboards/leaderboards_screen.h"
 #include "game/ui/popups/ad_experience_popup.h"
+#include "game/ui/popups/okay_popup.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/screens_controller.h"
 
@@ -38,6 +39,8 @@ UI::Popups::AdExperiencePopup* Consent() {
     return dynamic_cast<UI::Popups::AdExperiencePopup*>(PopupsController::Instance().TopPopup());
 }
 
+UI::Popups::OkayPopup* NoInternet() { return dynamic_cast<UI::Popups::OkayPopup*>(PopupsController::Instance().TopPopup()); }
+
 std::size_t ShownRows(const LeaderboardsScreen& screen) {
     return static_cast<std::size_t>(std::count_if(screen.Items().begin(), screen.Items().end(),
                                                   [](const auto& item) { return item && item->GetNode().ActiveSelf(); }));
@@ -63,7 +66,20 @@ engine::Routine PlayLeaderboards(Bot& bot) {
         co_return;
     }
     co_await bot.TapNode(*button);
-    co_await bot.WaitFor([] { return Board() != nullptr; }, "the leaderboards screen", 60 * 2);
+    co_await bot.WaitFor([] { return Board() != nullptr || NoInternet() != nullptr; }, "the leaderboards or the no-internet popup",
+                         60 * 2);
+    if (NoInternet() != nullptr) {  // offline the button only says so
+        co_await bot.WaitFrames(kSettle);
+        co_await bot.Shot("no-internet");
+        co_await bot.TapNode(NoInternet()->OkButton()->GetNode());
+        co_await bot.WaitFrames(kSettle / 2);
+        if (Board() != nullptr || NoInternet() != nullptr) {
+            bot.Fail("OK did not leave the main screen as it was");
+            co_return;
+        }
+        bot.Finish("screen=no-internet");
+        co_return;
+    }
     co_await bot.WaitFrames(kSettle);
     const engine::Ref<LeaderboardsScreen> board(Board());  // a handle: the waits below may outlive the screen
     LeaderboardsScreen& screen = *board;
@@ -107,7 +123,7 @@ engine::Routine PlayLeaderboards(Bot& bot) {
 
     co_await bot.TapNode(*screen.GetNode().Find("Header/Back"));
     co_await bot.WaitFor([] { return Board() == nullptr; }, "the way back to the main screen", 60 * 2);
-    bot.Finish(fmt::format("weekly={} left={} alltime={}", weekly, ToString(left), allTime));
+    bot.Finish(fmt::format("screen=leaderboards weekly={} left={} alltime={}", weekly, ToString(left), allTime));
 }
 
 }  // namespace Autoplay

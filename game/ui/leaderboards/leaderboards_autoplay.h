@@ -3,7 +3,8 @@
 // denying the consent popup of a first start), shows the weekly list at its top and at its end,
 // turns the game carousel left from the first game and back, opens the all-time list and the games
 // service's own board, and backs out to the main screen. Run against a seeded server
-// (scripts/seed-leaderboard) for full lists.
+// (scripts/seed-leaderboard) for full lists. Offline it checks that the button shows the
+// no-internet popup instead, and that OK leaves the main screen as it was.
 
 #include "engine/core/routine.h"
 

@@ -6,6 +6,7 @@
 #include "game/autoplay/stackjump_bot.h"
 #include "game/games/futuretwist/futuretwist_autoplay.h"
 #include "game/meta/eggs_autoplay.h"
+#include "game/ui/leaderboards/leaderboards_autoplay.h"
 #include "game/ui/popups/settings_autoplay.h"
 
 namespace Autoplay {
@@ -18,6 +19,7 @@ void RegisterScenarios() {
     FutureTwist::RegisterAutoplayScenarios();
     RegisterScenario("eggs", PlayEggs);
     RegisterScenario("settings", PlaySettings);
+    RegisterScenario("leaderboards", PlayLeaderboards);
 }
 
 }  // namespace Autoplay

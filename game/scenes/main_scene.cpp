@@ -23,6 +23,7 @@
 #include "game/meta/meta_templates.h"
 #include "game/ui/base_screen.h"
 #include "game/ui/game_selector.h"
+#include "game/ui/leaderboards/leaderboards_screen.h"
 #include "game/ui/ui_palette.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/settings_popup.h"
@@ -257,6 +258,7 @@ public:
 
 void BuildMainScene(engine::Scene& scene) {
     RegisterMetaTemplates();
+    UI::RegisterLeaderboardsTemplates();
     engine::Resources::RegisterTemplate("Screens/MainScreen", BuildMainScreen);
     Node& safe = BuildBackdrop(scene);
     RenderCharacterController::Build(scene);
@@ -267,7 +269,8 @@ void BuildMainScene(engine::Scene& scene) {
     screens.AddComponent<UI::ScreensController>(
         screens, std::vector<UI::ScreenData>{{EScreen::Main, "Screens/MainScreen"},
                                              {EScreen::CharacterSelect, std::string(kCharacterSelectScreenPath)},
-                                             {EScreen::CharacterUnlock, std::string(kCharacterUnlockScreenPath)}});
+                                             {EScreen::CharacterUnlock, std::string(kCharacterUnlockScreenPath)},
+                                             {EScreen::LeaderBoard, std::string(UI::LeaderboardsScreen::TemplatePath)}});
     screens.AddComponent<OpenMainScreen>();
     scene.CreateNode("MenuMusic").AddComponent<MenuMusic>();
     AddMainSceneInitialiseController(scene);

@@ -76,3 +76,20 @@ std::string StringHelper::ConvertCurrency(std::int64_t val) {
     }
     return {};
 }
+
+std::string StringHelper::GroupThousands(std::int64_t value, ELanguage language) {
+    const bool spanish = language == ELanguage::Spanish;
+    const char separator = spanish ? '.' : ',';
+    // Digits of the magnitude, built from the unsigned value so the lowest int64 has one too.
+    const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::string digits = std::to_string(magnitude);
+    const bool group = digits.size() > (spanish ? 4U : 3U);
+    std::string text = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (group && i > 0 && (digits.size() - i) % 3 == 0) {
+            text.push_back(separator);
+        }
+        text.push_back(digits[i]);
+    }
+    return text;
+}

@@ -135,7 +135,7 @@ std::vector<LeaderboardScore> GamesService::LoadScores(const std::string& leader
         const auto score = e.find("score");
         const auto rank = e.find("rank");
         out.push_back({Str(e, "playerId"), score != e.end() && score->is_number_integer() ? score->get<long long>() : 0,
-                       rank != e.end() && rank->is_number_integer() ? rank->get<int>() : 0});
+                       rank != e.end() && rank->is_number_integer() ? rank->get<int>() : 0, Str(e, "displayName")});
     }
     return out;
 }

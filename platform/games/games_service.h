@@ -19,6 +19,7 @@ struct LeaderboardScore {
     std::string userId;
     long long value = 0;
     int rank = 0;
+    std::string userName;  // the display name the board reply gives ("" when it gives none)
 };
 
 struct PlayerProfile {
@@ -46,6 +47,7 @@ public:
     // A new one-use code for the cloud sign-in; CloudError when signed out or refused.
     std::string GetServerAuthCode(std::stop_token token = {});
 
+    // The best `limit` scores, best first, each with its player's display name.
     std::vector<LeaderboardScore> LoadScores(const std::string& leaderboardId, int limit, std::stop_token token = {});
     // Profiles of the known ids among `userIds` (unknown ones are left out; order not promised).
     std::vector<PlayerProfile> LoadUsers(const std::vector<std::string>& userIds, std::stop_token token = {});

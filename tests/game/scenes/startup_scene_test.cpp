@@ -60,6 +60,21 @@ TEST(StartupSceneTest, OfflineTheLeaderboardsButtonShowsTheNoInternetPopup) {
     EXPECT_EQ(popups->Child(popups->ChildCount() - 1).Name(), "OkayPopup");
 }
 
+TEST(StartupSceneTest, OnlineTheLeaderboardsButtonOpensTheLeaderboardsScreen) {
+    pt::testing::StartupRig rig;
+    rig.Boot({"adConsentAsked=1"});
+    ASSERT_TRUE(rig.RunToMainScene());
+    rig.app->RunFrames(2);
+    TapPath(rig, "Canvas/Safe/Screens/MainScreen/Stage/Leaderboards", 3);
+    const engine::Node* screen = engine::Scenes::FindNode("Canvas/Safe/Screens/LeaderboardsScreen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->ActiveInTree());
+    const engine::Node* popups = engine::Scenes::FindNode("PopupsController/Popups");
+    for (std::size_t i = 0; popups != nullptr && i < popups->ChildCount(); ++i) {
+        EXPECT_NE(popups->Child(i).Name(), "OkayPopup") << "no no-internet popup online";
+    }
+}
+
 // Each game is reached through the carousel: its card is tapped to the middle, then tapped to play.
 TEST(StartupSceneTest, EachGamesCardRemembersTheGameAndLoadsItsScene) {
     const std::string selector = "Canvas/Safe/Screens/MainScreen/Games/GameSelector/";

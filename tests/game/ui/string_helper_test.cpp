@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 TEST(StringHelper, TimeStrings) {
@@ -35,6 +37,27 @@ TEST(StringHelper, Currency) {
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(StringHelper::ConvertCurrency(value), text) << value;
+    }
+}
+
+TEST(StringHelper, ThousandsGroupedAsEachLanguageWritesThem) {
+    struct Case {
+        long long value;
+        const char* english;
+        const char* spanish;
+    };
+    const Case cases[] = {
+        {1234567, "1,234,567", "1.234.567"},
+        {1234, "1,234", "1234"},  // Spanish leaves four digits whole
+        {12345, "12,345", "12.345"},
+        {999, "999", "999"},
+        {0, "0", "0"},
+        {-1234567, "-1,234,567", "-1.234.567"},
+        {INT64_MIN, "-9,223,372,036,854,775,808", "-9.223.372.036.854.775.808"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StringHelper::GroupThousands(c.value, ELanguage::English), c.english) << c.value;
+        EXPECT_EQ(StringHelper::GroupThousands(c.value, ELanguage::Spanish), c.spanish) << c.value;
     }
 }
 

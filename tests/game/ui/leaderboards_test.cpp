@@ -1,0 +1,196 @@
+// The leaderboards screen: what a row shows for each rank, the list reusing and hiding rows, the
+// player's row without an entry, and the game carousel wrapping from the first game to the last.
+#include "game/ui/leaderboards/leaderboards_screen.h"
+
+#include "game/saves/persistence_saves_resource.h"
+#include "game/saves/user_data_manager.h"
+#include "game/saves/user_preference_saves_manager.h"
+#include "game/scores/score_manager.h"
+#include "game/shared/user_info.h"
+#include "game/ui/leaderboards/leaderboard_game_select.h"
+#include "game/ui/leaderboards/leaderboard_sprites.h"
+#include "game/ui/leaderboards/leaderboards_item.h"
+#include "game/ui/mini_game_data.h"
+#include "game/ui/ui_palette.h"
+#include "tests/game/saves/save_test_support.h"
+
+#include "engine/core/app.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/input/input_system.h"
+#include "engine/render/renderer.h"
+#include "engine/storage/prefs.h"
+#include "engine/storage/resources.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using PlayerSavesResource::UserDataManager;
+using UI::LeaderboardsItem;
+using UI::LeaderboardsScreen;
+
+class Player final : public IUserInfo {
+public:
+    std::string UserId() const override { return "u-pia"; }
+    std::string DisplayName() const override { return "Pia"; }
+    std::string Email() const override { return {}; }
+    std::optional<std::string> PhotoUrl() const override { return std::nullopt; }
+    std::string ProviderId() const override { return "guest"; }
+};
+
+class LeaderboardsTest : public TempDataDir {
+protected:
+    void SetUp() override {
+        TempDataDir::SetUp();
+        app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
+        engine::Prefs::Open(_dir / "prefs.json");
+        UserDataManager::ResetForTests();
+        ScoreManager::ResetForTests();
+        UserDataManager::Initialize(std::make_shared<Player>());
+        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
+            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        UI::MiniGameDataScriptable::Load(UI::MiniGameDataScriptable::DefaultRecords());
+        app->AddSubsystem(std::make_unique<engine::InputSystem>(false));
+        app->AddSubsystem(std::make_unique<engine::UiSystem>());
+        app->AddSubsystem(std::make_unique<engine::NullRenderer>());
+        canvas = &engine::Scenes::Active().CreateNode("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        canvas->AddComponent<engine::UiRect>().Stretch();
+        UI::RegisterLeaderboardsTemplates();
+    }
+    void TearDown() override {
+        UI::MiniGameDataScriptable::ResetForTests();
+        ScoreManager::ResetForTests();
+        UserDataManager::ResetForTests();
+        PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
+        engine::Prefs::Close();
+        app.reset();
+        TempDataDir::TearDown();
+    }
+
+    LeaderboardsScreen& Screen() {
+        engine::Node& node = engine::Resources::Instantiate(LeaderboardsScreen::TemplatePath, *canvas);
+        app->RunFrames(2);
+        return *node.GetComponent<LeaderboardsScreen>();
+    }
+
+    static std::vector<const IScoreData*> Pointers(const std::vector<UserScoreData>& rows) {
+        std::vector<const IScoreData*> out;
+        for (const UserScoreData& row : rows) out.push_back(&row);
+        return out;
+    }
+
+    // Rank text and name of each row, "-" for a hidden one.
+    static std::string Shown(const LeaderboardsScreen& screen) {
+        std::string out;
+        for (const auto& item : screen.Items()) {
+            out += out.empty() ? "" : " ";
+            out += item->GetNode().ActiveSelf() ? item->RankText().Text() + ":" + item->NameText().Text() : "-";
+        }
+        return out;
+    }
+
+    std::unique_ptr<engine::App> app;
+    engine::Node* canvas = nullptr;
+};
+
+TEST_F(LeaderboardsTest, RowShowsRankMedalBackgroundAndGroupedScore) {
+    const UI::LeaderboardSprites& sprites = UI::LeaderboardSprites::Get();
+    struct Case {
+        int rank;
+        int score;
+        const char* rankText;
+        const char* scoreText;
+        bool even;
+        const std::shared_ptr<engine::Sprite>* medal;  // null: medal off
+        bool top3Color;
+    };
+    const Case cases[] = {
+        {1, 1234567, "1", "1,234,567", false, &sprites.gold, true},
+        {2, 20, "2", "20", true, &sprites.silver, true},
+        {3, 10, "3", "10", false, &sprites.bronze, true},
+        {4, 9, "4", "9", true, nullptr, false},
+        {0, 5, "--", "5", true, nullptr, true},   // ranked 51st or worse
+        {-1, -1, "", "--", false, nullptr, true},  // no entry: -1 counts as odd
+    };
+    engine::Node& row = engine::Resources::Instantiate(LeaderboardsItem::TemplatePath, *canvas);
+    app->RunFrames(1);
+    LeaderboardsItem& item = *row.GetComponent<LeaderboardsItem>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        item.SetValues(c.rank, "Ana", c.score);
+        EXPECT_EQ(item.RankText().Text(), c.rankText);
+        EXPECT_EQ(item.ScoreText().Text(), c.scoreText);
+        EXPECT_EQ(item.Background().GetSprite(), c.even ? sprites.evenRow : sprites.oddRow);
+        EXPECT_EQ(item.NumberBackground().GetNode().ActiveSelf(), c.medal != nullptr);
+        if (c.medal != nullptr) {
+            EXPECT_EQ(item.NumberBackground().GetSprite(), *c.medal);
+        }
+        EXPECT_EQ(item.RankText().GetColor(), c.top3Color ? UI::Palette::kInk : UI::Palette::kMuted);
+    }
+}
+
+TEST_F(LeaderboardsTest, ShorterListHidesSurplusRowsAndMissingEntriesKeepTheirRank) {
+    LeaderboardsScreen& screen = Screen();
+    const std::vector<UserScoreData> five = {{"a", "A", 50, 1}, {"b", "B", 40, 2}, {"c", "C", 30, 3},
+                                             {"d", "D", 20, 4}, {"e", "E", 10, 5}};
+    screen.DisplayData(Pointers(five));
+    EXPECT_EQ(Shown(screen), "1:A 2:B 3:C 4:D 5:E");
+
+    const std::vector<UserScoreData> two = {{"x", "X", 9, 1}, {"y", "Y", 8, 2}};
+    std::vector<const IScoreData*> withGap = Pointers(two);
+    withGap.insert(withGap.begin() + 1, nullptr);
+    screen.DisplayData(withGap);
+    EXPECT_EQ(Shown(screen), "1:X 2:B 3:Y - -") << "the skipped entry's row is left as it was";
+
+    screen.DisplayData({});
+    EXPECT_EQ(Shown(screen), "- - - - -");
+    EXPECT_EQ(screen.Items().size(), 5U) << "rows are reused, never destroyed";
+}
+
+TEST_F(LeaderboardsTest, PlayerRowWithoutEntryShowsNameAndDashes) {
+    LeaderboardsScreen& screen = Screen();  // no tables: the player has no entry anywhere
+    const LeaderboardsItem& own = screen.CurrentUserItem();
+    EXPECT_EQ(own.RankText().Text(), "");
+    EXPECT_EQ(own.NameText().Text(), "Pia");
+    EXPECT_EQ(own.ScoreText().Text(), "--");
+    EXPECT_FALSE(own.NumberBackground().GetNode().ActiveSelf());
+    EXPECT_FALSE(screen.AllTimeButton().Interactable()) << "not signed in";
+}
+
+TEST_F(LeaderboardsTest, MovingLeftFromTheFirstGameSelectsTheLast) {
+    LeaderboardsScreen& screen = Screen();
+    UI::LeaderboardGameSelect& carousel = screen.GameSelector();
+    ASSERT_EQ(carousel.SelectedGame(), EMiniGame::Run);
+    int raised = 0;
+    const engine::Subscription counting = carousel.OnSelectedGameEvent.Add([&raised] { ++raised; });
+
+    carousel.MoveLeft();
+    EXPECT_EQ(carousel.SelectedGame(), EMiniGame::FutureTwist);
+    EXPECT_EQ(raised, 1);
+    app->RunFrames(40);  // past the 0.4 s slide
+    EXPECT_FALSE(carousel.IsSliding());
+    const auto& frames = carousel.GamesFrames();
+    const UI::LeaderboardGame& active = *frames[static_cast<std::size_t>(carousel.ActiveGameFrame())];
+    const UI::LeaderboardGame& other = *frames[1 - static_cast<std::size_t>(carousel.ActiveGameFrame())];
+    EXPECT_EQ(active.MiniGame(), EMiniGame::FutureTwist);
+    EXPECT_EQ(active.GetComponent<engine::UiRect>()->AnchorMin().x, 0.0f);
+    EXPECT_EQ(active.GetComponent<engine::UiRect>()->AnchorMax().x, 1.0f);
+    EXPECT_EQ(other.GetComponent<engine::UiRect>()->AnchorMin().x, 1.0f) << "the old frame left to the right";
+
+    carousel.MoveRight();
+    EXPECT_EQ(carousel.SelectedGame(), EMiniGame::Run) << "and right from the last wraps to the first";
+}
+
+}  // namespace

@@ -70,13 +70,13 @@ std::string HttpEndpoint::Origin() const {
     return scheme + "://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, const std::string& target,
-                      const std::string& body, const std::string& bearer, std::stop_token token,
-                      const HttpLimits& limits) {
+namespace {
+
+HttpReply Send(const HttpEndpoint& endpoint, std::string_view method, const std::string& target, const std::string& body,
+               const std::string& bearer, std::stop_token token, const HttpLimits& limits) {
     if (token.stop_requested()) {
         throw CloudError(0, "network", "request to " + target + " was stopped before it started");
     }
-    const InFlight::Scope busy;
     httplib::Client client(endpoint.Origin());
     client.set_tcp_nodelay(true);
     client.set_keep_alive(false);
@@ -94,6 +94,20 @@ HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, con
                          std::string(method) + " " + target + ": no answer (" + httplib::to_string(result.error()) + ")");
     }
     return HttpReply{result->status, result->body};
+}
+
+}  // namespace
+
+HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, const std::string& target,
+                      const std::string& body, const std::string& bearer, std::stop_token token,
+                      const HttpLimits& limits) {
+    const InFlight::Scope busy;
+    return Send(endpoint, method, target, body, bearer, token, limits);
+}
+
+HttpReply SendLongPoll(const HttpEndpoint& endpoint, const std::string& target, const std::string& bearer,
+                       std::stop_token token, const HttpLimits& limits) {
+    return Send(endpoint, "GET", target, {}, bearer, token, limits);
 }
 
 void ThrowIfFailed(const HttpReply& reply, std::string_view what) {

@@ -136,6 +136,7 @@ void PushMessaging::Run(std::stop_token stop) {
         device = std::move(fresh);
         return true;
     };
+    bool justRegistered = !device;  // registered in this run and not yet heard from
     if (!device && !registerDevice()) return;
     Deliver(device->token);
 
@@ -149,13 +150,17 @@ void PushMessaging::Run(std::stop_token stop) {
             const HttpReply reply = SendLongPoll(_endpoint, target, device->secret, stop, limits);
             if (reply.status == 401) {
                 // The server no longer knows this device (its database was reset): start over.
-                engine::log::Warning("[Push] The push service no longer knows this device; registering again");
+                // A device refused right after its registration would otherwise register again
+                // and again without a pause.
+                if (justRegistered && !Backoff(stop, pause, "the push service refuses the device it just registered")) return;
+                if (!justRegistered) engine::log::Warning("[Push] The push service no longer knows this device; registering again");
                 if (!_options.deviceFile.empty()) {
                     std::error_code ignored;
                     std::filesystem::remove(_options.deviceFile, ignored);
                 }
                 after.reset();
                 if (!registerDevice()) return;
+                justRegistered = true;
                 Deliver(device->token);
                 continue;
             }
@@ -170,6 +175,7 @@ void PushMessaging::Run(std::stop_token stop) {
                 if (m.is_object()) Deliver(ParseMessage(m));
             }
             after = next->get<std::int64_t>();
+            justRegistered = false;
             if (_failing) {
                 _failing = false;
                 engine::log::Info("[Push] Connected to the push service again");

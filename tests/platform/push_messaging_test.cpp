@@ -115,6 +115,48 @@ TEST(PushMessaging, DeliversMessagesKeepsTheDeviceAndNeverLogsTheSecret) {
     }
 }
 
+TEST(PushMessaging, AFailedPollResumesAfterTheLastMessageHeard) {
+    ServerProcess server;
+    server.Start();
+    pt::testing::FaultProxy proxy(server.Port());
+    PushMessaging push({.serverUrl = proxy.Url(), .firstRetry = 10ms});
+    Listener heard(push);
+    push.Start();
+    ASSERT_TRUE(PumpUntil([&] { return !heard.tokens.empty(); }));
+    const std::string to = heard.tokens[0];
+    Send(server, {{"to", to}, {"type", "send_event"}, {"data", {{"n", "1"}}}});
+    ASSERT_TRUE(PumpUntil([&] { return heard.messages.size() == 1; }));
+
+    // Two polls fail after the second message is heard: the third must ask after it, not replay it.
+    proxy.Set("/v1/push/messages", {.kind = Kind::Status, .times = 2});
+    Send(server, {{"to", to}, {"type", "send_event"}, {"data", {{"n", "2"}}}});
+    ASSERT_TRUE(PumpUntil([&] { return heard.messages.size() == 2; }));
+    server.WaitForWaitingPolls(1);
+    Send(server, {{"to", to}, {"type", "send_event"}, {"data", {{"n", "3"}}}});
+    ASSERT_TRUE(PumpUntil([&] { return heard.messages.size() >= 3; }));
+    server.WaitForWaitingPolls(1);  // the reply after the third is in too
+    PumpUntil([] { return true; });
+
+    std::vector<std::string> order;
+    for (const PushMessage& m : heard.messages) order.push_back(m.data.at("n"));
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_GE(proxy.Hits("/v1/push/messages"), 5) << "the two faults were met";
+}
+
+TEST(PushMessaging, ADeviceRefusedAtOnceIsRegisteredAgainOnlyAfterAPause) {
+    ServerProcess server;
+    server.Start();
+    pt::testing::FaultProxy proxy(server.Port());
+    proxy.Set("/v1/push/messages", {.kind = Kind::Status, .status = 401});
+    PushMessaging push({.serverUrl = proxy.Url(), .firstRetry = 20ms, .maxRetry = 1000ms});
+    push.Start();
+    std::this_thread::sleep_for(600ms);
+    push.Stop();
+    // Pauses of 20, 40, 80, 160, 320 ms fit in 600 ms: a handful, not a tight loop.
+    EXPECT_LE(proxy.Hits("/v1/push/devices"), 8);
+    EXPECT_GE(proxy.Hits("/v1/push/devices"), 2);
+}
+
 TEST(PushMessaging, StopCutsOffAPollOrAPauseAtOnce) {
     ServerProcess server;
     server.Start();

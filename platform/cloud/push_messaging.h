@@ -8,6 +8,8 @@
 // The device is kept in a file (owner-only), so the operator's address for this device stays the
 // same from one start to the next and messages sent while the game was closed still arrive; a
 // device the server no longer knows is registered anew. The secret is never logged or handed out.
+// A message is acknowledged by the poll after the one that brought it, so one heard just before a
+// quit may come again on the next start: at least once, never lost.
 //
 //   auto push = std::make_shared<PushMessaging>(PushMessagingOptions{.serverUrl = url, .deviceFile = file});
 //   engine::Subscription s = push->TokenReceived().Add([](const std::string& token) { ... });

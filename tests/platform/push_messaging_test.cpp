@@ -81,6 +81,7 @@ TEST(PushMessaging, DeliversMessagesKeepsTheDeviceAndNeverLogsTheSecret) {
         EXPECT_EQ(m.data, (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
         EXPECT_FALSE(m.messageId.empty());
         EXPECT_GE(proxy.Hits("/v1/push/messages"), 3);
+        server.WaitForWaitingPolls(1);  // the next poll has acknowledged it
         secrets.push_back(SavedSecret(folder / "PushDevice"));
     }
     struct stat info {};
@@ -178,6 +179,25 @@ TEST(PushMessaging, StopCutsOffAPollOrAPauseAtOnce) {
         push.Stop();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "quitting must not wait out " << c.what;
         EXPECT_FALSE(push.Running());
+    }
+
+    // A quit can come at any moment, also while a poll is being opened.
+    TempFolder folder;
+    const PushMessagingOptions options{.serverUrl = "http://127.0.0.1:" + std::to_string(server.Port()),
+                                       .deviceFile = folder / "PushDevice", .wait = 30s};
+    {
+        PushMessaging first(options);  // registers, so that later starts poll at once
+        Listener heard(first);
+        first.Start();
+        ASSERT_TRUE(PumpUntil([&] { return !heard.tokens.empty(); }));
+    }
+    for (int i = 0; i < 40; ++i) {
+        PushMessaging push(options);
+        push.Start();
+        std::this_thread::sleep_for(std::chrono::microseconds(25 * i));
+        const auto start = std::chrono::steady_clock::now();
+        push.Stop();
+        ASSERT_LT(std::chrono::steady_clock::now() - start, 2s) << "stopped after " << 25 * i << " us";
     }
 }
 

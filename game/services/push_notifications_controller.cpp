@@ -25,7 +25,7 @@ PushNotificationsController& PushNotificationsController::Create(engine::Scene& 
     engine::Node& box = host.AddChild("TokenLabel");
     box.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {1040.0f, 34.0f}, {0.0f, 6.0f});
     engine::Label& label =
-        engine::build::Text(box, "", 26.0f, UI::Palette::kMuted, engine::FontFace::Regular, engine::HAlign::Center);
+        engine::build::Text(box, "", 26.0f, UI::Palette::kInk, engine::FontFace::Regular, engine::HAlign::Center);
     box.AddComponent<FirebaseTokenLabel>(label, controller);
     return controller;
 }

@@ -15,6 +15,8 @@
 #include "game/audio/sound_manager.h"
 #include "game/scenes/backdrop.h"
 #include "game/services/ads_manager.h"
+#include "game/services/push_notifications_controller.h"
+#include "game/startup/cloud_services.h"
 #include "game/startup/connection_worker.h"
 #include "game/startup/loading_bar.h"
 #include "game/startup/project_initializer.h"
@@ -122,6 +124,7 @@ void BuildStartupScene(engine::Scene& scene) {
 
     scene.CreateNode("SoundManager").AddComponent<Audio::SoundManager>();  // survives scene loads
     AdsManager::Create(scene);  // survives scene loads
+    if (CloudServices::Push()) PushNotifications::PushNotificationsController::Create(scene, CloudServices::Push());
     Node& connection = scene.CreateNode("ConnectionWorker");
     connection.AddComponent<NRReachability>();
     connection.AddComponent<ConnectionWorker>();

@@ -24,6 +24,7 @@ struct Services {
     std::shared_ptr<platform::cloud::CloudClient> client;
     std::shared_ptr<platform::games::GamesService> games;
     std::shared_ptr<platform::analytics::AnalyticsSink> analytics;
+    std::shared_ptr<platform::cloud::PushMessaging> push;
 };
 
 Services& S() {
@@ -51,6 +52,7 @@ public:
 
     // The first call comes after the quit event, whose handlers started the last writes.
     void Shutdown(engine::App& /*app*/) override {
+        if (const auto& push = CloudServices::Push()) push->Stop();  // a poll in progress must not hold the quit
         if (_waited || !CloudServices::Client()) return;
         _waited = true;
         const auto& client = CloudServices::Client();
@@ -82,6 +84,7 @@ void CloudServices::Set(const CloudSettings& settings, std::shared_ptr<platform:
 const CloudSettings& CloudServices::Settings() { return S().settings; }
 const std::shared_ptr<platform::cloud::CloudClient>& CloudServices::Client() { return S().client; }
 const std::shared_ptr<platform::games::GamesService>& CloudServices::Games() { return S().games; }
+const std::shared_ptr<platform::cloud::PushMessaging>& CloudServices::Push() { return S().push; }
 void CloudServices::ResetForTests() {
     FlushAnalyticsOnQuit().Reset();
     S() = Services{};
@@ -131,7 +134,13 @@ void CloudServices::Install(engine::App& app) {
     }
     Set(settings, client, games);
     InstallAnalytics(client);
-    platform::device::Reachability::SetForcedOffline(app.Options().offline || !client);
+    const bool offline = app.Options().offline || !client;
+    platform::device::Reachability::SetForcedOffline(offline);
+    if (!offline) {
+        // The device is kept, so the operator's address for it outlives a restart.
+        S().push = std::make_shared<platform::cloud::PushMessaging>(
+            platform::cloud::PushMessagingOptions{.serverUrl = settings.serverUrl, .deviceFile = data / "PushDevice"});
+    }
     CredentialManager::LinkPlayerData();
     ScoreManager::LinkPlayerData();
     app.AddSubsystem(std::make_unique<CloudSubsystem>(app.Options().headless));

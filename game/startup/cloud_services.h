@@ -4,6 +4,7 @@
 // Main thread for Set; the services themselves are thread-safe.
 
 #include "platform/cloud/cloud_client.h"
+#include "platform/cloud/push_messaging.h"
 #include "platform/games/games_service.h"
 
 #include <memory>
@@ -29,6 +30,8 @@ public:
     static const CloudSettings& Settings();
     static const std::shared_ptr<platform::cloud::CloudClient>& Client();
     static const std::shared_ptr<platform::games::GamesService>& Games();
+    // The push messaging service; nullptr offline. Stopped at quit.
+    static const std::shared_ptr<platform::cloud::PushMessaging>& Push();
     static void ResetForTests();
 
     // Builds both clients from the settings ("serverUrl", "cloudProjectId", "leaderboardAllTimeId",

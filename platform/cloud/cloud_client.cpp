@@ -2,15 +2,12 @@
 
 #include "common/wire.h"
 #include "engine/core/log.h"
+#include "platform/cloud/owner_only_file.h"
 
 #include <condition_variable>
 #include <fstream>
 #include <system_error>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::cloud {
 
@@ -241,17 +238,7 @@ std::optional<std::string> CloudClient::LoadGuestToken() const {
 
 void CloudClient::SaveGuestToken(const std::string& refreshToken) const {
     if (_options.guestSessionFile.empty()) return;
-    std::error_code ignored;
-    std::filesystem::create_directories(_options.guestSessionFile.parent_path(), ignored);
-    // Written beside the old one and renamed over it, owner-only from the first byte.
-    const std::string temp = _options.guestSessionFile.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const std::string line = refreshToken + "\n";
-    bool saved = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    saved = saved && std::rename(temp.c_str(), _options.guestSessionFile.c_str()) == 0;
-    if (!saved) {
-        ::unlink(temp.c_str());
+    if (!WriteOwnerOnlyFile(_options.guestSessionFile, refreshToken + "\n")) {
         engine::log::Warning("[Cloud] The guest could not be remembered in {}; the next start signs in a new guest",
                              _options.guestSessionFile.string());
     }

@@ -4,8 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <csignal>
 #include <condition_variable>
 #include <mutex>
+
+#include <sys/socket.h>
 
 namespace platform::cloud {
 namespace {
@@ -70,13 +73,17 @@ std::string HttpEndpoint::Origin() const {
     return scheme + "://" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, const std::string& target,
-                      const std::string& body, const std::string& bearer, std::stop_token token,
-                      const HttpLimits& limits) {
+namespace {
+
+HttpReply Send(const HttpEndpoint& endpoint, std::string_view method, const std::string& target, const std::string& body,
+               const std::string& bearer, std::stop_token token, const HttpLimits& limits) {
+    // The HTTP library writes without MSG_NOSIGNAL: a write to a connection the server closed, or
+    // that a stop shut, must fail as an error, not end the game with SIGPIPE.
+    static const bool sigpipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)sigpipeIgnored;
     if (token.stop_requested()) {
         throw CloudError(0, "network", "request to " + target + " was stopped before it started");
     }
-    const InFlight::Scope busy;
     httplib::Client client(endpoint.Origin());
     client.set_tcp_nodelay(true);
     client.set_keep_alive(false);
@@ -87,6 +94,11 @@ HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, con
     if (!bearer.empty()) {
         headers.emplace("Authorization", "Bearer " + bearer);
     }
+    // stop() only reaches a socket that is already open; one being opened when the stop comes is
+    // shut here, or the request would run its whole course (a long poll, tens of seconds).
+    client.set_socket_options([&token](socket_t socket) {
+        if (token.stop_requested()) ::shutdown(socket, SHUT_RDWR);
+    });
     const std::stop_callback abort(token, [&client] { client.stop(); });
     const httplib::Result result = Dispatch(client, method, target, headers, body);
     if (!result) {
@@ -94,6 +106,20 @@ HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, con
                          std::string(method) + " " + target + ": no answer (" + httplib::to_string(result.error()) + ")");
     }
     return HttpReply{result->status, result->body};
+}
+
+}  // namespace
+
+HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, const std::string& target,
+                      const std::string& body, const std::string& bearer, std::stop_token token,
+                      const HttpLimits& limits) {
+    const InFlight::Scope busy;
+    return Send(endpoint, method, target, body, bearer, token, limits);
+}
+
+HttpReply SendLongPoll(const HttpEndpoint& endpoint, const std::string& target, const std::string& bearer,
+                       std::stop_token token, const HttpLimits& limits) {
+    return Send(endpoint, "GET", target, {}, bearer, token, limits);
 }
 
 void ThrowIfFailed(const HttpReply& reply, std::string_view what) {

@@ -2,40 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-
 #include "server_process.h"
 
 namespace pt::server::testing {
 namespace {
 
 using nlohmann::json;
-
-// Built next to the server: <build>/server/pockettrio-server and <build>/tools/admin/pockettrio-admin.
-std::filesystem::path AdminTool() {
-    return std::filesystem::path(PT_SERVER_BIN).parent_path().parent_path() / "tools" / "admin" / "pockettrio-admin";
-}
-
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun Admin(const ServerProcess& server, const std::string& args) {
-    const std::string command = "PT_ADMIN_KEY=" + kAdminKey + " " + AdminTool().string() + " --server 127.0.0.1:" +
-                                std::to_string(server.Port()) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (pipe != nullptr) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe);
-        if (n == 0) break;
-        out.append(buffer, n);
-    }
-    const int status = pipe != nullptr ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 TEST(AdminTool, CommandsReachTheServer) {
     if (!std::filesystem::exists(AdminTool())) GTEST_SKIP() << "pockettrio-admin is not built";

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <filesystem>
@@ -240,6 +241,32 @@ inline httplib::Headers Bearer(const std::string& token) {
 inline nlohmann::json Json(const httplib::Result& result) {
     if (!result) throw std::runtime_error("no response: " + httplib::to_string(result.error()));
     return nlohmann::json::parse(result->body);
+}
+
+// Built next to the server: <build>/server/pockettrio-server and <build>/tools/admin/pockettrio-admin.
+inline std::filesystem::path AdminTool() {
+    return std::filesystem::path(PT_SERVER_BIN).parent_path().parent_path() / "tools" / "admin" / "pockettrio-admin";
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+// Runs pockettrio-admin with `args` against `server`; its exit status and what it printed.
+inline ToolRun Admin(const ServerProcess& server, const std::string& args) {
+    const std::string command = "PT_ADMIN_KEY=" + kAdminKey + " " + AdminTool().string() + " --server 127.0.0.1:" +
+                                std::to_string(server.Port()) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (pipe != nullptr) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe);
+        if (n == 0) break;
+        out.append(buffer, n);
+    }
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 }  // namespace pt::server::testing

@@ -99,6 +99,7 @@ FaultProxy::~FaultProxy() {
     {
         const std::scoped_lock lock(_mutex);
         for (const int fd : _open) ::shutdown(fd, SHUT_RDWR);
+        for (const int fd : _upstreams) ::shutdown(fd, SHUT_RDWR);  // a long poll upstream must not hold us
         ++_releaseGeneration;
         workers = std::move(_workers);
     }
@@ -209,6 +210,14 @@ void FaultProxy::Serve(int client) {
 
 bool FaultProxy::Forward(int client, const std::string& head, const std::string& body) {
     const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (upstream >= 0) {
+        const std::scoped_lock lock(_mutex);
+        if (_stopping) {
+            ::close(upstream);
+            return false;
+        }
+        _upstreams.insert(upstream);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -223,7 +232,11 @@ bool FaultProxy::Forward(int client, const std::string& head, const std::string&
         if (n <= 0) break;
         ok = SendAll(client, std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    if (upstream >= 0) ::close(upstream);
+    if (upstream >= 0) {
+        const std::scoped_lock lock(_mutex);
+        _upstreams.erase(upstream);
+        ::close(upstream);
+    }
     return ok;
 }
 

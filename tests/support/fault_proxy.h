@@ -75,6 +75,7 @@ private:
     std::map<std::string, Fault> _faults;      // guarded by _mutex
     std::vector<Request> _seen;                // guarded by _mutex
     std::set<int> _open;                       // client sockets in use, guarded by _mutex
+    std::set<int> _upstreams;                  // server sockets in use, guarded by _mutex
     std::vector<std::thread> _workers;         // guarded by _mutex
 };
 

@@ -1,0 +1,28 @@
+#include "game/services/firebase_token_label.h"
+
+#include "engine/core/node.h"
+#include "game/services/push_notifications_controller.h"
+
+// Set for this file by game/CMakeLists.txt from the build type.
+#ifndef PT_DEVELOPMENT_BUILD
+#define PT_DEVELOPMENT_BUILD 1
+#endif
+
+namespace PushNotifications {
+
+bool FirebaseTokenLabel::IsDevelopmentBuild() { return PT_DEVELOPMENT_BUILD != 0; }
+
+FirebaseTokenLabel::FirebaseTokenLabel(engine::Label& label, PushNotificationsController& notificationsController,
+                                       bool developmentBuild)
+    : _label(label), _notificationsController(notificationsController), _developmentBuild(developmentBuild) {}
+
+void FirebaseTokenLabel::Start() {
+    if (!_developmentBuild) engine::Destroy(GetNode());
+}
+
+void FirebaseTokenLabel::FixedUpdate() {
+    if (!_developmentBuild || !_label || !_notificationsController) return;
+    _label->SetText("Token: " + _notificationsController->Token());
+}
+
+}  // namespace PushNotifications

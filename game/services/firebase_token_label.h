@@ -1,0 +1,30 @@
+#pragma once
+// Shows the push device token on screen in development builds (every build type but Release), so a
+// tester can hand it to the operator; other builds remove the label on its first frame. Only ever
+// the public token: the polling secret never leaves the messaging service.
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/ui/label.h"
+
+namespace PushNotifications {
+
+class PushNotificationsController;
+
+class FirebaseTokenLabel final : public engine::Component {
+public:
+    static bool IsDevelopmentBuild();
+
+    FirebaseTokenLabel(engine::Label& label, PushNotificationsController& notificationsController,
+                       bool developmentBuild = IsDevelopmentBuild());
+
+    void Start() override;
+    void FixedUpdate() override;
+
+private:
+    engine::Ref<engine::Label> _label;
+    engine::Ref<PushNotificationsController> _notificationsController;
+    bool _developmentBuild;
+};
+
+}  // namespace PushNotifications

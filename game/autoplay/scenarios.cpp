@@ -4,6 +4,7 @@
 #include "game/autoplay/end_of_game_scenario.h"
 #include "game/games/run/run_autoplay.h"
 #include "game/autoplay/stackjump_bot.h"
+#include "game/autoplay/tour_scenario.h"
 #include "game/games/futuretwist/futuretwist_autoplay.h"
 #include "game/meta/eggs_autoplay.h"
 #include "game/ui/popups/settings_autoplay.h"
@@ -18,6 +19,7 @@ void RegisterScenarios() {
     FutureTwist::RegisterAutoplayScenarios();
     RegisterScenario("eggs", PlayEggs);
     RegisterScenario("settings", PlaySettings);
+    RegisterScenario("tour", PlayTour);
 }
 
 }  // namespace Autoplay

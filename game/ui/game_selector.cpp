@@ -271,7 +271,7 @@ GameCardView& BuildCard(Node& parent, EMiniGame game) {
                                               engine::FontFace::Bold, engine::HAlign::Center);
     // Says what tapping the middle card does; shown on the selected card only.
     Node& play = card.AddChild("PlayBadge");
-    play.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {250.0f, 64.0f}, {0.0f, -26.0f});
+    play.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {250.0f, 64.0f}, {0.0f, -36.0f});  // clear of the name
     engine::build::Rounded(play, 32.0f, kCoral);
     Node& playText = engine::build::Box(play, "Label", {12, 6, 238, 58});
     engine::build::Text(playText, "", 36.0f, kWhite, engine::FontFace::Bold, engine::HAlign::Center);

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/group.h"
@@ -24,13 +25,23 @@ namespace {
 
 constexpr glm::vec2 kCardSize{880.0f, 620.0f};
 
-// Keeps the name card inside the panel above the loading bar: a landscape window leaves the panel
-// about 600 units tall, less than the card and its margins.
+constexpr float kLoadingBand = 470.0f;  // the start-up scene's loading bar
+
+// Keeps the name card inside the panel: a landscape window leaves the panel above the loading bar
+// about 600 units tall, less than the card and its margins. Once the scene it came up in is gone,
+// the band shows only a strip of the next one, so the panel covers it too until the fade.
 class FitCard final : public engine::Component {
 public:
     FitCard(engine::UiRect& panel, engine::UiRect& card) : _panel(panel), _card(card) {}
 
+    void Start() override { _scene = engine::Scenes::Active().Name(); }
+
     void Update() override {
+        const float band = engine::Scenes::Active().Name() == _scene ? kLoadingBand : 0.0f;
+        if (band != _band) {
+            _band = band;
+            _panel->Stretch({0.0f, band, 0.0f, 0.0f});
+        }
         const glm::vec2 room = _panel->Size() - 2.0f * kMargin;
         if (room.x <= 0.0f || room.y <= 0.0f) return;
         const float scale = std::min({1.0f, room.x / kCardSize.x, room.y / kCardSize.y});
@@ -46,6 +57,8 @@ private:
     static constexpr float kMargin = 50.0f;
     engine::Ref<engine::UiRect> _panel;
     engine::Ref<engine::UiRect> _card;
+    std::string _scene;
+    float _band = -1.0f;
     float _scale = 0.0f;
 };
 
@@ -63,7 +76,7 @@ engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
     // The bottom band stays open: the start-up scene's loading bar sits there.
     engine::Node& panel = root.AddChild("Panel");
     auto& panelRect = panel.AddComponent<engine::UiRect>();
-    panelRect.Stretch({0.0f, 470.0f, 0.0f, 0.0f});
+    panelRect.Stretch({0.0f, kLoadingBand, 0.0f, 0.0f});
     panel.AddComponent<engine::Image>().SetColor(Palette::kLilac);
 
     engine::Node& card = panel.AddChild("Card");

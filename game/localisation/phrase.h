@@ -74,6 +74,9 @@ enum class EPhrase : std::int32_t {
     QuitGame = 220,
     QuitYes = 221,
     QuitNo = 222,
+    PlayingAs = 223,
+    OfflinePlayer = 224,
+    Gallery = 225,
 };
 
 struct PhraseName {
@@ -82,7 +85,7 @@ struct PhraseName {
 };
 
 // Every value with its name, in value order (None included).
-inline constexpr std::array<PhraseName, 67> kPhraseNames = {{
+inline constexpr std::array<PhraseName, 70> kPhraseNames = {{
     {EPhrase::None, "None"},
     {EPhrase::TapToPlay, "TapToPlay"},
     {EPhrase::Buy, "Buy"},
@@ -150,6 +153,9 @@ inline constexpr std::array<PhraseName, 67> kPhraseNames = {{
     {EPhrase::QuitGame, "QuitGame"},
     {EPhrase::QuitYes, "QuitYes"},
     {EPhrase::QuitNo, "QuitNo"},
+    {EPhrase::PlayingAs, "PlayingAs"},
+    {EPhrase::OfflinePlayer, "OfflinePlayer"},
+    {EPhrase::Gallery, "Gallery"},
 }};
 
 // The value's name, or "" for a number that names no phrase (a damaged table).

@@ -136,6 +136,12 @@ std::vector<Step> TourSteps() {
     const auto always = [] { return true; };
     const auto back = [](Bot& bot) { return BackToMain(bot); };
     return {
+        {"splash-clip", [] { return gPass.coldStart; }, {},
+         [] {
+             auto* splash = PopupsController::Instance().Find<UI::Popups::SplashPopup>();
+             return splash && splash->VideoPlaying();
+         },
+         20, {}},
         {"splash", [] { return gPass.coldStart; }, {},
          [] {
              auto* splash = PopupsController::Instance().Find<UI::Popups::SplashPopup>();

@@ -29,18 +29,17 @@ constexpr float kLoadingBand = 470.0f;  // the start-up scene's loading bar
 
 // Keeps the name card inside the panel: a landscape window leaves the panel above the loading bar
 // about 600 units tall, less than the card and its margins. Once the scene it came up in is gone,
-// the band shows only a strip of the next one, so the panel covers it too until the fade.
+// the band shows only a strip of the next one, so it is covered too until the fade.
 class FitCard final : public engine::Component {
 public:
-    FitCard(engine::UiRect& panel, engine::UiRect& card) : _panel(panel), _card(card) {}
+    FitCard(engine::UiRect& panel, engine::UiRect& card, engine::Node& bandCover)
+        : _panel(panel), _card(card), _bandCover(bandCover) {}
 
     void Start() override { _scene = engine::Scenes::Active().Name(); }
 
     void Update() override {
-        const float band = engine::Scenes::Active().Name() == _scene ? kLoadingBand : 0.0f;
-        if (band != _band) {
-            _band = band;
-            _panel->Stretch({0.0f, band, 0.0f, 0.0f});
+        if (_bandCover && !_bandCover->ActiveSelf() && engine::Scenes::Active().Name() != _scene) {
+            _bandCover->SetActive(true);
         }
         const glm::vec2 room = _panel->Size() - 2.0f * kMargin;
         if (room.x <= 0.0f || room.y <= 0.0f) return;
@@ -57,8 +56,8 @@ private:
     static constexpr float kMargin = 50.0f;
     engine::Ref<engine::UiRect> _panel;
     engine::Ref<engine::UiRect> _card;
+    engine::Ref<engine::Node> _bandCover;
     std::string _scene;
-    float _band = -1.0f;
     float _scale = 0.0f;
 };
 
@@ -82,7 +81,14 @@ engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
     engine::Node& card = panel.AddChild("Card");
     auto& cardRect = card.AddComponent<engine::UiRect>();
     cardRect.Place({0.5f, 0.55f}, kCardSize);
-    panel.AddComponent<FitCard>(panelRect, cardRect);
+    engine::Node& bandCover = root.AddChild("BandCover");
+    bandCover.AddComponent<engine::UiRect>().Stretch();
+    bandCover.GetComponent<engine::UiRect>()->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    bandCover.GetComponent<engine::UiRect>()->SetPivot({0.5f, 0.0f});
+    bandCover.GetComponent<engine::UiRect>()->SetSizeDelta({0.0f, kLoadingBand});
+    bandCover.AddComponent<engine::Image>().SetColor(Palette::kLilac);
+    bandCover.SetActive(false);
+    panel.AddComponent<FitCard>(panelRect, cardRect, bandCover);
     build::Rounded(card, 72.0f, Palette::kPanel);
     build::Text(build::Box(card, "Name", {40, 380, 840, 540}), "Pocket Trio", 120.0f, Palette::kInk,
                 engine::FontFace::Bold, engine::HAlign::Center);

@@ -158,7 +158,14 @@ std::vector<Step> TourSteps() {
          },
          kPopupIn,
          [](Bot& bot) { return TapButton(bot, Top<UI::Popups::AdExperiencePopup>()->DenyButton(), "deny"); }},
-        {"main", always, {}, MainScreenQuiet, kScreenIn, {}},
+        {"main", always, {},
+         [] {
+             if (!gPass.coldStart && PopupsController::Instance().Find<UI::Popups::AdExperiencePopup>()) {
+                 throw std::runtime_error("the consent question came by itself a second time");
+             }
+             return MainScreenQuiet();
+         },
+         kScreenIn, {}},
         {"carousel-left-mid", always, [](Bot& bot) { return SlideCarousel(bot, true); }, CarouselMoving, 1, {}},
         {"carousel-left", always, {}, MainScreenQuiet, 5, {}},
         {"carousel-right-mid", always, [](Bot& bot) { return SlideCarousel(bot, false); }, CarouselMoving, 1, {}},

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -26,7 +27,26 @@ constexpr engine::ExtraFlag kGameFlags[] = {
     {"--autoplay", "NAME", "a bot plays the scenario NAME (an unknown name lists them)"},
     {"--autoplay-skill", "X", "how well the bot plays, 0 badly to 1 as well as it can (default 1)"},
     {"--autoplay-shots", "DIR", "the bot's screenshots of its scenario's key moments"},
+    {"--window", "WxH", "open the window WIDTH by HEIGHT pixels (default 540x960; same as --set windowSize=WxH)"},
 };
+
+// --window WxH becomes the windowSize setting; a malformed size is refused here rather than
+// opening at the default size with only a warning.
+void TakeWindowFlag(engine::AppOptions& options) {
+    auto& rest = options.rest;
+    for (auto it = rest.begin(); it != rest.end(); ++it) {
+        if (*it != "--window") continue;
+        const std::string size = *std::next(it);  // the parser put the value after the flag
+        int w = 0, h = 0;
+        char tail = 0;
+        if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+            throw engine::UsageError("--window needs WIDTHxHEIGHT between 64 and 8192, got '" + size.substr(0, 32) + "'");
+        }
+        options.settings.push_back("windowSize=" + size);
+        rest.erase(it, std::next(it, 2));
+        return;
+    }
+}
 
 bool HasEnv(const char* name) {
     const char* value = std::getenv(name);
@@ -44,6 +64,7 @@ int main(int argc, char** argv) {
     std::optional<Autoplay::Options> autoplay;
     try {
         options = engine::ParseArgs(argc, argv, kGameFlags);
+        TakeWindowFlag(options);
         Autoplay::RegisterScenarios();
         autoplay = Autoplay::TakeOptions(options.rest);
     } catch (const std::invalid_argument& e) {  // engine::UsageError, or a malformed autoplay flag

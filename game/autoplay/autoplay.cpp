@@ -179,6 +179,11 @@ engine::Routine Bot::TapPath(std::string path, std::uint64_t timeoutFrames) {
 }
 
 engine::Routine Bot::Shot(std::string name) {
+    engine::Routine shot = ShotAs(fmt::format("{:02}-{}", _shotCount + 1, name));
+    co_await shot;
+}
+
+engine::Routine Bot::ShotAs(std::string file) {
     if (!_options.shotsDir) {
         co_return;
     }
@@ -190,12 +195,13 @@ engine::Routine Bot::Shot(std::string name) {
     co_await engine::Wait::EndOfFrame();
     std::optional<engine::Bitmap> picture = renderer->TakeCapture();
     if (!picture) {
-        throw std::runtime_error(fmt::format("no picture for the screenshot \"{}\"", name));
+        throw std::runtime_error(fmt::format("no picture for the screenshot \"{}\"", file));
     }
     std::filesystem::create_directories(*_options.shotsDir);
-    const auto file = *_options.shotsDir / fmt::format("{:02}-{}.png", ++_shotCount, name);
-    engine::WritePng(file, *picture);
-    engine::log::Info("[Autoplay] screenshot {}", file.string());
+    const auto path = *_options.shotsDir / (file + ".png");
+    engine::WritePng(path, *picture);
+    ++_shotCount;
+    engine::log::Info("[Autoplay] screenshot {}", path.string());
 }
 
 void Bot::Finish(std::string_view keyValues) {

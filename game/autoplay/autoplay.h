@@ -82,6 +82,10 @@ public:
     // Writes DIR/NN-name.png of the frame being drawn, when --autoplay-shots is set and the run
     // draws pixels; otherwise does nothing. Resumes after the file is written.
     engine::Routine Shot(std::string name);
+    // The same, written as DIR/<file>.png (no number in front).
+    engine::Routine ShotAs(std::string file);
+    // Screenshots written so far.
+    int ShotCount() const { return _shotCount; }
 
     // Prints "autoplay NAME: <keyValues>" and quits with 0.
     void Finish(std::string_view keyValues);

@@ -4,6 +4,7 @@
 #include "game/autoplay/end_of_game_scenario.h"
 #include "game/games/run/run_autoplay.h"
 #include "game/autoplay/stackjump_bot.h"
+#include "game/autoplay/tour_scenario.h"
 #include "game/games/futuretwist/futuretwist_autoplay.h"
 #include "game/meta/eggs_autoplay.h"
 #include "game/ui/leaderboards/leaderboards_autoplay.h"
@@ -20,6 +21,7 @@ void RegisterScenarios() {
     RegisterScenario("eggs", PlayEggs);
     RegisterScenario("settings", PlaySettings);
     RegisterScenario("leaderboards", PlayLeaderboards);
+    RegisterScenario("tour", PlayTour);
 }
 
 }  // namespace Autoplay

@@ -71,6 +71,12 @@ enum class EPhrase : std::int32_t {
     Next = 207,
     AdExperienceText3 = 208,
     AdExperienceText4 = 209,
+    QuitGame = 220,
+    QuitYes = 221,
+    QuitNo = 222,
+    PlayingAs = 223,
+    OfflinePlayer = 224,
+    Gallery = 225,
 };
 
 struct PhraseName {
@@ -79,7 +85,7 @@ struct PhraseName {
 };
 
 // Every value with its name, in value order (None included).
-inline constexpr std::array<PhraseName, 64> kPhraseNames = {{
+inline constexpr std::array<PhraseName, 70> kPhraseNames = {{
     {EPhrase::None, "None"},
     {EPhrase::TapToPlay, "TapToPlay"},
     {EPhrase::Buy, "Buy"},
@@ -144,6 +150,12 @@ inline constexpr std::array<PhraseName, 64> kPhraseNames = {{
     {EPhrase::Next, "Next"},
     {EPhrase::AdExperienceText3, "AdExperienceText3"},
     {EPhrase::AdExperienceText4, "AdExperienceText4"},
+    {EPhrase::QuitGame, "QuitGame"},
+    {EPhrase::QuitYes, "QuitYes"},
+    {EPhrase::QuitNo, "QuitNo"},
+    {EPhrase::PlayingAs, "PlayingAs"},
+    {EPhrase::OfflinePlayer, "OfflinePlayer"},
+    {EPhrase::Gallery, "Gallery"},
 }};
 
 // The value's name, or "" for a number that names no phrase (a damaged table).

@@ -7,6 +7,7 @@
 #include "game/meta/meta_ui.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
+#include "game/ui/portrait_column.h"
 #include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
@@ -210,6 +211,7 @@ Node& CharacterSelectScreenController::BuildTemplate(Node& parent) {
     engine::Button& select = build::PushButton(root, "Select", LocalizationManager::GetPhrase(EPhrase::Yeah),
                                                {360, 110, 1020, 250}, Palette::kCoral, Palette::kWhite);
     engine::Button& back = build::PushButton(root, "Back", "<", {60, 110, 300, 250}, Palette::kWell, Palette::kInk);
+    root.AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f});
     root.AddComponent<CharacterSelectScreenController>(count, select, info, selector, back);
     return root;
 }

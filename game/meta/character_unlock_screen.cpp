@@ -3,6 +3,7 @@
 #include "game/ui/link_button.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/rate_us_popup.h"
+#include "game/ui/portrait_column.h"
 
 #include "game/audio/audio_library.h"
 #include "game/audio/vibrations_manager.h"
@@ -89,6 +90,7 @@ Node& CharacterUnlockScreen::BuildTemplate(Node& parent) {
     auto& egg = eggNode.AddComponent<engine::Image>();
     auto& animator = eggNode.AddComponent<engine::StateMachine>(EggGraph());
     engine::Button& close = build::PushButton(root, "Close", "OK", {340, 300, 740, 460}, Palette::kCoral, Palette::kWhite);
+    root.AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f});
     root.AddComponent<CharacterUnlockScreen>(egg, info, close, animator, picture.GetNode());
     return root;
 }

@@ -53,7 +53,7 @@ public:
     void OnDisable() override { _onCoins.Reset(); }
     void Start() override {
         const bool offline = PlayerSavesResource::PlayerDataLinks::CurrentProvider() == LoginProvider::None;
-        _name->SetText(offline ? "Offline" : UserDataManager::UserName());
+        _name->SetText(offline ? Localisation::LocalizationManager::GetPhrase(EPhrase::OfflinePlayer) : UserDataManager::UserName());
         ShowCoins(UserDataManager::CurrencyCount());
         engine::log::Info("[MainScene] Player {} ({}) with {} coins", UserDataManager::UserId(),
                           offline ? "offline" : UserDataManager::UserName(), UserDataManager::CurrencyCount());
@@ -204,7 +204,8 @@ Node& BuildMainScreen(Node& parent) {
     Node& player = root.AddChild("Player");
     player.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {960.0f, 260.0f}, {0.0f, -80.0f});
     build::Rounded(player, 56.0f, kCard);
-    build::Text(build::Box(player, "Greeting", {60, 170, 900, 230}), "Playing as", 38.0f, kMuted,
+    build::Text(build::Box(player, "Greeting", {60, 170, 900, 230}),
+                Localisation::LocalizationManager::GetPhrase(EPhrase::PlayingAs), 38.0f, kMuted,
                 engine::FontFace::Regular, engine::HAlign::Left);
     engine::Label& name = build::Text(build::Box(player, "Name", {60, 90, 600, 170}), "", 62.0f, kInk,
                                       engine::FontFace::Bold, engine::HAlign::Left);
@@ -212,7 +213,7 @@ Node& BuildMainScreen(Node& parent) {
     build::Rounded(coins, 35.0f, Rgb(0xffe9a8));
     engine::Label& balance = build::Text(build::Box(coins, "Balance", {20, 8, 280, 62}), "", 40.0f, Rgb(0x8a5a00),
                                          engine::FontFace::Bold, engine::HAlign::Center);
-    auto& gallery = build::PushButton(player, "Gallery", "Gallery", {640, 22, 900, 82}, kCoral, Rgb(0xffffff));
+    auto& gallery = build::PushButton(player, "Gallery", Localisation::LocalizationManager::GetPhrase(EPhrase::Gallery), {640, 22, 900, 82}, kCoral, Rgb(0xffffff));
     player.AddComponent<OpenGalleryOnClick>(gallery);
     auto& settings = build::PushButton(player, "Settings", Localisation::LocalizationManager::GetPhrase(EPhrase::SettingsScreen),
                                        {340, 22, 600, 82}, UI::Palette::kLilac, Rgb(0xffffff));

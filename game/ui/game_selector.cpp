@@ -82,20 +82,29 @@ void GameCardView::SetParent(Node& parent, bool move) {
     } else {
         _isMoving = false;
         GetNode().SetLocalPosition({0.0f, 0.0f, 0.0f});
+        GetNode().SetLocalScale(glm::vec3(OwnScale()));
     }
 }
+
+float GameCardView::OwnScale() const { return _isSelected ? _selectedScale : 1.0f; }
 
 engine::Routine GameCardView::Slide() {
     _isMoving = true;
     const glm::vec3 start = GetNode().LocalPosition();
+    // Moved under a slot of another size with its look kept: it grows or shrinks to its own size on
+    // the way, so sizes never drift from slide to slide.
+    const glm::vec3 startScale = GetNode().LocalScale();
+    const glm::vec3 endScale(OwnScale());
     float progress = 0.0f;
     while (progress <= 1.0f) {
         co_await engine::Wait::EndOfFrame();
         const float t = std::clamp(progress, 0.0f, 1.0f);
         GetNode().SetLocalPosition({start.x * (1.0f - t), start.y * (1.0f - t), 0.0f});
+        GetNode().SetLocalScale(startScale + (endScale - startScale) * t);
         progress += engine::Time::DeltaTime() / kSlideSeconds;
     }
     GetNode().SetLocalPosition({0.0f, 0.0f, 0.0f});
+    GetNode().SetLocalScale(endScale);
     _isMoving = false;
 }
 
@@ -271,7 +280,7 @@ GameCardView& BuildCard(Node& parent, EMiniGame game) {
                                               engine::FontFace::Bold, engine::HAlign::Center);
     // Says what tapping the middle card does; shown on the selected card only.
     Node& play = card.AddChild("PlayBadge");
-    play.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {250.0f, 64.0f}, {0.0f, -26.0f});
+    play.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {250.0f, 64.0f}, {0.0f, -36.0f});  // clear of the name
     engine::build::Rounded(play, 32.0f, kCoral);
     Node& playText = engine::build::Box(play, "Label", {12, 6, 238, 58});
     engine::build::Text(playText, "", 36.0f, kWhite, engine::FontFace::Bold, engine::HAlign::Center);

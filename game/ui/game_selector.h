@@ -54,6 +54,7 @@ public:
 private:
     engine::Routine Slide();
     void Fill();
+    float OwnScale() const;  // the local scale it wears at rest in its slot
 
     EMiniGame _gameId;
     engine::Ref<engine::Label> _gameNameLabel;

@@ -1,6 +1,8 @@
 #include "game/ui/keyboard_navigation.h"
 
 #include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/quit_popup.h"
+#include "game/ui/screens_controller.h"
 
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
@@ -24,6 +26,16 @@ bool PressButton(engine::Button* button) {
     }
     button->OnClick.Raise();
     return true;
+}
+
+void BackOutOfScreens() {
+    ScreensController* screens = ScreensController::Instance();
+    if (!screens || !screens->CurrentScreen()) return;
+    if (screens->StackSize() > 1) {
+        screens->HideCurrentScreen();
+    } else if (screens->CurrentScreen()->Type() == EScreen::Main) {
+        UI::Popups::PopupsController::Instance().Show<UI::Popups::QuitPopup>();
+    }
 }
 
 bool KeyboardNavigation::Back() {

@@ -39,4 +39,8 @@ private:
 // Presses `button` as a click would, when it can be pressed; true when it was.
 bool PressButton(engine::Button* button);
 
+// The menus' back action: the screen above the main one goes (back navigation); on the main screen
+// itself the game asks whether to quit. Does nothing outside the main scene.
+void BackOutOfScreens();
+
 }  // namespace UI

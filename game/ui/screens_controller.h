@@ -59,6 +59,8 @@ public:
         return dynamic_cast<T*>(CurrentScreen());
     }
     std::size_t StackSize() const { return _screensStack.size(); }
+    // True when a screen of `type` was given to this controller (OpenScreen can show it).
+    bool HasScreen(EScreen type) const { return _templates.contains(type); }
 
     void Awake() override;
 

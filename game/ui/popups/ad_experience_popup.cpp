@@ -64,10 +64,12 @@ engine::Node& AdExperiencePopup::BuildTemplate(engine::Node& parent) {
     engine::Node& contGroup = build::Box(panel, "ContinueGroup", {200, 160, 700, 270});
     engine::Button& cont =
         WithClickSound(build::PushButton(contGroup, "Continue", "OK", {0, 0, 500, 110}, Palette::kCoral, Palette::kWhite));
+    // A link's thin text needs a deeper blue than the sky of the buttons to read on white.
+    constexpr engine::Color kLink = engine::Rgb(0x3f6fd1);
     engine::Button& learnMore =
-        WithClickSound(build::PushButton(panel, "LearnMore", "", {280, 40, 620, 130}, Palette::kPanel, Palette::kSky));
+        WithClickSound(build::PushButton(panel, "LearnMore", "", {280, 40, 620, 130}, Palette::kPanel, kLink));
     PhraseText(learnMore.GetNode(), "Caption", {10, 0, 330, 80}, EPhrase::AdExperienceLearnMore, "Learn more", 36.0f,
-               Palette::kSky);
+               kLink);
     frame.root.AddComponent<AdExperiencePopup>(
         Parts{agree, deny, cont, learnMore, text1, text2, text3, text4});
     return frame.root;

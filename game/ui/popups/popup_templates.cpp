@@ -3,6 +3,7 @@
 #include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/end_of_game_templates.h"
 #include "game/ui/popups/okay_popup.h"
+#include "game/ui/popups/quit_popup.h"
 #include "game/ui/popups/rate_us_popup.h"
 #include "game/ui/popups/settings_popup.h"
 #include "game/ui/popups/splash_popup.h"
@@ -20,6 +21,7 @@ void RegisterPopupTemplates() {
     engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(RateUsPopup::PopupKey), RateUsPopup::BuildTemplate);
     engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(AdExperiencePopup::PopupKey),
                                         AdExperiencePopup::BuildTemplate);
+    engine::Resources::RegisterTemplate(ResourcesLoader::PopupPath(QuitPopup::PopupKey), QuitPopup::BuildTemplate);
 }
 
 }  // namespace UI::Popups

@@ -61,6 +61,9 @@ public:
     engine::Node& PopupsContainer() const;
     // The popup drawn above all others and not closing, or nullptr.
     BasePopup* TopPopup() const;
+    // The topmost live popup of class T, closing or not, or nullptr.
+    template <PopupClass T>
+    T* Find() const;
 
     void Awake() override;
 
@@ -80,6 +83,16 @@ T& PopupsController::Show() {
     }
     engine::Destroy(popup.GetNode());
     throw std::logic_error(fmt::format("Popup template '{}' does not make a {}", T::PopupKey, T::PopupKey));
+}
+
+template <PopupClass T>
+T* PopupsController::Find() const {
+    if (!_popupsContainer) return nullptr;
+    for (std::size_t i = _popupsContainer->ChildCount(); i-- > 0;) {
+        T* popup = _popupsContainer->Child(i).GetComponent<T>();
+        if (popup && popup->IsAlive()) return popup;
+    }
+    return nullptr;
 }
 
 }  // namespace UI::Popups

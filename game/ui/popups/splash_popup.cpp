@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/group.h"
@@ -20,6 +21,48 @@ namespace UI::Popups {
 
 namespace build = engine::build;
 
+namespace {
+
+constexpr glm::vec2 kCardSize{880.0f, 620.0f};
+
+constexpr float kLoadingBand = 470.0f;  // the start-up scene's loading bar
+
+// Keeps the name card inside the panel: a landscape window leaves the panel above the loading bar
+// about 600 units tall, less than the card and its margins. Once the scene it came up in is gone,
+// the band shows only a strip of the next one, so it is covered too until the fade.
+class FitCard final : public engine::Component {
+public:
+    FitCard(engine::UiRect& panel, engine::UiRect& card, engine::Node& bandCover)
+        : _panel(panel), _card(card), _bandCover(bandCover) {}
+
+    void Start() override { _scene = engine::Scenes::Active().Name(); }
+
+    void Update() override {
+        if (_bandCover && !_bandCover->ActiveSelf() && engine::Scenes::Active().Name() != _scene) {
+            _bandCover->SetActive(true);
+        }
+        const glm::vec2 room = _panel->Size() - 2.0f * kMargin;
+        if (room.x <= 0.0f || room.y <= 0.0f) return;
+        const float scale = std::min({1.0f, room.x / kCardSize.x, room.y / kCardSize.y});
+        if (scale == _scale) return;
+        _scale = scale;
+        // A card that fills the height stands in the middle; one with room to spare a little high.
+        const glm::vec2 anchor{0.5f, scale < 1.0f ? 0.5f : 0.55f};
+        _card->SetAnchors(anchor, anchor);
+        _card->GetNode().SetLocalScale({scale, scale, 1.0f});
+    }
+
+private:
+    static constexpr float kMargin = 50.0f;
+    engine::Ref<engine::UiRect> _panel;
+    engine::Ref<engine::UiRect> _card;
+    engine::Ref<engine::Node> _bandCover;
+    std::string _scene;
+    float _scale = 0.0f;
+};
+
+}  // namespace
+
 SplashPopup::SplashPopup(engine::RawImage& video, float duration) : _video(video), _duration(duration) {}
 
 engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
@@ -31,11 +74,21 @@ engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
 
     // The bottom band stays open: the start-up scene's loading bar sits there.
     engine::Node& panel = root.AddChild("Panel");
-    panel.AddComponent<engine::UiRect>().Stretch({0.0f, 470.0f, 0.0f, 0.0f});
+    auto& panelRect = panel.AddComponent<engine::UiRect>();
+    panelRect.Stretch({0.0f, kLoadingBand, 0.0f, 0.0f});
     panel.AddComponent<engine::Image>().SetColor(Palette::kLilac);
 
     engine::Node& card = panel.AddChild("Card");
-    card.AddComponent<engine::UiRect>().Place({0.5f, 0.55f}, {880.0f, 620.0f});
+    auto& cardRect = card.AddComponent<engine::UiRect>();
+    cardRect.Place({0.5f, 0.55f}, kCardSize);
+    engine::Node& bandCover = root.AddChild("BandCover");
+    bandCover.AddComponent<engine::UiRect>().Stretch();
+    bandCover.GetComponent<engine::UiRect>()->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    bandCover.GetComponent<engine::UiRect>()->SetPivot({0.5f, 0.0f});
+    bandCover.GetComponent<engine::UiRect>()->SetSizeDelta({0.0f, kLoadingBand});
+    bandCover.AddComponent<engine::Image>().SetColor(Palette::kLilac);
+    bandCover.SetActive(false);
+    panel.AddComponent<FitCard>(panelRect, cardRect, bandCover);
     build::Rounded(card, 72.0f, Palette::kPanel);
     build::Text(build::Box(card, "Name", {40, 380, 840, 540}), "Pocket Trio", 120.0f, Palette::kInk,
                 engine::FontFace::Bold, engine::HAlign::Center);

@@ -99,23 +99,70 @@ TEST(StartupSceneTest, EachGamesCardRemembersTheGameAndLoadsItsScene) {
 }
 
 constexpr std::string_view kConsentPopup = "PopupsController/Popups/AdExperiencePopup";
+constexpr std::string_view kSplashPopup = "PopupsController/Popups/SplashPopup";
 
-// The consent popup comes by itself over the main screen of the first start only.
-TEST(StartupSceneTest, ConsentPopupShowsOnTheFirstStartOnly) {
+// The consent popup comes by itself over the main screen of the first start only, once the splash
+// (its clip and its fade) is gone.
+TEST(StartupSceneTest, ConsentPopupShowsOnTheFirstStartOnlyAfterTheSplash) {
     pt::testing::StartupRig rig;
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first start" : "second start");
         rig.Boot({}, /*offline=*/true);
         ASSERT_TRUE(rig.RunToMainScene());
-        rig.app->RunFrames(2);
         // (The popup headers stay out: this file sees the rig's TLS headers, whose UI type clashes.)
         const auto shown = [] { return engine::Scenes::FindNode(kConsentPopup) != nullptr; };
+        const auto splash = [] { return engine::Scenes::FindNode(kSplashPopup) != nullptr; };
+        EXPECT_TRUE(splash()) << "the main scene comes in under the splash";
+        for (int frame = 0; splash(); ++frame) {
+            ASSERT_LT(frame, 60 * 30) << "the splash never ended";
+            EXPECT_FALSE(shown()) << "asked over the splash";
+            rig.app->Frame();
+        }
+        rig.app->RunFrames(2);
         EXPECT_EQ(shown(), first);
         engine::Input::InjectKeyPress(engine::Key::Escape);
         rig.app->RunFrames(3);
         EXPECT_FALSE(shown()) << "Escape closes it";
     }
     EXPECT_EQ(PlayerSavesResource::UserPreferenceSavesManager::AdExperiencePopupShowedCounter(), 1);
+}
+
+constexpr std::string_view kQuitPopup = "PopupsController/Popups/QuitPopup";
+
+// Escape backs out of a screen above the main one first; on the main screen itself it asks to quit,
+// a second Escape answers no, and yes (Enter) quits.
+TEST(StartupSceneTest, EscapeOnTheMainScreenAsksToQuit) {
+    pt::testing::StartupRig rig;
+    rig.Boot({"adConsentAsked=1"}, /*offline=*/true);
+    ASSERT_TRUE(rig.RunToMainScene());
+    ASSERT_TRUE(rig.app->RunUntil([] { return engine::Scenes::FindNode(kSplashPopup) == nullptr; }, 60 * 30));
+    const auto asked = [] { return engine::Scenes::FindNode(kQuitPopup) != nullptr; };
+    const auto escape = [&rig] {
+        engine::Input::InjectKeyPress(engine::Key::Escape);
+        rig.app->RunFrames(40);  // past the popup's scale in or out
+    };
+
+    const auto onMain = [] {
+        const engine::Node* main = engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen");
+        return main != nullptr && main->ActiveInTree();
+    };
+    TapPath(rig, "Canvas/Safe/Screens/MainScreen/Stage/Characters", 30);
+    ASSERT_FALSE(onMain()) << "the characters are shown";
+    escape();
+    EXPECT_FALSE(asked()) << "Escape first closes the screen above the main one";
+    EXPECT_TRUE(onMain());
+
+    escape();
+    EXPECT_TRUE(asked());
+    escape();
+    EXPECT_FALSE(asked()) << "a second Escape answers no";
+    EXPECT_FALSE(rig.app->QuitRequested());
+
+    escape();
+    ASSERT_TRUE(asked());
+    engine::Input::InjectKeyPress(engine::Key::Enter);
+    rig.app->RunFrames(2);
+    EXPECT_TRUE(rig.app->QuitRequested()) << "yes quits";
 }
 
 }  // namespace

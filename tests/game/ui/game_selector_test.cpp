@@ -101,6 +101,8 @@ protected:
     bool AllAtRest() const {
         for (GameCardView* card : {selector->SelectedGameCard(), selector->LeftCard(), selector->RightCard()}) {
             if (card->IsMoving() || card->GetNode().LocalPosition() != glm::vec3(0.0f)) return false;
+            // Each slide hands a card to a slot of another size: its own size must not drift.
+            if (card->GetNode().LocalScale() != glm::vec3(card->IsSelected() ? 1.2f : 1.0f)) return false;
         }
         return true;
     }

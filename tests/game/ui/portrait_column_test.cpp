@@ -1,0 +1,65 @@
+// A screen drawn for a portrait window stays as drawn there, and shrinks whole into a landscape one.
+#include "game/ui/portrait_column.h"
+
+#include "engine/core/app.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_build.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(PortraitColumnTest, BoxesStayAsDrawnInPortraitAndFitWholeInLandscape) {
+    engine::App app(engine::AppOptions{.headless = true});
+    app.AddSubsystem(std::make_unique<engine::UiSystem>());
+    auto& screen = app.AddSubsystem(std::make_unique<engine::NullRenderer>());
+    engine::Node& canvas = engine::Scenes::Active().CreateNode("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    engine::Node& root = canvas.AddChild("Screen");
+    root.AddComponent<engine::UiRect>().Stretch();
+    engine::Node& title = engine::build::Box(root, "Title", {60, 1770, 760, 1870});
+    engine::Node& back = engine::build::Box(root, "Back", {60, 110, 300, 250});
+    engine::Node& backdrop = root.AddChild("Backdrop");  // stretched: follows the window itself
+    backdrop.AddComponent<engine::UiRect>().Stretch();
+    auto& column = root.AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f});
+
+    const auto rect = [](engine::Node& n) -> engine::UiRect& { return *n.GetComponent<engine::UiRect>(); };
+    struct Case {
+        const char* name;
+        glm::ivec2 window;
+        bool asDrawn;
+    };
+    // Back to portrait last: a resized window lays the boxes out again.
+    for (const Case c : {Case{"portrait", {540, 960}, true}, Case{"landscape", {1280, 720}, false},
+                         Case{"portrait again", {540, 960}, true}}) {
+        SCOPED_TRACE(c.name);
+        screen.SetScreenSize(c.window);
+        app.RunFrames(2);
+        if (c.asDrawn) {
+            EXPECT_EQ(column.Scale(), 1.0f);
+            EXPECT_EQ(rect(title).AnchoredPosition(), glm::vec2(60.0f, 1770.0f));
+            EXPECT_EQ(title.LocalScale(), glm::vec3(1.0f));
+            continue;
+        }
+        EXPECT_LT(column.Scale(), 1.0f);
+        for (engine::Node* box : {&title, &back}) {
+            for (const glm::vec2 corner : rect(*box).WorldCorners()) {
+                EXPECT_GE(corner.x, 0.0f) << box->Name();
+                EXPECT_GE(corner.y, 0.0f) << box->Name();
+                EXPECT_LE(corner.x, static_cast<float>(c.window.x)) << box->Name();
+                EXPECT_LE(corner.y, static_cast<float>(c.window.y)) << box->Name();
+            }
+        }
+        EXPECT_GT(rect(title).WorldCorners()[0].y, rect(back).WorldCorners()[2].y) << "the title stays above";
+        EXPECT_EQ(backdrop.LocalScale(), glm::vec3(1.0f));
+    }
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "game/ui/popups/settings_popup.h"
 #include "game/ui/popups/splash_popup.h"
 #include "game/ui/screens_controller.h"
+#include "platform/ads/rewarded_video_service.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -195,6 +196,30 @@ std::vector<Step> TourSteps() {
         // Offline the video cannot play: the game says so.
         {"no-video", Offline, [](Bot& bot) { return Tap(bot, "PopupsController/Popups/SpeedUpPopup/Window/Panel/Yes"); },
          [] { return Top<UI::Popups::OkayPopup>() != nullptr; }, kPopupIn, back},
+        // Online the video plays to its end and the egg hatches sooner.
+        {"rewarded-video", [] { return !Offline(); },
+         [](Bot& bot) { return Tap(bot, "PopupsController/Popups/SpeedUpPopup/Window/Panel/Yes"); },
+         [] {
+             const auto* ads = platform::ads::RewardedVideoService::Instance();
+             return ads && ads->IsShowing();
+         },
+         kPopupIn,
+         [](Bot& bot) -> engine::Routine {
+             using platform::ads::RewardedVideoService;
+             engine::Routine watched =
+                 bot.WaitFor([] { return RewardedVideoService::Instance()->SecondsLeft() <= 0.0f; }, "the video's end",
+                             60 * 60);
+             co_await watched;
+             engine::Routine settle = bot.WaitFrames(20);
+             co_await settle;
+             engine::Routine close = Tap(bot, "RewardedVideoService/RewardedVideo/Screen/Close");
+             co_await close;
+             engine::Routine closed =
+                 bot.WaitFor([] { return !RewardedVideoService::Instance()->IsShowing(); }, "the video closed", 60 * 5);
+             co_await closed;
+             engine::Routine main = BackToMain(bot);
+             co_await main;
+         }},
         // Past the hatching time; the panel sees it when the main screen shows again.
         {"egg-ready", always,
          [](Bot& bot) -> engine::Routine {

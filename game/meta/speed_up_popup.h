@@ -32,6 +32,8 @@ public:
     void OnNoButtonPressed();
 
     void Awake() override;
+    // Escape declines the offer, as "not now" does.
+    engine::Button* BackButton() const override { return _noButton.Get(); }
 
 private:
     engine::Ref<engine::Label> _speedUpText;

@@ -4,7 +4,9 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 # Online: a loopback server address counts as a reachable network (so rewarded videos play) and,
 # with nothing listening on port 1, sign-in fails at once and the game goes on offline.
-if(ONLINE)
+if(SERVER)
+  set(network --set serverUrl=$ENV{PT_E2E_SERVER_URL})
+elseif(ONLINE)
   set(network --set serverUrl=http://127.0.0.1:1)
 else()
   set(network --offline)

@@ -25,6 +25,7 @@
 #include "game/ui/game_selector.h"
 #include "game/ui/leaderboards/leaderboards_screen.h"
 #include "game/ui/ui_palette.h"
+#include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/settings_popup.h"
 #include "game/audio/music_manager.h"
@@ -211,7 +212,8 @@ Node& BuildMainScreen(Node& parent) {
                                       engine::FontFace::Bold, engine::HAlign::Left);
     Node& coins = build::Box(player, "Coins", {600, 95, 900, 165});
     build::Rounded(coins, 35.0f, Rgb(0xffe9a8));
-    engine::Label& balance = build::Text(build::Box(coins, "Balance", {20, 8, 280, 62}), "", 40.0f, Rgb(0x8a5a00),
+    UI::Popups::CoinBadge(coins, {14, 10, 64, 60});  // a bare number did not read as money
+    engine::Label& balance = build::Text(build::Box(coins, "Balance", {70, 8, 286, 62}), "", 40.0f, Rgb(0x8a5a00),
                                          engine::FontFace::Bold, engine::HAlign::Center);
     auto& gallery = build::PushButton(player, "Gallery", Localisation::LocalizationManager::GetPhrase(EPhrase::Gallery), {640, 22, 900, 82}, kCoral, Rgb(0xffffff));
     player.AddComponent<OpenGalleryOnClick>(gallery);

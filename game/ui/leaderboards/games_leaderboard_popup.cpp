@@ -65,16 +65,7 @@ engine::Node& GamesLeaderboardPopup::BuildTemplate(engine::Node& parent) {
 
     engine::Node& viewport = frame.panel.AddChild("ScrollView");
     viewport.AddComponent<engine::UiRect>().Stretch({30.0f, 340.0f, 30.0f, 270.0f});
-    viewport.AddComponent<engine::Image>().SetColor(engine::Rgb(0xffffff, 0.0f));  // takes the drags between rows
-    viewport.AddComponent<engine::Mask>();
-    auto& scroll = viewport.AddComponent<engine::ScrollView>();
-    engine::Node& content = viewport.AddChild("Container");
-    auto& contentRect = content.AddComponent<engine::UiRect>();
-    contentRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
-    contentRect.SetPivot({0.5f, 1.0f});
-    contentRect.SetSizeDelta({0.0f, 0.0f});
-    content.AddComponent<engine::ListLayout>();
-    scroll.SetContent(&contentRect);
+    engine::UiRect& contentRect = BuildRowList(viewport);
 
     engine::Node& ownBox = Edge(frame.panel, "Own", false, 190.0f, 130.0f, 30.0f);
     build::Rounded(ownBox, 40.0f, Palette::kCoral);

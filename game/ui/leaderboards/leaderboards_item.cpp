@@ -9,6 +9,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"
+#include "engine/ui/list_layout.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_rect.h"
 
 namespace UI {
@@ -102,6 +105,20 @@ void LeaderboardsItem::SetValues(const std::string& name, int score) {
     _playerNameText->SetText(name);
     _playerScoreText->SetText(
         score <= 0 ? "--" : StringHelper::GroupThousands(score, Localisation::LocalizationManager::SelectedLanguage()));
+}
+
+engine::UiRect& BuildRowList(engine::Node& viewport) {
+    viewport.AddComponent<engine::Image>().SetColor(engine::Rgb(0xffffff, 0.0f));  // takes the drags between rows
+    viewport.AddComponent<engine::Mask>();
+    auto& scroll = viewport.AddComponent<engine::ScrollView>();
+    engine::Node& content = viewport.AddChild("Container");
+    auto& contentRect = content.AddComponent<engine::UiRect>();
+    contentRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    contentRect.SetPivot({0.5f, 1.0f});
+    contentRect.SetSizeDelta({0.0f, 0.0f});
+    content.AddComponent<engine::ListLayout>();
+    scroll.SetContent(&contentRect);
+    return contentRect;
 }
 
 }  // namespace UI

@@ -17,6 +17,7 @@ namespace engine {
 class Image;
 class Label;
 class Node;
+class UiRect;
 struct Sprite;
 }  // namespace engine
 
@@ -64,5 +65,9 @@ private:
     engine::Color _top3Color;
     engine::Color _regularColor;
 };
+
+// Makes `viewport` (placed already) a masked vertical scroll list and returns the rect its rows
+// go under.
+engine::UiRect& BuildRowList(engine::Node& viewport);
 
 }  // namespace UI

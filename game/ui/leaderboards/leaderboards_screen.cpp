@@ -116,16 +116,7 @@ engine::Node& LeaderboardsScreen::BuildTemplate(engine::Node& parent) {
     auto& viewRect = viewport.AddComponent<engine::UiRect>();
     viewRect.Stretch({24.0f, 24.0f, 24.0f, 8.0f});
     viewRect.SetAnchorMax({1.0f, kPortraitCarouselFrom});
-    viewport.AddComponent<engine::Image>().SetColor(engine::Rgb(0xffffff, 0.0f));  // takes the drags between rows
-    viewport.AddComponent<engine::Mask>();
-    auto& scroll = viewport.AddComponent<engine::ScrollView>();
-    engine::Node& content = viewport.AddChild("Container");
-    auto& contentRect = content.AddComponent<engine::UiRect>();
-    contentRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
-    contentRect.SetPivot({0.5f, 1.0f});
-    contentRect.SetSizeDelta({0.0f, 0.0f});
-    content.AddComponent<engine::ListLayout>();
-    scroll.SetContent(&contentRect);
+    engine::UiRect& contentRect = BuildRowList(viewport);
 
     engine::Node& player = Block(root, "Player", kPlayerBlock);
     build::Rounded(player, 48.0f, Palette::kCoral);

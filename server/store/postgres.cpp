@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +26,7 @@ constexpr Oid kFloat4 = 700;
 constexpr Oid kFloat8 = 701;
 constexpr Oid kNumeric = 1700;
 
-// NOTIFY carries at most 8000 bytes; a longer batch of notes says "anything may have changed".
+// NOTIFY carries at most 8000 bytes; a longer batch of notes is sent in several.
 constexpr std::size_t kMaxNoteBytes = 7000;
 
 // The schema, one step per version; a step once released is never changed. Paths compare
@@ -453,7 +454,10 @@ PostgresDatabase::PostgresDatabase(Options options) : Database(std::move(options
     }
     _listener = Connect();
     _listenThread = std::thread([this] { ListenLoop(); });
-    StartWriter(std::move(writer));
+    std::vector<std::unique_ptr<Connection>> writers;
+    writers.push_back(std::move(writer));
+    while (writers.size() < std::max<std::size_t>(GetOptions().writers, 1)) writers.push_back(Connect());
+    StartWriters(std::move(writers));
 }
 
 PostgresDatabase::~PostgresDatabase() {
@@ -510,17 +514,18 @@ void PostgresDatabase::Reconnect(Connection& c) {
 }
 
 void PostgresDatabase::Publish(Connection& c, const std::vector<std::pair<std::string, std::string>>& notes) {
-    std::map<std::string, std::string> byChannel;
+    // Each channel's notes in as few NOTIFYs as fit; a note too long for one says "*".
+    std::map<std::string, std::vector<std::string>> byChannel;
     for (const auto& [channel, payload] : notes) {
-        std::string& text = byChannel[channel];
-        if (text == "*") continue;
-        text += '\n';
-        text += payload;
-        if (text.size() > kMaxNoteBytes) text = "*";
+        std::vector<std::string>& texts = byChannel[channel];
+        const std::string& line = payload.size() + _origin.size() + 1 > kMaxNoteBytes ? std::string("*") : payload;
+        if (texts.empty() || texts.back().size() + line.size() + 1 > kMaxNoteBytes) texts.push_back(_origin);
+        texts.back() += '\n';
+        texts.back() += line;
     }
     auto& notify = c.Prepare("SELECT pg_notify(?, ?)");
-    for (const auto& [channel, text] : byChannel) {
-        notify.Reset().Bind(1, channel).Bind(2, _origin + (text == "*" ? "\n*" : text)).Run();
+    for (const auto& [channel, texts] : byChannel) {
+        for (const std::string& text : texts) notify.Reset().Bind(1, channel).Bind(2, text).Run();
     }
 }
 

@@ -96,7 +96,7 @@ private:
 };
 
 // A PostgreSQL database that several server processes may share: writes of each process
-// still go through its one writer, in REPEATABLE READ transactions that a conflict with
+// go through its writers (Options::writers), in REPEATABLE READ transactions that a conflict with
 // another process retries; notes reach the other processes through LISTEN/NOTIFY; locks are
 // advisory locks held by a connection of their own.
 class PostgresDatabase : public Database {

@@ -391,22 +391,27 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
         return;
     }
     if (!value.is_null() && path.size() <= kMaxStatementDepth) {
-        // The usual score write in one statement (one round trip to a database server): the
-        // row is there and none lies above it.
+        // The usual writes in one statement (one round trip to a database server): a score
+        // overwriting its row, or a new row, where no row lies above it and none below it.
         static const std::vector<std::string> kSql = [] {
             std::vector<std::string> sql(kMaxStatementDepth + 1);
             std::string marks;
             for (std::size_t depth = 1; depth <= kMaxStatementDepth; ++depth) {
-                sql[depth] = "UPDATE tree SET value = ? WHERE path = ?";
-                if (!marks.empty()) sql[depth] += " AND NOT EXISTS (SELECT 1 FROM tree WHERE path IN (" + marks + "))";
+                sql[depth] = "INSERT INTO tree (path, parent, value) SELECT ?, ?, ? WHERE ";
+                if (!marks.empty()) sql[depth] += "NOT EXISTS (SELECT 1 FROM tree WHERE path IN (" + marks + ")) AND ";
+                sql[depth] += "NOT EXISTS (SELECT 1 FROM tree WHERE path > ? AND path < ?) "
+                              "ON CONFLICT (path) DO UPDATE SET value = excluded.value";
                 marks += marks.empty() ? "?" : ", ?";
             }
             return sql;
         }();
-        auto& update = c.Prepare(kSql[path.size()]);
-        update.Bind(1, Dump(value)).Bind(2, Join(path));
-        for (std::size_t depth = 1; depth < path.size(); ++depth) update.Bind(static_cast<int>(depth + 2), Join(path, depth));
-        update.Run();
+        const std::string full = Join(path);
+        auto& upsert = c.Prepare(kSql[path.size()]);
+        upsert.Bind(1, full).Bind(2, ParentOf(path)).Bind(3, Dump(value));
+        int at = 4;
+        for (std::size_t depth = 1; depth < path.size(); ++depth) upsert.Bind(at++, Join(path, depth));
+        upsert.Bind(at, Below(full)).Bind(at + 1, BelowEnd(full));
+        upsert.Run();
         if (c.Changes() == 1) return;
     }
     auto row = FindCovering(c, path);

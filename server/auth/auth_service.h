@@ -42,7 +42,9 @@ private:
         std::int64_t expiresMs;
     };
 
-    nlohmann::json IssueSession(store::Connection& c, const std::string& userId, std::int64_t nowMs);
+    // `user` is the user's JSON when the caller has it, else it is read.
+    nlohmann::json IssueSession(store::Connection& c, const std::string& userId, std::int64_t nowMs,
+                                std::optional<nlohmann::json> user = std::nullopt);
     static nlohmann::json UserJson(store::Connection& c, const std::string& userId);
 
     store::Database& _db;

@@ -132,6 +132,13 @@ std::string AuthService::Authenticate(const std::string& accessToken) {
     return found->userId;
 }
 
+bool AuthService::IsCached(const std::string& accessToken) {
+    if (accessToken.empty()) return true;  // refused at once
+    const std::string hash = Sha256Hex(accessToken);
+    const std::scoped_lock lock(_cacheMutex);
+    return _cache.contains(hash);
+}
+
 json AuthService::GetUser(const std::string& userId) {
     return _db.Read([&](Connection& c) { return UserJson(c, userId); });
 }

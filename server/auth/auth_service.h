@@ -33,6 +33,9 @@ public:
     // The user id of a valid access token; throws ApiError 401 when unknown or expired.
     std::string Authenticate(const std::string& accessToken);
 
+    // True when Authenticate would answer without the database (the token was looked up before).
+    bool IsCached(const std::string& accessToken);
+
     nlohmann::json GetUser(const std::string& userId);
     nlohmann::json UpdateDisplayName(const std::string& userId, const std::string& displayName);
 

@@ -214,6 +214,13 @@ bool TreeStore::IsIndexed(const std::string& field) const {
     return std::find(fields.begin(), fields.end(), field) != fields.end();
 }
 
+bool TreeStore::Holds(const Path& path, const std::string& field, std::size_t limit) {
+    const std::string key = Join(path);
+    const std::scoped_lock lock(_cacheMutex);
+    return std::any_of(_cache.begin(), _cache.end(),
+                       [&](const CachedQuery& q) { return q.path == key && q.field == field && q.limit == limit; });
+}
+
 json TreeStore::Read(const Path& path) {
     return _db.Read([&](Connection& c) -> json {
         if (const auto row = FindCovering(c, path)) {

@@ -45,6 +45,9 @@ public:
 
     bool IsIndexed(const std::string& field) const;
 
+    // True when QueryLast(path, field, limit) would answer from a held reply.
+    bool Holds(const Path& path, const std::string& field, std::size_t limit);
+
 private:
     // A child's place in the order: the class of its field (missing, number, text) and value,
     // as SQLite orders what json_extract returns; ties go by key.

@@ -30,7 +30,7 @@ using server::testing::kAdminKey;
 using server::testing::ServerProcess;
 using server::testing::TempFolder;
 
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd, const std::string& logFile, bool ownGroup = false) {
+pid_t Spawn(const std::vector<std::string>& args, int stdoutFd, const std::string& logFile) {
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
@@ -39,16 +39,9 @@ pid_t Spawn(const std::vector<std::string>& args, int stdoutFd, const std::strin
     posix_spawn_file_actions_init(&actions);
     if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (ownGroup) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-    }
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
     return pid;
 }
@@ -58,9 +51,8 @@ std::string ReadText(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A PostgreSQL cluster whose every file is on the cut file system, its processes in a group of
-// their own so that the cut stops and ends them all at once. As root it runs as "nobody"
-// (PostgreSQL refuses root).
+// A PostgreSQL cluster whose every file is on the cut file system; the cut stops all its
+// processes at once, then ends them. As root it runs as "nobody" (PostgreSQL refuses root).
 class PowerCutPostgres {
 public:
     // Empty when the cluster is made, else why not.
@@ -104,7 +96,10 @@ public:
         args.insert(args.end(), {_bin + "/postgres", "-D", _data, "-p", std::to_string(_port), "-c",
                                  "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c",
                                  "shared_buffers=16MB", "-c", "max_connections=60"});
-        _pid = Spawn(args, -1, _log, true);
+        // Its output to the log too: a process left behind must not hold the test's output open.
+        const int log = open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        _pid = Spawn(args, log, _log);
+        close(log);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             if (PQping(Address().c_str()) == PQPING_OK) return;
@@ -117,28 +112,62 @@ public:
         throw std::runtime_error("PostgreSQL did not start: " + ReadText(_log));
     }
 
+    // Stops every process of the cluster where it is. PostgreSQL puts each of its processes in a
+    // session of its own, so they are found as descendants, each stopped before its children
+    // are looked for (a stopped process starts no more).
     void Freeze() {
-        if (_pid > 0) kill(-_pid, SIGSTOP);
+        if (_pid <= 0) return;
+        _frozen.clear();
+        std::vector<pid_t> parents = {_pid};
+        while (!parents.empty()) {
+            const pid_t parent = parents.back();
+            parents.pop_back();
+            kill(parent, SIGSTOP);
+            _frozen.push_back(parent);
+            for (const pid_t child : Children(parent)) parents.push_back(child);
+        }
     }
 
     void Kill() {
         if (_pid <= 0) return;
-        const pid_t group = _pid;
-        kill(-group, SIGKILL);
+        if (_frozen.empty()) Freeze();
+        for (const pid_t pid : _frozen) kill(pid, SIGKILL);
         waitpid(_pid, nullptr, 0);
         _pid = -1;
-        // Its server processes are not this one's children: wait until the group is gone.
+        // Its server processes are not this one's children: wait until they are gone.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (kill(-group, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const pid_t pid : _frozen) {
+            while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
+        _frozen.clear();
     }
 
     std::string Address() const { return "postgresql://postgres@127.0.0.1:" + std::to_string(_port) + "/postgres"; }
 
 private:
+    static std::vector<pid_t> Children(pid_t parent) {
+        std::vector<pid_t> children;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            // "pid (command) state ppid …": the command may hold spaces, so read after its ")".
+            const std::string stat = ReadText(entry.path() / "stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state;
+            pid_t ppid = 0;
+            if (rest >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+        }
+        return children;
+    }
+
     std::string _bin;
     std::string _data;
+    std::vector<pid_t> _frozen;
     std::string _log;
     std::vector<std::string> _as;
     pid_t _pid = -1;

@@ -5,7 +5,8 @@
 #   pg-ha1  that one process behind HAProxy (what the proxy alone costs);
 #   pg-ha2  two processes behind HAProxy on one PostgreSQL database.
 # Each server process has one CPU of its own (SERVER_CPUS, default 0,1), PostgreSQL PG_CPUS
-# (default 2-5), HAProxy HAPROXY_CPU (default 6), the load generators the rest (LOAD_CPUS).
+# (default 2-5), HAProxy one thread on each of HAPROXY_CPUS (default 6,7), the load generators
+# the rest (LOAD_CPUS).
 # For each: the top-50 weekly query over 100,000 entries uncached (--query-cache 0, wrk), then
 # bench_server_load on servers with their held replies (top-50 cached, durable writes to own
 # keys, durable score writes, the 90/10 mix, guest sign-in, /healthz); then every server is
@@ -18,9 +19,9 @@ build="${BUILD:-build/release}"
 duration="${DURATION:-10s}"
 server_cpus="${SERVER_CPUS:-0,1}"
 pg_cpus="${PG_CPUS:-2-5}"
-haproxy_cpu="${HAPROXY_CPU:-6}"
+haproxy_cpus="${HAPROXY_CPUS:-6,7}"
 last_cpu=$(( $(nproc) - 1 ))
-load_cpus="${LOAD_CPUS:-7-$last_cpu}"
+load_cpus="${LOAD_CPUS:-8-$last_cpu}"
 port_base="${PORT_BASE:-19400}"
 entries=100000
 cpu1="${server_cpus%%,*}"
@@ -71,7 +72,11 @@ start_haproxy() {  # PORT BACKEND_PORT…
   {
     echo "global"
     echo "  maxconn 8000"
-    echo "  nbthread 1"
+    # One thread per CPU it has: one thread alone copies fewer held top-50 replies than two
+    # server processes answer.
+    local cpus=(${haproxy_cpus//,/ }) t=0
+    echo "  nbthread ${#cpus[@]}"
+    for cpu in "${cpus[@]}"; do t=$((t + 1)); echo "  cpu-map 1/$t $cpu"; done
     echo "defaults"
     echo "  mode http"
     echo "  timeout connect 5s"
@@ -85,7 +90,7 @@ start_haproxy() {  # PORT BACKEND_PORT…
     local n=0
     for backend in "$@"; do n=$((n + 1)); echo "  server s$n 127.0.0.1:$backend"; done
   } >"$work/haproxy.$port.cfg"
-  taskset -c "$haproxy_cpu" haproxy -f "$work/haproxy.$port.cfg" -db >"$work/haproxy.$port.log" 2>&1 &
+  taskset -c "$haproxy_cpus" haproxy -f "$work/haproxy.$port.cfg" -db >"$work/haproxy.$port.log" 2>&1 &
   local pid=$!
   for _ in $(seq 1 250); do curl -s -o /dev/null "http://127.0.0.1:$port/healthz" && break; sleep 0.02; done
   echo "$pid"
@@ -168,7 +173,7 @@ behind_haproxy() {  # LABEL PORT DB PROCESSES
   done
   verify "$label" "$cpu1" $((p + 1)) "$db"
 }
-echo "== pg-ha1: one process behind HAProxy (CPU $haproxy_cpu)"
+echo "== pg-ha1: one process behind HAProxy (CPUs $haproxy_cpus)"
 behind_haproxy pgha1 $((port_base + 20)) "$pg_base/pgha1" 1
 echo "== pg-ha2: two processes (CPUs $cpu1 and $cpu2) behind HAProxy"
 behind_haproxy pgha2 $((port_base + 30)) "$pg_base/pgha2" 2

@@ -32,6 +32,8 @@ const char* UsageText() {
            "  --db postgresql://USER@HOST[:PORT]/DB\n"
            "                            a PostgreSQL database that several server processes may share\n"
            "  --db-password-file PATH   its password (else PGPASSFILE or ~/.pgpass; never in the address)\n"
+           "  --db-writers N            PostgreSQL writer connections, each committing batches of the\n"
+           "                            queued writes (default 4)\n"
            "  --period-takeover-ms N    how often a process without the weekly job tries to take it\n"
            "                            over (default 5000)\n"
            "  --admin-key-file PATH     file holding the operator key (else PT_ADMIN_KEY; none disables admin)\n"
@@ -109,6 +111,10 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
             const auto text = value();
             if (!text) return std::nullopt;
             options.dbPasswordFile = *text;
+        } else if (flag == "--db-writers") {
+            const auto n = number(1, 64);
+            if (!n) return std::nullopt;
+            options.dbWriters = static_cast<std::size_t>(*n);
         } else if (flag == "--period-takeover-ms") {
             const auto n = number(10, 3600 * 1000);
             if (!n) return std::nullopt;

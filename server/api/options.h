@@ -15,6 +15,7 @@ struct ServerOptions {
     int port = 8787;
     std::string dbPath = "pockettrio.db";  // a SQLite file, or a postgresql:// address
     std::string dbPasswordFile;
+    std::size_t dbWriters = 4;  // PostgreSQL: writer connections, each committing its own batches
     std::string adminKey;  // empty: the admin endpoints refuse every request
     std::size_t threads = 128;   // workers for requests that wait (writes, long polls)
     std::size_t ioThreads = 0;   // event-loop threads; 0: one per CPU the process may use

@@ -98,7 +98,8 @@ struct Server::Impl {
         : options(std::move(o)),
           dbHolder(store::OpenDatabase({.path = options.dbPath,
                                         .indexedChildren = options.indexedChildren,
-                                        .passwordFile = options.dbPasswordFile})),
+                                        .passwordFile = options.dbPasswordFile,
+                                        .writers = options.dbWriters})),
           db(*dbHolder),
           tree(db, options.cachedQueries),
           auth(db, {.accessTtlMs = options.tokenTtlSeconds * 1000}),
@@ -118,8 +119,10 @@ struct Server::Impl {
                    // Tree writes are checked at once and answered when their commit is durable.
                    if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
                    if (req.method != "GET") return http::Lane::Worker;
-                   // A read from a database server waits for its round trips: not on the event loop.
-                   return remoteStore && req.path != "/healthz" ? http::Lane::Worker : http::Lane::Inline;
+                   // A read from a database server waits for its round trips: not on the event loop,
+                   // unless it needs none (a held top-50 for a known token).
+                   if (!remoteStore || req.path == "/healthz") return http::Lane::Inline;
+                   return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
                }) {}
 
     ServerOptions options;
@@ -138,6 +141,22 @@ struct Server::Impl {
 
     bool IsAdmin(const http::Request& req) const {
         return !options.adminKey.empty() && auth::ConstantTimeEquals(Bearer(req), options.adminKey);
+    }
+
+    // An ordered tree query whose reply is held, by a caller known without the database.
+    bool AnsweredFromMemory(const http::Request& req) {
+        if (!req.path.starts_with("/v1/tree") || !req.has_param("orderBy")) return false;
+        try {
+            const std::string_view rest = std::string_view(req.path).substr(8);
+            tree::Path path;
+            if (!rest.empty() && rest.front() != '/') return false;
+            if (tree::ParsePath(rest, limits, path)) return false;
+            const auto limit = IntParam(req, "limitToLast", 1, kMaxQueryLimit);
+            if (!IsAdmin(req) && !auth.IsCached(Bearer(req))) return false;
+            return tree.Holds(path, req.get_param_value("orderBy"), static_cast<std::size_t>(limit.value_or(kMaxQueryLimit)));
+        } catch (const std::exception&) {
+            return false;  // the worker answers the error
+        }
     }
 
     void RequireAdmin(const http::Request& req) const {

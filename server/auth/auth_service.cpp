@@ -48,23 +48,27 @@ json AuthService::UserJson(Connection& c, const std::string& userId) {
     return user;
 }
 
-json AuthService::IssueSession(Connection& c, const std::string& userId, std::int64_t nowMs) {
+json AuthService::IssueSession(Connection& c, const std::string& userId, std::int64_t nowMs, std::optional<json> user) {
     const std::string access = RandomHex(kTokenBytes);
     const std::string refresh = RandomHex(kTokenBytes);
-    auto& insert = c.Prepare("INSERT INTO tokens (hash, user_id, kind, expires_ms) VALUES (?, ?, ?, ?)");
-    insert.Bind(1, Sha256Hex(access)).Bind(2, userId).Bind(3, "access").Bind(4, nowMs + _options.accessTtlMs).Run();
-    insert.Reset().Bind(1, Sha256Hex(refresh)).Bind(2, userId).Bind(3, "refresh").Bind(4, nowMs + _options.refreshTtlMs).Run();
+    // Both rows in one statement: one round trip to a database server.
+    auto& insert = c.Prepare("INSERT INTO tokens (hash, user_id, kind, expires_ms) VALUES (?, ?, 'access', ?), (?, ?, 'refresh', ?)");
+    insert.Bind(1, Sha256Hex(access)).Bind(2, userId).Bind(3, nowMs + _options.accessTtlMs);
+    insert.Bind(4, Sha256Hex(refresh)).Bind(5, userId).Bind(6, nowMs + _options.refreshTtlMs).Run();
     return {{"idToken", access},
             {"refreshToken", refresh},
             {"expiresIn", _options.accessTtlMs / 1000},
-            {"user", UserJson(c, userId)}};
+            {"user", user ? std::move(*user) : UserJson(c, userId)}};
 }
 
 json AuthService::SignInGuest() {
     json session;
     _db.Write([&](Connection& c) {
         const std::int64_t now = common::UnixMillisNow();
-        session = IssueSession(c, NewUser(c, "", "guest", std::nullopt, now), now);
+        const std::string userId = NewUser(c, "", "guest", std::nullopt, now);
+        // The row just written, without reading it back.
+        const json user = {{"userId", userId}, {"displayName", ""}, {"email", ""}, {"photoUrl", nullptr}, {"providerId", "guest"}};
+        session = IssueSession(c, userId, now, user);
     });
     return session;
 }
@@ -126,6 +130,13 @@ std::string AuthService::Authenticate(const std::string& accessToken) {
     }
     if (found->expiresMs <= now) throw ApiError(401, "token_expired", "the access token has expired: refresh it");
     return found->userId;
+}
+
+bool AuthService::IsCached(const std::string& accessToken) {
+    if (accessToken.empty()) return true;  // refused at once
+    const std::string hash = Sha256Hex(accessToken);
+    const std::scoped_lock lock(_cacheMutex);
+    return _cache.contains(hash);
 }
 
 json AuthService::GetUser(const std::string& userId) {

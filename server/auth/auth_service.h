@@ -33,6 +33,9 @@ public:
     // The user id of a valid access token; throws ApiError 401 when unknown or expired.
     std::string Authenticate(const std::string& accessToken);
 
+    // True when Authenticate would answer without the database (the token was looked up before).
+    bool IsCached(const std::string& accessToken);
+
     nlohmann::json GetUser(const std::string& userId);
     nlohmann::json UpdateDisplayName(const std::string& userId, const std::string& displayName);
 
@@ -42,7 +45,9 @@ private:
         std::int64_t expiresMs;
     };
 
-    nlohmann::json IssueSession(store::Connection& c, const std::string& userId, std::int64_t nowMs);
+    // `user` is the user's JSON when the caller has it, else it is read.
+    nlohmann::json IssueSession(store::Connection& c, const std::string& userId, std::int64_t nowMs,
+                                std::optional<nlohmann::json> user = std::nullopt);
     static nlohmann::json UserJson(store::Connection& c, const std::string& userId);
 
     store::Database& _db;

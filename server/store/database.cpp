@@ -89,9 +89,9 @@ void Database::SyncIndexes(Connection& c, std::string_view listSql, const IndexB
     c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree (parent)" : "DROP INDEX IF EXISTS tree_parent");
 }
 
-void Database::StartWriter(std::unique_ptr<Connection> writer) {
-    _writer = std::move(writer);
-    _thread = std::thread([this] { WriterLoop(); });
+void Database::StartWriters(std::vector<std::unique_ptr<Connection>> writers) {
+    _writers = std::move(writers);
+    for (const auto& c : _writers) _threads.emplace_back([this, &c = *c] { WriterLoop(c); });
 }
 
 void Database::RunRead(const std::function<void(Connection&)>& fn) {
@@ -143,7 +143,7 @@ void Database::WriteAsync(std::function<void(Connection&)> fn, std::function<voi
     auto job = std::make_unique<Job>(Job{std::move(fn), std::move(committed), std::move(finished), nullptr});
     {
         const std::scoped_lock lock(_queueMutex);
-        if (_stopping || !_thread.joinable()) throw StoreError("the database is shutting down");
+        if (_stopping || _threads.empty()) throw StoreError("the database is shutting down");
         _queue.push_back(std::move(job));
     }
     _queueChanged.notify_one();
@@ -152,26 +152,31 @@ void Database::WriteAsync(std::function<void(Connection&)> fn, std::function<voi
 void Database::Stop() {
     {
         const std::scoped_lock lock(_queueMutex);
-        if (_stopping && !_thread.joinable()) return;
+        if (_stopped) return;
         _stopping = true;
+        _stopped = true;
     }
     _queueChanged.notify_all();
-    if (_thread.joinable()) _thread.join();
+    for (std::thread& t : _threads) t.join();
+    _threads.clear();
 }
 
-void Database::WriterLoop() {
+void Database::WriterLoop(Connection& c) {
     std::vector<std::unique_ptr<Job>> batch;
     for (;;) {
         {
             std::unique_lock lock(_queueMutex);
             _queueChanged.wait(lock, [&] { return _stopping || !_queue.empty(); });
             if (_queue.empty()) return;  // stopping, and every queued job is done
-            while (!_queue.empty() && batch.size() < _options.maxBatch) {
+            // A share of what is queued, so that the other writers' connections work meanwhile.
+            const std::size_t share = std::min(_options.maxBatch, (_queue.size() + _writers.size() - 1) / _writers.size());
+            while (!_queue.empty() && batch.size() < share) {
                 batch.push_back(std::move(_queue.front()));
                 _queue.pop_front();
             }
+            if (!_queue.empty()) _queueChanged.notify_one();
         }
-        CommitBatch(batch);
+        CommitBatch(c, batch);
         for (const auto& job : batch) {
             try {
                 job->finished(job->error);
@@ -183,9 +188,11 @@ void Database::WriterLoop() {
     }
 }
 
-void Database::CommitBatch(std::vector<std::unique_ptr<Job>>& batch) {
+void Database::CommitBatch(Connection& c, std::vector<std::unique_ptr<Job>>& batch) {
+    std::unique_lock<std::mutex> committing;
     for (int conflicts = 0;;) {
-        const Outcome outcome = TryBatch(batch, conflicts + 1 == kMaxAttempts);
+        committing = {};
+        const Outcome outcome = TryBatch(c, batch, conflicts + 1 == kMaxAttempts, committing);
         if (outcome == Outcome::Done) break;
         if (outcome == Outcome::Conflict) {
             // Another process's transaction won a conflict: start over on a fresh snapshot.
@@ -196,14 +203,15 @@ void Database::CommitBatch(std::vector<std::unique_ptr<Job>>& batch) {
         }
         // A job failed where savepoints are dear: the others run again without it.
     }
+    // Still in turn: no later commit is applied before these.
     for (const auto& job : batch) {
         if (job->committed && !job->error) job->committed();
     }
 }
 
 // One run of the batch.
-Database::Outcome Database::TryBatch(std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt) {
-    Connection& c = *_writer;
+Database::Outcome Database::TryBatch(Connection& c, std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt,
+                                     std::unique_lock<std::mutex>& committing) {
     auto& notes = c.Notes();
     notes.clear();
     const bool savepoints = CheapSavepoints();
@@ -242,8 +250,10 @@ Database::Outcome Database::TryBatch(std::vector<std::unique_ptr<Job>>& batch, b
         }
         c.ResetBusy();
         if (!notes.empty()) Publish(c, notes);
+        committing = std::unique_lock(_commitMutex);
         Commit(c);
     } catch (const StoreError& e) {
+        if (committing) committing.unlock();
         Rollback(c);
         notes.clear();
         if (e.Retryable() && !lastAttempt) return Outcome::Conflict;

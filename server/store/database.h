@@ -32,9 +32,11 @@ public:
 };
 
 // The server's store. Reads run on pooled connections, each inside its own read transaction
-// (one snapshot). Every write goes through one writer thread that commits the writes queued
+// (one snapshot). Every write goes through a writer thread that commits the writes queued
 // meanwhile as one transaction (group commit) and only then returns to its caller: an
-// acknowledged write is durable. The SQLite and PostgreSQL stores differ only below this.
+// acknowledged write is durable. SQLite has one writer; PostgreSQL several, each with its own
+// connection, whose statements overlap but whose commits (and what runs once one is durable)
+// take turns, so commits are still seen in one order. The stores differ only below this.
 class Database {
 public:
     struct Options {
@@ -42,6 +44,7 @@ public:
         std::vector<std::string> indexedChildren;  // child fields the tree orders by, each with an index
         std::string passwordFile;  // PostgreSQL only: the password, read from this file
         std::size_t maxBatch = 1024;
+        std::size_t writers = 4;  // PostgreSQL only: writer connections (SQLite has one)
     };
 
     virtual ~Database();
@@ -64,7 +67,7 @@ public:
     // Runs `fn` in the writer's next transaction (inside a savepoint, so a job that throws
     // undoes only itself) and returns once that transaction is durable. Rethrows what `fn` threw.
     // `committed`, when given, runs on the writer thread once the transaction is durable and
-    // before the next one begins, so such calls see the writes in the order they were committed.
+    // before any later one is, so such calls see the writes in the order they were committed.
     // A job may run more than once (a conflict with another process retries its transaction),
     // so it sets what it returns afresh each time.
     void Write(std::function<void(Connection&)> fn, std::function<void()> committed = {});
@@ -125,8 +128,8 @@ protected:
     using IndexBuilt = std::function<void(Connection&, const std::string& field, const std::string& sql)>;
     void SyncIndexes(Connection& c, std::string_view listSql, const IndexBuilt& built) const;
 
-    // Starts the writer thread with the connection it alone uses from then on.
-    void StartWriter(std::unique_ptr<Connection> writer);
+    // Starts a writer thread for each connection, which it alone uses from then on.
+    void StartWriters(std::vector<std::unique_ptr<Connection>> writers);
 
 private:
     struct Job {
@@ -139,12 +142,16 @@ private:
     enum class Outcome { Done, Conflict, JobFailed };
 
     void RunRead(const std::function<void(Connection&)>& fn);
-    void WriterLoop();
-    void CommitBatch(std::vector<std::unique_ptr<Job>>& batch);
-    Outcome TryBatch(std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt);
+    void WriterLoop(Connection& c);
+    void CommitBatch(Connection& c, std::vector<std::unique_ptr<Job>>& batch);
+    // `committing` is taken for the commit and left held when it succeeds.
+    Outcome TryBatch(Connection& c, std::vector<std::unique_ptr<Job>>& batch, bool lastAttempt,
+                     std::unique_lock<std::mutex>& committing);
 
     Options _options;
-    std::unique_ptr<Connection> _writer;  // used only by the writer thread after construction
+    std::vector<std::unique_ptr<Connection>> _writers;  // one per writer thread
+    // Held from a commit until what runs once it is durable has run: one commit order.
+    std::mutex _commitMutex;
 
     std::mutex _readMutex;
     std::vector<std::unique_ptr<Connection>> _idleReaders;
@@ -153,7 +160,8 @@ private:
     std::condition_variable _queueChanged;  // the writer waits for jobs here
     std::deque<std::unique_ptr<Job>> _queue;
     bool _stopping = false;
-    std::thread _thread;
+    bool _stopped = false;
+    std::vector<std::thread> _threads;
 };
 
 // Opens the store `options.path` names: "postgresql://…" or "postgres://…" is PostgreSQL,

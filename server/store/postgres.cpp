@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +26,7 @@ constexpr Oid kFloat4 = 700;
 constexpr Oid kFloat8 = 701;
 constexpr Oid kNumeric = 1700;
 
-// NOTIFY carries at most 8000 bytes; a longer batch of notes says "anything may have changed".
+// NOTIFY carries at most 8000 bytes; a longer batch of notes is sent in several.
 constexpr std::size_t kMaxNoteBytes = 7000;
 
 // The schema, one step per version; a step once released is never changed. Paths compare
@@ -331,6 +332,8 @@ PostgresConnection::~PostgresConnection() {
 void PostgresConnection::Setup() {
     _pending = false;
     _readBegun = false;
+    _writeBegun = false;
+    _notifies.clear();
     // Notices ("index … does not exist, skipping") are not errors; they stay out of the log.
     PQsetNoticeProcessor(_conn, [](void*, const char*) {}, nullptr);
     // An acknowledged write must be on the primary's disk whatever the server's default says;
@@ -386,6 +389,72 @@ void PostgresConnection::EndAndBeginRead() {
     Drain();
     _readBegun = PQsendQuery(_conn, "COMMIT; BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY") == 1;
     _pending = _readBegun;
+}
+
+std::string PostgresConnection::CommitAndBegin(const char* begin) {
+    Drain();
+    _writeBegun = false;
+    std::vector<std::pair<std::string, std::string>> notifies = std::move(_notifies);
+    _notifies.clear();
+    if (PQenterPipelineMode(_conn) != 1) Fail(nullptr, "enter pipeline mode");
+    const auto send = [&](const char* sql, int count, const char* const* values) {
+        return PQsendQueryParams(_conn, sql, count, nullptr, values, nullptr, nullptr, 0) == 1;
+    };
+    bool sent = true;
+    for (const auto& [channel, payload] : notifies) {
+        const char* values[] = {channel.c_str(), payload.c_str()};
+        sent = sent && send("SELECT pg_notify($1, $2)", 2, values);
+    }
+    sent = sent && send("COMMIT", 0, nullptr) && send(begin, 0, nullptr) && PQpipelineSync(_conn) == 1;
+    // Each query answers one result then a null; after a failure the rest answer "aborted".
+    std::string tag;
+    pg_result* failed = nullptr;
+    const std::size_t queries = notifies.size() + 2;
+    for (std::size_t i = 0; sent && i < queries; ++i) {
+        pg_result* result = PQgetResult(_conn);
+        if (result == nullptr) {
+            sent = false;
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (i == notifies.size() && ok) tag = PQcmdStatus(result);
+        if (i == notifies.size() + 1 && ok) _writeBegun = tag == "COMMIT";
+        if (status == PGRES_FATAL_ERROR && failed == nullptr) {
+            failed = result;
+        } else {
+            PQclear(result);
+        }
+        while (pg_result* extra = PQgetResult(_conn)) PQclear(extra);
+    }
+    if (sent) {
+        pg_result* sync = PQgetResult(_conn);
+        sent = sync != nullptr && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+    }
+    if (!sent || PQexitPipelineMode(_conn) != 1) {
+        // The connection is in a state not worth untangling: whatever it did, start afresh.
+        PQclear(failed);
+        _writeBegun = false;
+        const std::string error = PQerrorMessage(_conn);
+        _statements.clear();
+        PQreset(_conn);
+        if (Ok()) Setup();
+        if (tag == "COMMIT") return tag;  // it answered that it committed
+        throw StoreError("commit on PostgreSQL: " + error);
+    }
+    if (!tag.empty() || failed == nullptr) {
+        PQclear(failed);  // COMMIT answered; only the next BEGIN failed, which is begun again
+        return tag;
+    }
+    _writeBegun = false;
+    Fail(failed, "commit");
+}
+
+bool PostgresConnection::TakeBegunWrite() {
+    const bool begun = _writeBegun;
+    _writeBegun = false;
+    return begun;
 }
 
 bool PostgresConnection::TakeBegunRead() {
@@ -453,7 +522,10 @@ PostgresDatabase::PostgresDatabase(Options options) : Database(std::move(options
     }
     _listener = Connect();
     _listenThread = std::thread([this] { ListenLoop(); });
-    StartWriter(std::move(writer));
+    std::vector<std::unique_ptr<Connection>> writers;
+    writers.push_back(std::move(writer));
+    while (writers.size() < std::max<std::size_t>(GetOptions().writers, 1)) writers.push_back(Connect());
+    StartWriters(std::move(writers));
 }
 
 PostgresDatabase::~PostgresDatabase() {
@@ -485,20 +557,30 @@ void PostgresDatabase::EndRead(Connection& c) {
     static_cast<PostgresConnection&>(c).EndAndBeginRead();
 }
 
+namespace {
+
+// A job reads, then writes what it read: REPEATABLE READ makes another process's change to the
+// same rows a conflict that is retried, never an update lost.
+constexpr const char* kBeginWrite = "BEGIN ISOLATION LEVEL REPEATABLE READ";
+
+}  // namespace
+
 void PostgresDatabase::BeginWrite(Connection& c) {
-    // A job reads, then writes what it read: REPEATABLE READ makes another process's change to
-    // the same rows a conflict that is retried, never an update lost.
-    c.Prepare("BEGIN ISOLATION LEVEL REPEATABLE READ").Run();
+    auto& pg = static_cast<PostgresConnection&>(c);
+    if (!pg.TakeBegunWrite()) pg.Command(kBeginWrite);
 }
 
 void PostgresDatabase::Commit(Connection& c) {
     // COMMIT of a failed transaction answers "ROLLBACK": nothing was written.
-    const std::string tag = static_cast<PostgresConnection&>(c).Command("COMMIT");
+    const std::string tag = static_cast<PostgresConnection&>(c).CommitAndBegin(kBeginWrite);
     if (tag != "COMMIT") throw StoreError("the transaction was rolled back by PostgreSQL");
 }
 
 void PostgresDatabase::Rollback(Connection& c) noexcept {
-    PQclear(PQexec(static_cast<PostgresConnection&>(c).Raw(), "ROLLBACK"));
+    auto& pg = static_cast<PostgresConnection&>(c);
+    pg.ForgetNotifies();
+    pg.TakeBegunWrite();
+    PQclear(PQexec(pg.Raw(), "ROLLBACK"));
 }
 
 bool PostgresDatabase::Usable(Connection& c) {
@@ -510,17 +592,19 @@ void PostgresDatabase::Reconnect(Connection& c) {
 }
 
 void PostgresDatabase::Publish(Connection& c, const std::vector<std::pair<std::string, std::string>>& notes) {
-    std::map<std::string, std::string> byChannel;
+    // Each channel's notes in as few NOTIFYs as fit; a note too long for one says "*".
+    std::map<std::string, std::vector<std::string>> byChannel;
     for (const auto& [channel, payload] : notes) {
-        std::string& text = byChannel[channel];
-        if (text == "*") continue;
-        text += '\n';
-        text += payload;
-        if (text.size() > kMaxNoteBytes) text = "*";
+        std::vector<std::string>& texts = byChannel[channel];
+        const std::string& line = payload.size() + _origin.size() + 1 > kMaxNoteBytes ? std::string("*") : payload;
+        if (texts.empty() || texts.back().size() + line.size() + 1 > kMaxNoteBytes) texts.push_back(_origin);
+        texts.back() += '\n';
+        texts.back() += line;
     }
-    auto& notify = c.Prepare("SELECT pg_notify(?, ?)");
-    for (const auto& [channel, text] : byChannel) {
-        notify.Reset().Bind(1, channel).Bind(2, _origin + (text == "*" ? "\n*" : text)).Run();
+    // Sent with the COMMIT, in its round trip.
+    auto& pg = static_cast<PostgresConnection&>(c);
+    for (const auto& [channel, texts] : byChannel) {
+        for (const std::string& text : texts) pg.QueueNotify(channel, text);
     }
 }
 

@@ -75,6 +75,16 @@ public:
     void Drain();
     pg_conn* Raw() const { return _conn; }
 
+    // A note (pg_notify's channel and payload) to send with the next commit.
+    void QueueNotify(std::string channel, std::string payload) { _notifies.emplace_back(std::move(channel), std::move(payload)); }
+    void ForgetNotifies() { _notifies.clear(); }
+    // Sends the queued notes, COMMIT and then `begin` (the next write transaction, which holds no
+    // snapshot until its first statement) in one pipeline: one round trip. Returns COMMIT's tag
+    // ("ROLLBACK" when the transaction had failed).
+    std::string CommitAndBegin(const char* begin);
+    // True (once) when CommitAndBegin opened the transaction this write is to use.
+    bool TakeBegunWrite();
+
     // Throws the StoreError for a failed result (and clears it).
     [[noreturn]] void Fail(pg_result* result, std::string_view what);
 
@@ -92,11 +102,13 @@ private:
     std::int64_t _changes = 0;
     bool _pending = false;    // results of EndAndBeginRead not yet taken
     bool _readBegun = false;  // the next read's transaction is open
+    bool _writeBegun = false;  // the next write's transaction is open
+    std::vector<std::pair<std::string, std::string>> _notifies;
     std::unordered_map<std::string, std::unique_ptr<PostgresStatement>, TextHash, std::equal_to<>> _statements;
 };
 
 // A PostgreSQL database that several server processes may share: writes of each process
-// still go through its one writer, in REPEATABLE READ transactions that a conflict with
+// go through its writers (Options::writers), in REPEATABLE READ transactions that a conflict with
 // another process retries; notes reach the other processes through LISTEN/NOTIFY; locks are
 // advisory locks held by a connection of their own.
 class PostgresDatabase : public Database {

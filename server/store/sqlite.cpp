@@ -238,7 +238,9 @@ SqliteDatabase::SqliteDatabase(Options options) : Database(std::move(options)) {
         Rollback(*writer);
         throw;
     }
-    StartWriter(std::move(writer));
+    std::vector<std::unique_ptr<Connection>> writers;
+    writers.push_back(std::move(writer));
+    StartWriters(std::move(writers));
 }
 
 SqliteDatabase::~SqliteDatabase() {

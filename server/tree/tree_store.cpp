@@ -148,22 +148,77 @@ TreeStore::TreeStore(store::Database& db, std::size_t cachedQueries) : _db(db), 
     if (_maxCached > 0) _db.Subscribe(kTreeChannel, [this](const std::string& path) { ChangedElsewhere(path); });
 }
 
-void TreeStore::ChangedElsewhere(const std::string& path) {
+namespace {
+
+// Longest summary of a written value a note carries; a longer one is left out.
+constexpr std::size_t kMaxNoteSummaryBytes = 512;
+
+// What another process needs to know of a write: its path, then (after a space; keys hold
+// none) the written value with only its top-level scalars, an object or array member standing
+// as {} and a deletion as null. Without a summary any held reply it touches is dropped.
+std::string Note(const Path& path, const json& value) {
+    std::string note = Join(path);
+    if (path.empty() || value.is_array()) return note;
+    json summary = value;
+    if (value.is_object()) {
+        for (auto& member : summary) {
+            if (member.is_object() || member.is_array()) member = json::object();
+        }
+    }
+    const std::string text = Dump(summary);
+    if (text.size() <= kMaxNoteSummaryBytes) note += ' ' + text;
+    return note;
+}
+
+}  // namespace
+
+void TreeStore::ChangedElsewhere(const std::string& note) {
     const auto under = [](const std::string& a, const std::string& b) {
         return b.empty() || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/');
     };
+    const std::size_t space = note.find(' ');
+    const std::string path = note.substr(0, space);
+    std::optional<json> summary;
+    if (space != std::string::npos) {
+        summary = json::parse(note.substr(space + 1), nullptr, false);
+        if (summary->is_discarded()) summary.reset();
+    }
     const std::scoped_lock lock(_cacheMutex);
     ++_generation;  // a reply being read across this write is not kept either
-    if (path == "*") {
+    if (note == "*") {
         _cache.clear();
         return;
     }
-    std::erase_if(_cache, [&](const CachedQuery& q) { return q.path == path || under(q.path, path) || under(path, q.path); });
+    std::erase_if(_cache, [&](const CachedQuery& q) {
+        if (q.path == path || under(q.path, path)) return true;  // at or above the node
+        if (!under(path, q.path)) return false;                   // elsewhere
+        const std::size_t keyStart = q.path.empty() ? 0 : q.path.size() + 1;
+        if (path.find('/', keyStart) != std::string::npos || !summary) return true;
+        return !Unaffected(q, path.substr(keyStart), *summary);
+    });
+}
+
+bool TreeStore::Unaffected(const CachedQuery& q, const std::string& key, const json& summary) {
+    if (!q.exact) return false;
+    const auto held = std::find_if(q.children.begin(), q.children.end(), [&](const Child& c) { return c.key == key; });
+    if (held != q.children.end()) return false;
+    // A child not held is below every held one (or, when all are held, not there at all).
+    if (summary.is_null()) return true;
+    if (q.all || q.children.empty()) return false;
+    const std::optional<SortKey> sort = SortOf(summary, q.field);
+    return sort && Less(Child{.key = key, .sort = *sort, .value = {}}, q.children.front());
 }
 
 bool TreeStore::IsIndexed(const std::string& field) const {
     const auto& fields = _db.GetOptions().indexedChildren;
     return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
+
+bool TreeStore::Holds(const Path& path, const std::string& field, std::size_t limit) {
+    const std::string key = Join(path);
+    const std::scoped_lock lock(_cacheMutex);
+    return std::any_of(_cache.begin(), _cache.end(),
+                       [&](const CachedQuery& q) { return q.path == key && q.field == field && q.limit == limit; });
 }
 
 json TreeStore::Read(const Path& path) {
@@ -273,6 +328,20 @@ TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& 
     return q;
 }
 
+std::optional<TreeStore::SortKey> TreeStore::SortOf(const json& value, const std::string& field) {
+    if (!value.is_object()) return SortKey{};
+    const auto it = value.find(field);
+    if (it == value.end() || it->is_null()) return SortKey{};
+    if (it->is_number()) {
+        const double number = it->get<double>();
+        if (!Exact(number)) return std::nullopt;
+        return SortKey{1, number, {}};
+    }
+    if (it->is_boolean()) return SortKey{1, it->get<bool>() ? 1.0 : 0.0, {}};
+    if (it->is_string()) return SortKey{2, 0, it->get<std::string>()};
+    return std::nullopt;  // SQLite orders objects as their JSON text: not worth copying
+}
+
 bool TreeStore::Update(CachedQuery& q, const std::string& key, const json& value) {
     std::vector<Child>& held = q.children;
     // Every child not held sorts below the lowest held one (unless all are held).
@@ -286,21 +355,9 @@ bool TreeStore::Update(CachedQuery& q, const std::string& key, const json& value
         q.body = Body(held);
         return true;
     }
-    Child child{.key = key, .sort = {}, .value = Dump(value)};
-    if (value.is_object()) {
-        if (const auto it = value.find(q.field); it != value.end()) {
-            if (it->is_number()) {
-                child.sort = {1, it->get<double>(), {}};
-                if (!Exact(child.sort.number)) return false;
-            } else if (it->is_boolean()) {
-                child.sort = {1, it->get<bool>() ? 1.0 : 0.0, {}};
-            } else if (it->is_string()) {
-                child.sort = {2, 0, it->get<std::string>()};
-            } else {
-                return false;  // SQLite orders objects as their JSON text: not worth copying
-            }
-        }
-    }
+    const std::optional<SortKey> sort = SortOf(value, q.field);
+    if (!sort) return false;
+    Child child{.key = key, .sort = *sort, .value = Dump(value)};
     if (lowest && Less(child, *lowest)) return !wasHeld;  // below every held child: no change, or unknown
     held.insert(std::upper_bound(held.begin(), held.end(), child, Less), std::move(child));
     if (held.size() > q.limit) {
@@ -331,7 +388,7 @@ void TreeStore::Committed(const Path& path, const json& value) {
 }
 
 void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
-    c.Notify(kTreeChannel, Join(path));
+    c.Notify(kTreeChannel, Note(path, value));
     if (path.empty()) {
         // The root: replace everything with one row per top-level key.
         c.Prepare("DELETE FROM tree").Run();
@@ -341,22 +398,27 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
         return;
     }
     if (!value.is_null() && path.size() <= kMaxStatementDepth) {
-        // The usual score write in one statement (one round trip to a database server): the
-        // row is there and none lies above it.
+        // The usual writes in one statement (one round trip to a database server): a score
+        // overwriting its row, or a new row, where no row lies above it and none below it.
         static const std::vector<std::string> kSql = [] {
             std::vector<std::string> sql(kMaxStatementDepth + 1);
             std::string marks;
             for (std::size_t depth = 1; depth <= kMaxStatementDepth; ++depth) {
-                sql[depth] = "UPDATE tree SET value = ? WHERE path = ?";
-                if (!marks.empty()) sql[depth] += " AND NOT EXISTS (SELECT 1 FROM tree WHERE path IN (" + marks + "))";
+                sql[depth] = "INSERT INTO tree (path, parent, value) SELECT ?, ?, ? WHERE ";
+                if (!marks.empty()) sql[depth] += "NOT EXISTS (SELECT 1 FROM tree WHERE path IN (" + marks + ")) AND ";
+                sql[depth] += "NOT EXISTS (SELECT 1 FROM tree WHERE path > ? AND path < ?) "
+                              "ON CONFLICT (path) DO UPDATE SET value = excluded.value";
                 marks += marks.empty() ? "?" : ", ?";
             }
             return sql;
         }();
-        auto& update = c.Prepare(kSql[path.size()]);
-        update.Bind(1, Dump(value)).Bind(2, Join(path));
-        for (std::size_t depth = 1; depth < path.size(); ++depth) update.Bind(static_cast<int>(depth + 2), Join(path, depth));
-        update.Run();
+        const std::string full = Join(path);
+        auto& upsert = c.Prepare(kSql[path.size()]);
+        upsert.Bind(1, full).Bind(2, ParentOf(path)).Bind(3, Dump(value));
+        int at = 4;
+        for (std::size_t depth = 1; depth < path.size(); ++depth) upsert.Bind(at++, Join(path, depth));
+        upsert.Bind(at, Below(full)).Bind(at + 1, BelowEnd(full));
+        upsert.Run();
         if (c.Changes() == 1) return;
     }
     auto row = FindCovering(c, path);

@@ -45,6 +45,9 @@ public:
 
     bool IsIndexed(const std::string& field) const;
 
+    // True when QueryLast(path, field, limit) would answer from a held reply.
+    bool Holds(const Path& path, const std::string& field, std::size_t limit);
+
 private:
     // A child's place in the order: the class of its field (missing, number, text) and value,
     // as SQLite orders what json_extract returns; ties go by key.
@@ -73,8 +76,13 @@ private:
     CachedQuery RunQuery(const Path& path, const std::string& field, std::size_t limit);
     // Applies a committed write to the held replies, in commit order.
     void Committed(const Path& path, const nlohmann::json& value);
-    // Drops the held replies a write by another process at `path` may have changed.
-    void ChangedElsewhere(const std::string& path);
+    // Drops the held replies a write by another process, as its note tells it, may have changed.
+    void ChangedElsewhere(const std::string& note);
+    // True when a child `key` written elsewhere as `summary` (null: deleted) cannot change `q`:
+    // it is not held, and it sorts below the lowest held child of a full reply.
+    static bool Unaffected(const CachedQuery& q, const std::string& key, const nlohmann::json& summary);
+    // A child's place for `field`; none where the cache does not follow it (objects, inexact numbers).
+    static std::optional<SortKey> SortOf(const nlohmann::json& value, const std::string& field);
     static bool Update(CachedQuery& q, const std::string& key, const nlohmann::json& value);
     static bool Less(const Child& a, const Child& b);
     static std::string Body(const std::vector<Child>& children);

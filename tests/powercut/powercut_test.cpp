@@ -1,13 +1,15 @@
-// Power cuts at random moments under load, on pockettrio-powercut-fs: the server's database and
-// the player's record file live on a file system that drops everything not yet synced. After
-// each cut every acknowledged write and every completed save must be there, and the save that
-// was in flight must read as the old record or the new one.
+// Power cuts at random moments under load, on pockettrio-powercut-fs: the server's database (a
+// SQLite file, or a whole PostgreSQL cluster: its data folder and write-ahead log) and the
+// player's record file live on a file system that drops everything not yet synced. After each
+// cut every acknowledged write and every completed save must be there, and the save that was in
+// flight must read as the old record or the new one.
 //
-// Needs /dev/fuse and the right to mount. Elsewhere the test is skipped with the reason, except
-// under .ci/run (PT_REQUIRE_POWERCUT=1), where it must run.
+// Needs /dev/fuse and the right to mount, and PostgreSQL's binaries for its run. Elsewhere the
+// test is skipped with the reason, except under .ci/run (PT_REQUIRE_POWERCUT=1), where it must run.
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/mount.h>
 
 #include <atomic>
@@ -48,6 +50,129 @@ std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A PostgreSQL cluster whose every file is on the cut file system; the cut stops all its
+// processes at once, then ends them. As root it runs as "nobody" (PostgreSQL refuses root).
+class PowerCutPostgres {
+public:
+    // Empty when the cluster is made, else why not.
+    std::string Init(const std::string& dataDir, const std::string& logFolder) {
+        std::string bin;
+        std::error_code ignored;
+        for (const auto& version : std::filesystem::directory_iterator("/usr/lib/postgresql", ignored)) {
+            const std::string candidate = (version.path() / "bin").string();
+            if (std::filesystem::exists(candidate + "/initdb") && (bin.empty() || candidate > bin)) bin = candidate;
+        }
+        if (bin.empty()) return "PostgreSQL is not installed";
+        _bin = bin;
+        _data = dataDir;
+        _log = logFolder + "/postgres.log";
+        std::filesystem::create_directories(_data);
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (nobody == nullptr) return "no user \"nobody\" to run PostgreSQL as";
+            if (chown(_data.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) return "cannot hand the data folder over";
+            _as = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+        }
+        std::vector<std::string> initdb = _as;
+        initdb.insert(initdb.end(), {_bin + "/initdb", "-D", _data, "-A", "trust", "-U", "postgres", "-E", "UTF8",
+                                     "--locale=C.UTF-8"});
+        std::random_device random;
+        _port = 20000 + static_cast<int>(random() % 20000);  // kept across restarts: the server's address
+        const int log = open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int status = 0;
+        waitpid(Spawn(initdb, log, _log), &status, 0);
+        close(log);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "initdb failed: " + ReadText(_log);
+        return {};
+    }
+
+    ~PowerCutPostgres() { Kill(); }
+
+    // Starts the cluster on what the file system holds (after a cut: crash recovery) and waits
+    // until it takes connections.
+    void Start() {
+        std::vector<std::string> args = _as;
+        args.insert(args.end(), {_bin + "/postgres", "-D", _data, "-p", std::to_string(_port), "-c",
+                                 "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c",
+                                 "shared_buffers=16MB", "-c", "max_connections=60"});
+        // Its output to the log too: a process left behind must not hold the test's output open.
+        const int log = open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        _pid = Spawn(args, log, _log);
+        close(log);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (PQping(Address().c_str()) == PQPING_OK) return;
+            if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
+                _pid = -1;
+                throw std::runtime_error("PostgreSQL exited at start: " + ReadText(_log));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        throw std::runtime_error("PostgreSQL did not start: " + ReadText(_log));
+    }
+
+    // Stops every process of the cluster where it is. PostgreSQL puts each of its processes in a
+    // session of its own, so they are found as descendants, each stopped before its children
+    // are looked for (a stopped process starts no more).
+    void Freeze() {
+        if (_pid <= 0) return;
+        _frozen.clear();
+        std::vector<pid_t> parents = {_pid};
+        while (!parents.empty()) {
+            const pid_t parent = parents.back();
+            parents.pop_back();
+            kill(parent, SIGSTOP);
+            _frozen.push_back(parent);
+            for (const pid_t child : Children(parent)) parents.push_back(child);
+        }
+    }
+
+    void Kill() {
+        if (_pid <= 0) return;
+        if (_frozen.empty()) Freeze();
+        for (const pid_t pid : _frozen) kill(pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+        // Its server processes are not this one's children: wait until they are gone.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (const pid_t pid : _frozen) {
+            while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        _frozen.clear();
+    }
+
+    std::string Address() const { return "postgresql://postgres@127.0.0.1:" + std::to_string(_port) + "/postgres"; }
+
+private:
+    static std::vector<pid_t> Children(pid_t parent) {
+        std::vector<pid_t> children;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            // "pid (command) state ppid …": the command may hold spaces, so read after its ")".
+            const std::string stat = ReadText(entry.path() / "stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state;
+            pid_t ppid = 0;
+            if (rest >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+        }
+        return children;
+    }
+
+    std::string _bin;
+    std::string _data;
+    std::vector<pid_t> _frozen;
+    std::string _log;
+    std::vector<std::string> _as;
+    pid_t _pid = -1;
+    int _port = 0;
+};
 
 // The file system, mounted in a fresh folder; Cut() is the power cut.
 class PowerCutFs {
@@ -178,13 +303,20 @@ json WriteValue(const Writer& w, long long value) {
     return {{"Id", w.userId}, {"ScoreCount", value}, {"Name", "p"}, {"TimeStamp", {{"$serverTime", true}}}};
 }
 
-TEST(PowerCut, AcknowledgedWritesAndCompletedSavesSurviveCutsAtRandomMoments) {
+class PowerCut : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PowerCut, AcknowledgedWritesAndCompletedSavesSurviveCutsAtRandomMoments) {
+    const bool postgres = std::string(GetParam()) == "postgres";
+    const auto unavailable = [](const std::string& message) {
+        if (std::getenv("PT_REQUIRE_POWERCUT") != nullptr) return ::testing::AssertionFailure() << message;
+        return ::testing::AssertionSuccess() << message;
+    };
     PowerCutFs fs;
     if (const std::string why = fs.Mount(); !why.empty()) {
-        const std::string message = "FUSE is not available here (" + why +
-                                    "): the power-cut test needs /dev/fuse and the right to mount";
-        if (std::getenv("PT_REQUIRE_POWERCUT") != nullptr) FAIL() << message;
-        GTEST_SKIP() << message;
+        const auto result = unavailable("FUSE is not available here (" + why +
+                                        "): the power-cut test needs /dev/fuse and the right to mount");
+        if (!result) FAIL() << result.message();
+        GTEST_SKIP() << result.message();
     }
     const std::string saves = fs.MountPoint() + "/saves";
     std::filesystem::create_directories(saves);
@@ -195,7 +327,16 @@ TEST(PowerCut, AcknowledgedWritesAndCompletedSavesSurviveCutsAtRandomMoments) {
         close(fd);
     }
     TempFolder logs;
-    ServerProcess server({"--db", "sqlite:" + fs.MountPoint() + "/server.db"});
+    PowerCutPostgres cluster;
+    if (postgres) {
+        if (const std::string why = cluster.Init(fs.MountPoint() + "/pg", (logs / "").string()); !why.empty()) {
+            const auto result = unavailable("no PostgreSQL cluster on the cut file system: " + why);
+            if (!result) FAIL() << result.message();
+            GTEST_SKIP() << result.message();
+        }
+        cluster.Start();
+    }
+    ServerProcess server({"--db", postgres ? cluster.Address() : "sqlite:" + fs.MountPoint() + "/server.db"});
     std::mt19937 random(std::random_device{}());
     std::vector<Writer> writers;
     long long nextSave = 1;
@@ -239,9 +380,11 @@ TEST(PowerCut, AcknowledgedWritesAndCompletedSavesSurviveCutsAtRandomMoments) {
         // The machine stops at once: nothing runs on after the cut, then everything is gone.
         server.Freeze();
         saver.Freeze();
+        cluster.Freeze();
         const std::size_t dropped = fs.Cut();
         server.Kill();
         saver.Kill();
+        cluster.Kill();
         stop = true;
         for (std::thread& t : threads) t.join();
 
@@ -251,6 +394,7 @@ TEST(PowerCut, AcknowledgedWritesAndCompletedSavesSurviveCutsAtRandomMoments) {
                   << acknowledged << " writes acknowledged so far, last completed save " << saver.Saved() << "\n";
         EXPECT_GT(dropped, 0u) << "the cut found nothing unsynced: it did not test anything";
 
+        if (postgres) cluster.Start();  // recovers from its write-ahead log
         server.Start();
         httplib::Client client = server.Client();
         for (std::size_t i = 0; i < writers.size(); ++i) {
@@ -286,6 +430,9 @@ TEST(PowerCut, AcknowledgedWritesAndCompletedSavesSurviveCutsAtRandomMoments) {
         nextSave = std::max(completed, std::atoll(save.c_str())) + 1;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PowerCut, ::testing::Values("sqlite", "postgres"),
+                         [](const ::testing::TestParamInfo<const char*>& store) { return std::string(store.param); });
 
 }  // namespace
 }  // namespace pt::powercut

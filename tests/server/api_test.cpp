@@ -73,6 +73,8 @@ TEST_F(ApiTest, HealthAndUnknownEndpointsAnswerJson) {
 }
 
 TEST_F(ApiTest, GuestSignInProfileAndRefresh) {
+    const json signedIn = Json(client.Post("/v1/auth/guest", "", "application/json"));
+    EXPECT_EQ(signedIn["user"], Json(client.Get("/v1/auth/user", Bearer(signedIn["idToken"]))));  // as stored
     const Session s = GuestSignIn(client);
     const json user = Json(client.Get("/v1/auth/user", Bearer(s.token)));
     EXPECT_EQ(user["userId"], s.userId);

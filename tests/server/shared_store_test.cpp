@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <map>
 
 #include "server_process.h"
 
@@ -113,6 +114,59 @@ TEST_F(SharedStore, EveryAcknowledgedWriteIsReadBackFromBoth) {
     ASSERT_EQ(servers[0]->Client().Put("/v1/admin/config/EggUnlockConfig", Admin(), table.dump(), "application/json")->status,
               200);
     EXPECT_TRUE(Eventually([&] { return unlock() == table; }));
+}
+
+TEST_F(SharedStore, AHeldTopFiftyFollowsTheOtherProcesssWrites) {
+    // A full board: 60 entries, s0..s59 scoring 100..159; the top 50 is s10..s59.
+    std::map<std::string, int> scores;
+    httplib::Client writer = servers[0]->Client();
+    httplib::Client reader = servers[1]->Client();
+    const auto put = [&](const std::string& path, const json& value) {
+        ASSERT_EQ(writer.Put("/v1/tree/Scores/Run/" + path, Admin(), value.dump(), "application/json")->status, 200);
+    };
+    const auto entry = [](const std::string& id, int score) {
+        return json{{"Id", id}, {"ScoreCount", score}, {"Name", "p"}, {"TimeStamp", 1}};
+    };
+    for (int i = 0; i < 60; ++i) scores["s" + std::to_string(i)] = 100 + i;
+    for (const auto& [id, score] : scores) put(id, entry(id, score));
+
+    const std::string top = "/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50";
+    const auto expected = [&] {
+        std::vector<std::pair<int, std::string>> order;
+        for (const auto& [id, score] : scores) order.emplace_back(score, id);
+        std::sort(order.begin(), order.end());
+        std::vector<std::string> ids;
+        for (std::size_t i = order.size() > 50 ? order.size() - 50 : 0; i < order.size(); ++i) ids.push_back(order[i].second);
+        return ids;
+    };
+    const auto held = [&] {
+        const json reply = Json(reader.Get(top, Admin()));
+        std::vector<std::string> ids;
+        for (const json& child : reply["children"]) ids.push_back(child["key"]);
+        return ids;
+    };
+    struct Case {
+        const char* what;
+        std::string path;
+        json value;
+        std::function<void()> model;
+    };
+    const Case cases[] = {
+        {"a new entry below the 50th", "n1", entry("n1", 5), [&] { scores["n1"] = 5; }},
+        {"a new entry at the top", "n2", entry("n2", 500), [&] { scores["n2"] = 500; }},
+        {"a held entry lowered out of the top", "s59", entry("s59", 1), [&] { scores["s59"] = 1; }},
+        {"a held entry deleted", "s58", nullptr, [&] { scores.erase("s58"); }},
+        {"an entry below raised into it", "s3", entry("s3", 300), [&] { scores["s3"] = 300; }},
+        {"an entry below deleted", "s0", nullptr, [&] { scores.erase("s0"); }},
+        {"a held entry's field written alone", "s40/ScoreCount", 1000, [&] { scores["s40"] = 1000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        held();  // the reply is held before the other process writes
+        put(c.path, c.value);
+        c.model();
+        EXPECT_TRUE(Eventually([&] { return held() == expected(); })) << ::testing::PrintToString(held()) << "\n" << ::testing::PrintToString(expected());
+    }
 }
 
 TEST_F(SharedStore, KillingThePeriodJobsProcessMovesTheJob) {

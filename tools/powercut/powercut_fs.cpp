@@ -467,7 +467,9 @@ int main(int argc, char** argv) {
     for (;;) {
         char name[] = "pockettrio-powercut-fs";
         char option[] = "-o";
-        char options[] = "fsname=powercut,subtype=powercut";
+        // As root, other users too: a database server started by root runs as a user of its own.
+        char options[] = "fsname=powercut,subtype=powercut,allow_other";
+        if (geteuid() != 0) options[std::strlen(options) - std::strlen(",allow_other")] = '\0';
         char* args[] = {name, option, options};
         fuse_args fargs = FUSE_ARGS_INIT(3, args);
         g_session = fuse_session_new(&fargs, &ops, sizeof ops, nullptr);

@@ -22,6 +22,12 @@ using PlayerSavesResource::UserPreferenceSavesManager;
 using UI::Popups::AdExperiencePopup;
 using UI::Popups::PopupsController;
 
+// A closed popup's memory goes at the end of the frame: ask through a handle, not the object.
+template <class T>
+bool Alive(const engine::Ref<T>& popup) {
+    return popup && popup->IsAlive();
+}
+
 class SettingsPopupsTest : public end_of_game::Rig {
 protected:
     void SetUp() override {
@@ -72,14 +78,15 @@ TEST_F(SettingsPopupsTest, ConsentAnswersAreStoredAndReported) {
     for (const Case c : {Case{true, EAppTrackingStatus::Allow, "PersonalizedAds Allowed:True"},
                          Case{false, EAppTrackingStatus::Deny, "PersonalizedAds Allowed:False"}}) {
         auto& popup = PopupsController::Instance().Show<AdExperiencePopup>();
+        const engine::Ref<AdExperiencePopup> shown = popup;
         Frames(1);
         Tap(*popup.LearnMoreButton());
-        EXPECT_TRUE(popup.IsAlive()) << "learn more keeps the popup";
+        EXPECT_TRUE(Alive(shown)) << "learn more keeps the popup";
         ASSERT_FALSE(opened.empty());
         EXPECT_EQ(opened.back(), engine::Settings::GetString(AdExperiencePopup::kPrivacyPageSetting));
 
         Tap(c.agree ? *popup.AgreeButton() : *popup.DenyButton());
-        EXPECT_FALSE(popup.IsAlive());
+        EXPECT_FALSE(Alive(shown));
         EXPECT_EQ(UserPreferenceSavesManager::AppTrackingPermission(), c.stored);
         EXPECT_TRUE(log.Contains(c.report)) << c.report;
     }
@@ -121,6 +128,8 @@ TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
 TEST_F(SettingsPopupsTest, EscapeAndEnterPressTheTopPopupsButtons) {
     auto& below = PopupsController::Instance().Show<UI::Popups::OkayPopup>();
     auto& rate = PopupsController::Instance().Show<UI::Popups::RateUsPopup>();
+    const engine::Ref<UI::Popups::OkayPopup> belowRef = below;
+    const engine::Ref<UI::Popups::RateUsPopup> rateRef = rate;
     int yes = 0;
     int no = 0;
     rate.Initialize([&yes] { ++yes; });
@@ -130,14 +139,14 @@ TEST_F(SettingsPopupsTest, EscapeAndEnterPressTheTopPopupsButtons) {
 
     engine::Input::InjectKeyPress(engine::Key::Escape);
     Frames(2);
-    EXPECT_FALSE(rate.IsAlive()) << "the top popup backs out";
+    EXPECT_FALSE(Alive(rateRef)) << "the top popup backs out";
     EXPECT_EQ(no, 1);
     EXPECT_EQ(yes, 0);
-    EXPECT_TRUE(below.IsAlive()) << "one popup per press";
+    EXPECT_TRUE(Alive(belowRef)) << "one popup per press";
 
     engine::Input::InjectKeyPress(engine::Key::Enter);
     Frames(2);
-    EXPECT_FALSE(below.IsAlive()) << "Enter presses OK";
+    EXPECT_FALSE(Alive(belowRef)) << "Enter presses OK";
 }
 
 TEST_F(SettingsPopupsTest, TheRatingPromptIsMarkedShownAndYesOpensTheStorePage) {

@@ -188,11 +188,11 @@ TEST_F(SoundStackTest, MissingClipsAreReportedAndAMissingVoiceLineRaises) {
 
 TEST_F(SoundStackTest, ASecondSoundManagerRemovesItself) {
     Start();
-    engine::Node& second = engine::Scenes::Active().CreateNode("Second");
-    second.AddComponent<SoundManager>();
+    const engine::Ref<engine::Node> second = engine::Scenes::Active().CreateNode("Second");
+    second->AddComponent<SoundManager>();
     Frames(1);
     EXPECT_EQ(SoundManager::Instance(), _sound);
-    EXPECT_FALSE(second.IsAlive());
+    EXPECT_FALSE(second) << "its node is gone";
 }
 
 TEST_F(SoundStackTest, ButtonClicksAndFootstepsPlayOutsideTheLimit) {

@@ -297,11 +297,12 @@ TEST_F(EndOfGameTest, TheDoublerBadgeFlashesForItsDurationThenCloses) {
     EXPECT_FLOAT_EQ(X2Popup::TriangleWave(1.0), 1.0f);
     EXPECT_FLOAT_EQ(X2Popup::TriangleWave(1.5), 0.5f);
     X2Popup& badge = PopupsController::Instance().Show<X2Popup>();
+    const engine::Ref<X2Popup> shown = badge;
     badge.CloseAnim();
     Seconds(0.9);
-    EXPECT_TRUE(badge.IsAlive());
+    EXPECT_TRUE(shown && shown->IsAlive());
     Seconds(0.2);
-    EXPECT_FALSE(badge.IsAlive());
+    EXPECT_FALSE(shown && shown->IsAlive());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ public:
         ++closes;
         BasePopup::Close();
     }
-    int closes = 0;
+    static inline int closes = 0;  // outlives the popup, which goes at the end of its closing frame
 };
 
 class PopupsControllerTest : public uitest::UiFixture {
@@ -72,10 +72,12 @@ TEST_F(PopupsControllerTest, EachShowMakesANewPopupAboveTheLast) {
     second.Initialize("Two", "second");
     EXPECT_EQ(first.TitleLabel()->Text(), "One") << "independent popups";
 
+    const engine::Ref<OkayPopup> firstRef = first;
+    const engine::Ref<OkayPopup> secondRef = second;
     TapOk(second);  // the top one takes the tap
     app.Frame();
-    EXPECT_FALSE(second.IsAlive());
-    EXPECT_TRUE(first.IsAlive());
+    EXPECT_FALSE(secondRef);
+    EXPECT_TRUE(firstRef);
 }
 
 TEST_F(PopupsControllerTest, OkClosesThePopupAndThenRunsTheActionIfThereIsOne) {
@@ -87,16 +89,18 @@ TEST_F(PopupsControllerTest, OkClosesThePopupAndThenRunsTheActionIfThereIsOne) {
         SCOPED_TRACE(c.name);
         int clicks = 0;
         bool closedFirst = false;
+        engine::Ref<OkayPopup> shown;
         OkayPopup& popup = c.withAction ? PopupsController::Instance().NoInternetPopup([&] {
             ++clicks;
-            closedFirst = !popup.IsAlive();
+            closedFirst = !(shown && shown->IsAlive());
         })
                                         : PopupsController::Instance().NoInternetPopup();
         EXPECT_EQ(popup.TitleLabel()->Text(), "CONNECTION ERROR");
         EXPECT_EQ(popup.MessageLabel()->Text(), "NO INTERNET CONNECTION AVAILABLE");
         app.RunFrames(30);  // past the scale-in
+        shown = popup;
         TapOk(popup);
-        EXPECT_FALSE(popup.IsAlive());
+        EXPECT_FALSE(shown && shown->IsAlive());
         EXPECT_EQ(clicks, c.withAction ? 1 : 0);
         EXPECT_EQ(closedFirst, c.withAction);
         app.Frame();
@@ -127,11 +131,13 @@ TEST_F(PopupsControllerTest, AMissingTemplateIsRaisedAndNotCachedAndAWrongOneIsA
 
 TEST_F(PopupsControllerTest, CloseAsyncClosesThroughCloseOneFrameLater) {
     CountingPopup& popup = PopupsController::Instance().Show<CountingPopup>();
+    const engine::Ref<CountingPopup> shown = popup;
+    CountingPopup::closes = 0;
     popup.CloseAsync();
     EXPECT_TRUE(popup.IsAlive());
     app.Frame();
-    EXPECT_FALSE(popup.IsAlive());
-    EXPECT_EQ(popup.closes, 1);
+    EXPECT_FALSE(shown && shown->IsAlive());
+    EXPECT_EQ(CountingPopup::closes, 1);
 }
 
 TEST_F(PopupsControllerTest, TheHostAndItsPopupsSurviveSceneLoadsAndASecondHostGoes) {

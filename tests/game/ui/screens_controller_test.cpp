@@ -107,14 +107,18 @@ TEST_F(ScreensControllerTest, ClosingDestroysTheScreenSoTheNextOpenMakesANewOne)
 TEST_F(ScreensControllerTest, TheLastScreenCanBeNeitherClosedNorHidden) {
     struct Case {
         const char* name;
-        void (ScreensController::*call)();
+        bool close;  // else hide
         const char* error;
     };
-    for (const Case& c : {Case{"close", &ScreensController::CloseCurrentScreen, "You can't close last screen"},
-                          Case{"hide", &ScreensController::HideCurrentScreen, "You can't hide last screen"}}) {
+    const Case cases[] = {{"close", true, "You can't close last screen"}, {"hide", false, "You can't hide last screen"}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.Clear();
-        (screens->*c.call)();
+        if (c.close) {
+            screens->CloseCurrentScreen();
+        } else {
+            screens->HideCurrentScreen();
+        }
         EXPECT_EQ(log.Count(c.error, engine::log::Level::Error), 1U);
         EXPECT_EQ(screens->CurrentScreen(), main);
         EXPECT_TRUE(main->IsAlive());

@@ -77,8 +77,7 @@ public:
         std::vector<std::string> initdb = _as;
         initdb.insert(initdb.end(), {_bin + "/initdb", "-D", _data, "-A", "trust", "-U", "postgres", "-E", "UTF8",
                                      "--locale=C.UTF-8"});
-        std::random_device random;
-        _port = 20000 + static_cast<int>(random() % 20000);  // kept across restarts: the server's address
+        _port = RandomPort();  // kept across restarts once the first start has bound it: the server's address
         const int log = open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         int status = 0;
         waitpid(Spawn(initdb, log, _log), &status, 0);
@@ -92,24 +91,19 @@ public:
     // Starts the cluster on what the file system holds (after a cut: crash recovery) and waits
     // until it takes connections.
     void Start() {
-        std::vector<std::string> args = _as;
-        args.insert(args.end(), {_bin + "/postgres", "-D", _data, "-p", std::to_string(_port), "-c",
-                                 "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c",
-                                 "shared_buffers=16MB", "-c", "max_connections=60"});
-        // Its output to the log too: a process left behind must not hold the test's output open.
-        const int log = open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        _pid = Spawn(args, log, _log);
-        close(log);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (PQping(Address().c_str()) == PQPING_OK) return;
-            if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
-                _pid = -1;
-                throw std::runtime_error("PostgreSQL exited at start: " + ReadText(_log));
+        // Tests running beside this one may hold the port picked at random: the first start
+        // tries others; a restart must come back on the same address.
+        for (int attempt = 1;; ++attempt) {
+            if (StartOnce()) {
+                _started = true;
+                return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::string log = ReadText(_log);
+            if (_started || attempt == 8 || log.find("could not create any TCP/IP sockets") == std::string::npos) {
+                throw std::runtime_error("PostgreSQL exited at start: " + log);
+            }
+            _port = RandomPort();
         }
-        throw std::runtime_error("PostgreSQL did not start: " + ReadText(_log));
     }
 
     // Stops every process of the cluster where it is. PostgreSQL puts each of its processes in a
@@ -147,6 +141,34 @@ public:
     std::string Address() const { return "postgresql://postgres@127.0.0.1:" + std::to_string(_port) + "/postgres"; }
 
 private:
+    // Below the ephemeral range, where no outgoing connection takes a port.
+    static int RandomPort() {
+        std::random_device random;
+        return 20000 + static_cast<int>(random() % 12000);
+    }
+
+    // False when the server exited before it took connections.
+    bool StartOnce() {
+        std::vector<std::string> args = _as;
+        args.insert(args.end(), {_bin + "/postgres", "-D", _data, "-p", std::to_string(_port), "-c",
+                                 "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c",
+                                 "shared_buffers=16MB", "-c", "max_connections=60"});
+        // Its output to the log too: a process left behind must not hold the test's output open.
+        const int log = open(_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        _pid = Spawn(args, log, _log);
+        close(log);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (PQping(Address().c_str()) == PQPING_OK) return true;
+            if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
+                _pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        throw std::runtime_error("PostgreSQL did not start: " + ReadText(_log));
+    }
+
     static std::vector<pid_t> Children(pid_t parent) {
         std::vector<pid_t> children;
         std::error_code ignored;
@@ -172,6 +194,7 @@ private:
     std::vector<std::string> _as;
     pid_t _pid = -1;
     int _port = 0;
+    bool _started = false;
 };
 
 // The file system, mounted in a fresh folder; Cut() is the power cut.

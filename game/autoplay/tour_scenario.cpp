@@ -8,6 +8,7 @@
 #include "game/meta/speed_up_popup.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/saves/player_data_links.h"
+#include "game/startup/connection_worker.h"
 #include "game/saves/user_data_manager.h"
 #include "game/ui/game_selector.h"
 #include "game/ui/popups/ad_experience_popup.h"
@@ -78,7 +79,14 @@ bool OnScreen(EScreen type) {
     return screens && screens->CurrentScreen() && screens->CurrentScreen()->Type() == type;
 }
 
+// Not signed in: the leaderboards button says there is no connection.
 bool Offline() { return PlayerSavesResource::PlayerDataLinks::CurrentProvider() == LoginProvider::None; }
+
+// No network: a video cannot play (a local server counts as one, signed in or not).
+bool NoNetwork() {
+    const ConnectionWorker* connection = ConnectionWorker::Instance();
+    return !connection || !connection->IsInternetReachable();
+}
 
 UI::GameSelectorController* Selector() {
     engine::Node* node = engine::Scenes::FindNode(kMain + "Games/GameSelector");
@@ -193,11 +201,11 @@ std::vector<Step> TourSteps() {
          [] { return SlotView("EggSlotInProgress"); }, kScreenIn, {}},
         {"speed-up", always, [](Bot& bot) { return Tap(bot, kSlotPath + "EggSlotInProgress/SpeedUp"); },
          [] { return Top<SpeedUpPopup>() != nullptr; }, kPopupIn, {}},
-        // Offline the video cannot play: the game says so.
-        {"no-video", Offline, [](Bot& bot) { return Tap(bot, "PopupsController/Popups/SpeedUpPopup/Window/Panel/Yes"); },
+        // Without a network the video cannot play: the game says so.
+        {"no-video", NoNetwork, [](Bot& bot) { return Tap(bot, "PopupsController/Popups/SpeedUpPopup/Window/Panel/Yes"); },
          [] { return Top<UI::Popups::OkayPopup>() != nullptr; }, kPopupIn, back},
         // Online the video plays to its end and the egg hatches sooner.
-        {"rewarded-video", [] { return !Offline(); },
+        {"rewarded-video", [] { return !NoNetwork(); },
          [](Bot& bot) { return Tap(bot, "PopupsController/Popups/SpeedUpPopup/Window/Panel/Yes"); },
          [] {
              const auto* ads = platform::ads::RewardedVideoService::Instance();

@@ -2,8 +2,12 @@
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/ui/button.h"
 #include "game/autoplay/autoplay.h"
 #include "game/ui/game_selector.h"
+#include "game/ui/popups/ad_experience_popup.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/splash_popup.h"
 
 #include <functional>
 #include <stdexcept>
@@ -25,7 +29,30 @@ UI::GameSelectorController& Selector() {
     return *selector;
 }
 
+UI::Popups::AdExperiencePopup* Consent() {
+    return dynamic_cast<UI::Popups::AdExperiencePopup*>(UI::Popups::PopupsController::Instance().TopPopup());
+}
+
 }  // namespace
+
+engine::Routine AnswerConsentIfAsked(Bot& bot) {
+    const std::string what = "the splash's end";
+    engine::Routine splash = bot.WaitFor(
+        [] { return UI::Popups::PopupsController::Instance().Find<UI::Popups::SplashPopup>() == nullptr; }, what, 60 * 30);
+    co_await splash;
+    // A later start asks nothing, so the question gets a moment only.
+    for (int frame = 0; frame < 90 && !Consent(); ++frame) {
+        engine::Routine wait = bot.WaitFrames(1);
+        co_await wait;
+    }
+    if (!Consent()) co_return;
+    engine::Routine popIn = bot.WaitFrames(40);
+    co_await popIn;
+    engine::Routine deny = bot.TapNode(Consent()->DenyButton()->GetNode());
+    co_await deny;
+    engine::Routine gone = bot.WaitFrames(20);
+    co_await gone;
+}
 
 // Names go in as named strings and routines are made before they are awaited (g++ 12 mishandles
 // temporaries in a co_await).

@@ -9,6 +9,10 @@ namespace Autoplay {
 
 class Bot;
 
+// On the main screen: waits for the splash to go and answers the first start's consent question
+// ("no, thanks") when it comes.
+engine::Routine AnswerConsentIfAsked(Bot& bot);
+
 // Waits for the main scene, plays `game` through its card and waits for the game's scene.
 engine::Routine StartFromMainScreen(Bot& bot, EMiniGame game);
 

@@ -1,16 +1,19 @@
 #include "game/meta/eggs_autoplay.h"
 
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/main_menu_steps.h"
 #include "game/meta/character_container_manager.h"
 #include "game/meta/character_select_screen.h"
 #include "game/meta/character_unlock_screen.h"
 #include "game/meta/egg_clock.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/saves/user_data_manager.h"
+#include "game/startup/connection_worker.h"
 #include "game/ui/screens_controller.h"
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "platform/ads/rewarded_video_service.h"
 
 #include <fmt/format.h>
 
@@ -55,6 +58,8 @@ engine::Routine PlayEggs(Bot& bot) {
     // Each step is a named routine before it is awaited: the compiler mishandles awaited temporaries.
     const engine::Routine scene = bot.WaitForScene("MainScene");
     co_await scene;
+    const engine::Routine consent = AnswerConsentIfAsked(bot);
+    co_await consent;
     const engine::Routine settle = bot.WaitFrames(30);  // the icons are drawn and the panel has its views
     co_await settle;
     const engine::Routine shotNew = bot.Shot("panel-new-player");
@@ -80,32 +85,55 @@ engine::Routine PlayEggs(Bot& bot) {
         co_return;
     }
 
-    // Asks for the speed-up; offline the video cannot play, the game says so and takes no time off.
+    // Asks for the speed-up. Without a network the video cannot play: the game says so and takes
+    // no time off. With one, the video plays to its end and takes its time off.
     const engine::Routine speedUp = bot.TapPath(kSlotPath + "EggSlotInProgress/SpeedUp");
     co_await speedUp;
     const engine::Routine offer = bot.WaitFrames(20);
     co_await offer;
     const engine::Routine shotOffer = bot.Shot("speed-up-popup");
     co_await shotOffer;
+    const ConnectionWorker* connection = ConnectionWorker::Instance();
+    const bool network = connection != nullptr && connection->IsInternetReachable();
     const engine::Routine yes = bot.TapPath(kSpeedUpYes);
     co_await yes;
-    const engine::Routine told =
-        bot.WaitFor([] { return engine::Scenes::FindNode(kNoVideoOk) != nullptr; }, "the no-video message", 60 * 5);
-    co_await told;
-    const engine::Routine popIn = bot.WaitFrames(30);  // the popup scales in
-    co_await popIn;
-    const engine::Routine noVideo = bot.TapPath(kNoVideoOk);
-    co_await noVideo;
+    if (network) {
+        using platform::ads::RewardedVideoService;
+        const engine::Routine playing = bot.WaitFor(
+            [] { return RewardedVideoService::Instance() && RewardedVideoService::Instance()->IsShowing(); }, "the video", 60 * 10);
+        co_await playing;
+        const engine::Routine watched = bot.WaitFor(
+            [] { return RewardedVideoService::Instance()->SecondsLeft() <= 0.0f; }, "the video's end", 60 * 60);
+        co_await watched;
+        const engine::Routine endSettle = bot.WaitFrames(20);
+        co_await endSettle;
+        const engine::Routine close = bot.TapPath("RewardedVideoService/RewardedVideo/Screen/Close");
+        co_await close;
+    } else {
+        const engine::Routine told =
+            bot.WaitFor([] { return engine::Scenes::FindNode(kNoVideoOk) != nullptr; }, "the no-video message", 60 * 5);
+        co_await told;
+        const engine::Routine popIn = bot.WaitFrames(30);  // the popup scales in
+        co_await popIn;
+        const engine::Routine noVideo = bot.TapPath(kNoVideoOk);
+        co_await noVideo;
+    }
     const engine::Routine popupsGone = bot.WaitFor(
         [] {
             return engine::Scenes::FindNode("PopupsController/Popups/OkayPopup") == nullptr &&
-                   engine::Scenes::FindNode("PopupsController/Popups/SpeedUpPopup") == nullptr;
+                   engine::Scenes::FindNode("PopupsController/Popups/SpeedUpPopup") == nullptr &&
+                   !(platform::ads::RewardedVideoService::Instance() &&
+                     platform::ads::RewardedVideoService::Instance()->IsShowing());
         },
         "the popups to close", 60 * 5);
     co_await popupsGone;
     const int skipped = UserEggsManager::GetEggOpeningData(kSlot).SkippedTimeInSeconds;
-    if (skipped != 0) {
+    if (!network && skipped != 0) {
         bot.Fail(fmt::format("a video that did not play took {} s off", skipped));
+        co_return;
+    }
+    if (network && skipped <= 0) {
+        bot.Fail("a video watched to its end took no time off");
         co_return;
     }
 
@@ -188,9 +216,9 @@ engine::Routine PlayEggs(Bot& bot) {
     co_await shotMain;
     const auto& data = CharacterContainerManager::GetCharacterData(newest);
     bot.Finish(fmt::format(
-        "character={} name={} rarity={} owned={} spent={} coins=+{} saved=UserProgression.SelectedCharacter:{}", newest,
+        "character={} name={} rarity={} owned={} spent={} video={} coins=+{} saved=UserProgression.SelectedCharacter:{}", newest,
         data.Name(), ToString(data.Rarity()), CharacterContainerManager::GetOpenedCharacterCount(ECharacterRarity::None), price,
-        UserDataManager::CurrencyCount(), newest));
+        network, UserDataManager::CurrencyCount(), newest));
 }
 
 }  // namespace Autoplay

@@ -1,11 +1,11 @@
 #include "game/ui/leaderboards/leaderboards_autoplay.h"
 
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/main_menu_steps.h"
 #include "game/ui/leaderboards/games_leaderboard_popup.h"
 #include "game/ui/leaderboards/leaderboard_game_select.h"
 #include "game/ui/leaderboards/leaderboards_item.h"
 #include "game/ui/leaderboards/leaderboards_screen.h"
-#include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/okay_popup.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/screens_controller.h"
@@ -35,10 +35,6 @@ LeaderboardsScreen* Board() {
     return screens != nullptr ? screens->CurrentScreenAs<LeaderboardsScreen>() : nullptr;
 }
 
-UI::Popups::AdExperiencePopup* Consent() {
-    return dynamic_cast<UI::Popups::AdExperiencePopup*>(PopupsController::Instance().TopPopup());
-}
-
 UI::Popups::OkayPopup* NoInternet() { return dynamic_cast<UI::Popups::OkayPopup*>(PopupsController::Instance().TopPopup()); }
 
 std::size_t ShownRows(const LeaderboardsScreen& screen) {
@@ -52,13 +48,8 @@ engine::Routine PlayLeaderboards(Bot& bot) {
     co_await bot.WaitForScene("MainScene");
     co_await bot.WaitFor([] { return UI::ScreensController::Instance() && UI::ScreensController::Instance()->CurrentScreen(); },
                          "the main screen", 60 * 5);
-    // A first start asks for ad consent; a later one does not, so give the popup a moment only.
-    for (int frame = 0; frame < 90 && !Consent(); ++frame) co_await bot.WaitFrames(1);
-    if (Consent() != nullptr) {
-        co_await bot.WaitFrames(kSettle);
-        co_await bot.TapNode(Consent()->DenyButton()->GetNode());
-        co_await bot.WaitFrames(kSettle / 2);
-    }
+    const engine::Routine consent = AnswerConsentIfAsked(bot);
+    co_await consent;
 
     engine::Node* button = UI::ScreensController::Instance()->CurrentScreen()->GetNode().Find("Stage/Leaderboards");
     if (button == nullptr) {
@@ -71,7 +62,12 @@ engine::Routine PlayLeaderboards(Bot& bot) {
     if (NoInternet() != nullptr) {  // offline the button only says so
         co_await bot.WaitFrames(kSettle);
         co_await bot.Shot("no-internet");
-        co_await bot.TapNode(NoInternet()->OkButton()->GetNode());
+        UI::Popups::OkayPopup* popup = NoInternet();
+        if (popup == nullptr) {
+            bot.Fail("the no-internet popup went by itself");
+            co_return;
+        }
+        co_await bot.TapNode(popup->OkButton()->GetNode());
         co_await bot.WaitFrames(kSettle / 2);
         if (Board() != nullptr || NoInternet() != nullptr) {
             bot.Fail("OK did not leave the main screen as it was");

@@ -58,14 +58,22 @@ engine::Routine WatchVideo(Bot& bot, bool& played, std::function<bool()> movedOn
     }
     co_await bot.WaitFrames(60);
     co_await bot.Shot("video");
-    const engine::Routine end =
-        bot.WaitFor([] { return RewardedVideoService::Instance()->SecondsLeft() <= 0.0f; }, "the video's end", kVideoFrames);
-    co_await end;
-    co_await bot.WaitFrames(20);
-    co_await bot.TapPath("RewardedVideoService/RewardedVideo/Screen/Close");
+    const engine::Routine watched = WatchVideoToItsEnd(bot, kVideoFrames);
+    co_await watched;
 }
 
 }  // namespace
+
+engine::Routine WatchVideoToItsEnd(Bot& bot, std::uint64_t timeoutFrames) {
+    using platform::ads::RewardedVideoService;
+    const engine::Routine end =
+        bot.WaitFor([] { return RewardedVideoService::Instance()->SecondsLeft() <= 0.0f; }, "the video's end", timeoutFrames);
+    co_await end;
+    const engine::Routine settle = bot.WaitFrames(20);
+    co_await settle;
+    const engine::Routine close = bot.TapPath("RewardedVideoService/RewardedVideo/Screen/Close");
+    co_await close;
+}
 
 engine::Routine Revive(Bot& bot, bool watchVideo, bool& revived) {
     revived = false;

@@ -37,5 +37,8 @@ struct Payout {
 engine::Routine CollectRewards(Bot& bot, bool watchVideo, Payout& payout);
 // Opens the pause popup with `pausePath` (the game's pause button), then resumes.
 engine::Routine PauseAndResume(Bot& bot, const char* pausePath);
+// With a rewarded video on screen (here or after an egg's speed-up offer): waits up to
+// `timeoutFrames` for its end and closes it, as a player who watched it all does.
+engine::Routine WatchVideoToItsEnd(Bot& bot, std::uint64_t timeoutFrames);
 
 }  // namespace Autoplay::EndOfGameSteps

@@ -4,6 +4,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
 #include "game/autoplay/autoplay.h"
+#include "game/startup/connection_worker.h"
 #include "game/ui/game_selector.h"
 #include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/popups_controller.h"
@@ -34,6 +35,11 @@ UI::Popups::AdExperiencePopup* Consent() {
 }
 
 }  // namespace
+
+bool VideosCanPlay() {
+    const ConnectionWorker* connection = ConnectionWorker::Instance();
+    return connection != nullptr && connection->IsInternetReachable();
+}
 
 engine::Routine AnswerConsentIfAsked(Bot& bot) {
     const std::string what = "the splash's end";

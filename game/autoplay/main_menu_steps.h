@@ -9,6 +9,10 @@ namespace Autoplay {
 
 class Bot;
 
+// Whether a rewarded video can play: the game sees a network (a local server counts as one,
+// signed in or not), as the ads manager asks before it shows one.
+bool VideosCanPlay();
+
 // On the main screen: waits for the splash to go and answers the first start's consent question
 // ("no, thanks") when it comes.
 engine::Routine AnswerConsentIfAsked(Bot& bot);

@@ -1,6 +1,8 @@
 #include "game/autoplay/tour_scenario.h"
 
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/end_of_game_steps.h"
+#include "game/autoplay/main_menu_steps.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_select_screen.h"
 #include "game/meta/character_unlock_screen.h"
@@ -8,7 +10,6 @@
 #include "game/meta/speed_up_popup.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/saves/player_data_links.h"
-#include "game/startup/connection_worker.h"
 #include "game/saves/user_data_manager.h"
 #include "game/ui/game_selector.h"
 #include "game/ui/popups/ad_experience_popup.h"
@@ -82,11 +83,7 @@ bool OnScreen(EScreen type) {
 // Not signed in: the leaderboards button says there is no connection.
 bool Offline() { return PlayerSavesResource::PlayerDataLinks::CurrentProvider() == LoginProvider::None; }
 
-// No network: a video cannot play (a local server counts as one, signed in or not).
-bool NoNetwork() {
-    const ConnectionWorker* connection = ConnectionWorker::Instance();
-    return !connection || !connection->IsInternetReachable();
-}
+bool NoNetwork() { return !VideosCanPlay(); }
 
 UI::GameSelectorController* Selector() {
     engine::Node* node = engine::Scenes::FindNode(kMain + "Games/GameSelector");
@@ -214,14 +211,8 @@ std::vector<Step> TourSteps() {
          kPopupIn,
          [](Bot& bot) -> engine::Routine {
              using platform::ads::RewardedVideoService;
-             engine::Routine watched =
-                 bot.WaitFor([] { return RewardedVideoService::Instance()->SecondsLeft() <= 0.0f; }, "the video's end",
-                             60 * 60);
+             engine::Routine watched = EndOfGameSteps::WatchVideoToItsEnd(bot, 60 * 60);
              co_await watched;
-             engine::Routine settle = bot.WaitFrames(20);
-             co_await settle;
-             engine::Routine close = Tap(bot, "RewardedVideoService/RewardedVideo/Screen/Close");
-             co_await close;
              engine::Routine closed =
                  bot.WaitFor([] { return !RewardedVideoService::Instance()->IsShowing(); }, "the video closed", 60 * 5);
              co_await closed;

@@ -1,6 +1,7 @@
 #include "game/meta/eggs_autoplay.h"
 
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
 #include "game/meta/character_container_manager.h"
 #include "game/meta/character_select_screen.h"
@@ -8,7 +9,6 @@
 #include "game/meta/egg_clock.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/saves/user_data_manager.h"
-#include "game/startup/connection_worker.h"
 #include "game/ui/screens_controller.h"
 
 #include "engine/core/node.h"
@@ -93,8 +93,7 @@ engine::Routine PlayEggs(Bot& bot) {
     co_await offer;
     const engine::Routine shotOffer = bot.Shot("speed-up-popup");
     co_await shotOffer;
-    const ConnectionWorker* connection = ConnectionWorker::Instance();
-    const bool network = connection != nullptr && connection->IsInternetReachable();
+    const bool network = VideosCanPlay();
     const engine::Routine yes = bot.TapPath(kSpeedUpYes);
     co_await yes;
     if (network) {
@@ -102,13 +101,8 @@ engine::Routine PlayEggs(Bot& bot) {
         const engine::Routine playing = bot.WaitFor(
             [] { return RewardedVideoService::Instance() && RewardedVideoService::Instance()->IsShowing(); }, "the video", 60 * 10);
         co_await playing;
-        const engine::Routine watched = bot.WaitFor(
-            [] { return RewardedVideoService::Instance()->SecondsLeft() <= 0.0f; }, "the video's end", 60 * 60);
+        const engine::Routine watched = EndOfGameSteps::WatchVideoToItsEnd(bot, 60 * 60);
         co_await watched;
-        const engine::Routine endSettle = bot.WaitFrames(20);
-        co_await endSettle;
-        const engine::Routine close = bot.TapPath("RewardedVideoService/RewardedVideo/Screen/Close");
-        co_await close;
     } else {
         const engine::Routine told =
             bot.WaitFor([] { return engine::Scenes::FindNode(kNoVideoOk) != nullptr; }, "the no-video message", 60 * 5);

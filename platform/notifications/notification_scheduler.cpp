@@ -45,6 +45,12 @@ Notification FromJson(const Json& j) {
 
 bool IsDue(const Notification& n, TimePoint now) { return !n.deliveryTime || *n.deliveryTime <= now; }
 
+// Soonest first; one without a time (shown at once) before any with one.
+template <class Entry>
+bool EarlierFirst(const Entry& a, const Entry& b) {
+    return a.deliveryTime.value_or(TimePoint::min()) < b.deliveryTime.value_or(TimePoint::min());
+}
+
 }  // namespace
 
 NotificationScheduler::NotificationScheduler(NotificationSchedulerOptions options) : _options(std::move(options)) {
@@ -107,9 +113,7 @@ bool NotificationScheduler::Cancel(int id) {
 std::vector<PendingNotification> NotificationScheduler::PendingNotifications() const {
     std::vector<PendingNotification> list;
     for (const Notification& n : _pending) list.push_back({n.id, n.deliveryTime, true});
-    std::stable_sort(list.begin(), list.end(), [](const PendingNotification& a, const PendingNotification& b) {
-        return a.deliveryTime.value_or(TimePoint::min()) < b.deliveryTime.value_or(TimePoint::min());
-    });
+    std::stable_sort(list.begin(), list.end(), EarlierFirst<PendingNotification>);
     return list;
 }
 
@@ -129,9 +133,7 @@ std::size_t NotificationScheduler::DeliverDue() {
     _pending.erase(split, _pending.end());
     // Out of the file first: a crash between the two loses a notification rather than showing it twice.
     Save();
-    std::stable_sort(due.begin(), due.end(), [](const Notification& a, const Notification& b) {
-        return a.deliveryTime.value_or(TimePoint::min()) < b.deliveryTime.value_or(TimePoint::min());
-    });
+    std::stable_sort(due.begin(), due.end(), EarlierFirst<Notification>);
     for (const Notification& n : due) _options.presenter->Present(n);
     return due.size();
 }

@@ -52,24 +52,18 @@ engine::Node& AdExperiencePopup::BuildTemplate(engine::Node& parent) {
     engine::Label& text4 = PhraseText(well, "AdText4", {30, 30, 770, 170}, EPhrase::AdExperienceText4,
                                       "You can change your mind anytime in Settings.", 32.0f,
                                       Palette::kMuted);
-    engine::Button& agree =
-        WithClickSound(build::PushButton(panel, "Agree", "", {120, 290, 780, 420}, Palette::kMint, Palette::kWhite));
-    PhraseText(agree.GetNode(), "Caption", {10, 0, 650, 120}, EPhrase::AdExperienceAgree, "Sounds good!", 48.0f,
-               Palette::kWhite);
-    engine::Button& deny =
-        WithClickSound(build::PushButton(panel, "Deny", "", {200, 160, 700, 270}, Palette::kWell, Palette::kMuted));
-    PhraseText(deny.GetNode(), "Caption", {10, 0, 490, 100}, EPhrase::AdExperienceDeny, "No, thanks", 40.0f,
-               Palette::kMuted);
+    engine::Button& agree = CaptionedButton(panel, "Agree", {120, 290, 780, 420}, Palette::kMint, Palette::kWhite,
+                                            EPhrase::AdExperienceAgree, "Sounds good!", 48.0f);
+    engine::Button& deny = CaptionedButton(panel, "Deny", {200, 160, 700, 270}, Palette::kWell, Palette::kMuted,
+                                           EPhrase::AdExperienceDeny, "No, thanks", 40.0f);
     // In a group of its own, so hiding it hides its lip too.
     engine::Node& contGroup = build::Box(panel, "ContinueGroup", {200, 160, 700, 270});
     engine::Button& cont =
         WithClickSound(build::PushButton(contGroup, "Continue", "OK", {0, 0, 500, 110}, Palette::kCoral, Palette::kWhite));
     // A link's thin text needs a deeper blue than the sky of the buttons to read on white.
     constexpr engine::Color kLink = engine::Rgb(0x3f6fd1);
-    engine::Button& learnMore =
-        WithClickSound(build::PushButton(panel, "LearnMore", "", {280, 40, 620, 130}, Palette::kPanel, kLink));
-    PhraseText(learnMore.GetNode(), "Caption", {10, 0, 330, 80}, EPhrase::AdExperienceLearnMore, "Learn more", 36.0f,
-               kLink);
+    engine::Button& learnMore = CaptionedButton(panel, "LearnMore", {280, 40, 620, 130}, Palette::kPanel, kLink,
+                                                EPhrase::AdExperienceLearnMore, "Learn more", 36.0f);
     frame.root.AddComponent<AdExperiencePopup>(
         Parts{agree, deny, cont, learnMore, text1, text2, text3, text4});
     return frame.root;

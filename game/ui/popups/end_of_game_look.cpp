@@ -28,6 +28,14 @@ engine::Button& WithClickSound(engine::Button& button) {
     return button;
 }
 
+engine::Button& CaptionedButton(engine::Node& parent, std::string name, glm::vec4 box, const engine::Color& face,
+                                const engine::Color& ink, EPhrase phrase, std::string english, float size) {
+    engine::Button& button = WithClickSound(build::PushButton(parent, std::move(name), "", box, face, ink));
+    PhraseText(button.GetNode(), "Caption", {10, 0, box.z - box.x - 10, box.w - box.y - 10}, phrase, std::move(english), size,
+               ink);
+    return button;
+}
+
 void CoinBadge(engine::Node& parent, glm::vec4 box) {
     const float d = box.w - box.y;
     build::Rounded(build::Box(parent, "Coin", box), d / 2.0f, Palette::kSun);

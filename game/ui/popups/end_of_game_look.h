@@ -25,6 +25,10 @@ engine::Label& PhraseText(engine::Node& parent, std::string name, glm::vec4 box,
                           const engine::Color& color, engine::FontFace face = engine::FontFace::Bold);
 // A pushed button's click sound; returns the button.
 engine::Button& WithClickSound(engine::Button& button);
+// A pushed button with a click sound whose caption shows `phrase` in `ink`, inset 10 from its
+// sides and lip.
+engine::Button& CaptionedButton(engine::Node& parent, std::string name, glm::vec4 box, const engine::Color& face,
+                                const engine::Color& ink, EPhrase phrase, std::string english, float size);
 // A round coin in `box`.
 void CoinBadge(engine::Node& parent, glm::vec4 box);
 // A small "play" badge: the mark of a button that plays a video.

@@ -23,11 +23,9 @@ engine::Node& QuitPopup::BuildTemplate(engine::Node& parent) {
     build::Rounded(build::Box(panel, "Accent", {390, 342, 490, 354}), 6.0f, Palette::kCoral);
     // Yes is the coloured one, as Enter presses it: Escape then Enter quits from the keyboard.
     engine::Button& yes =
-        WithClickSound(build::PushButton(panel, "Yes", "", {460, 80, 810, 230}, Palette::kCoral, Palette::kWhite));
-    PhraseText(yes.GetNode(), "Caption", {10, 0, 340, 140}, EPhrase::QuitYes, "Yes", 52.0f, Palette::kWhite);
+        CaptionedButton(panel, "Yes", {460, 80, 810, 230}, Palette::kCoral, Palette::kWhite, EPhrase::QuitYes, "Yes", 52.0f);
     engine::Button& no =
-        WithClickSound(build::PushButton(panel, "No", "", {70, 80, 420, 230}, Palette::kWell, Palette::kMuted));
-    PhraseText(no.GetNode(), "Caption", {10, 0, 340, 140}, EPhrase::QuitNo, "No", 52.0f, Palette::kMuted);
+        CaptionedButton(panel, "No", {70, 80, 420, 230}, Palette::kWell, Palette::kMuted, EPhrase::QuitNo, "No", 52.0f);
     frame.root.AddComponent<QuitPopup>(yes, no);
     return frame.root;
 }

@@ -25,12 +25,10 @@ engine::Node& RateUsPopup::BuildTemplate(engine::Node& parent) {
                 engine::FontFace::Bold, engine::HAlign::Center);
     PhraseText(panel, "Message", {60, 320, 820, 430}, EPhrase::RateUsText, "Give us a few stars and help us grow!", 42.0f,
                Palette::kMuted);
-    engine::Button& yes =
-        WithClickSound(build::PushButton(panel, "Yes", "", {140, 160, 740, 290}, Palette::kCoral, Palette::kWhite));
-    PhraseText(yes.GetNode(), "Caption", {10, 0, 590, 120}, EPhrase::RateUsSure, "Sure!", 52.0f, Palette::kWhite);
-    engine::Button& no =
-        WithClickSound(build::PushButton(panel, "No", "", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted));
-    PhraseText(no.GetNode(), "Caption", {10, 0, 390, 90}, EPhrase::RateUsLater, "Later", 40.0f, Palette::kMuted);
+    engine::Button& yes = CaptionedButton(panel, "Yes", {140, 160, 740, 290}, Palette::kCoral, Palette::kWhite,
+                                          EPhrase::RateUsSure, "Sure!", 52.0f);
+    engine::Button& no = CaptionedButton(panel, "No", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted,
+                                         EPhrase::RateUsLater, "Later", 40.0f);
     frame.root.AddComponent<RateUsPopup>(yes, no);
     return frame.root;
 }

@@ -32,9 +32,8 @@ engine::Node& RetryPopup::BuildTemplate(engine::Node& parent) {
     yes.GetNode().AddComponent<RewardVideoButton>();
     VideoBadge(yes.GetNode(), {40, 25, 120, 105}, Palette::kWhite);
     PhraseText(yes.GetNode(), "Caption", {120, 0, 560, 130}, EPhrase::Yeah, "Yes!", 52.0f, Palette::kWhite);
-    engine::Button& no =
-        WithClickSound(build::PushButton(frame.panel, "No", "", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted));
-    PhraseText(no.GetNode(), "Caption", {10, 0, 390, 90}, EPhrase::NoWay, "No thanks", 40.0f, Palette::kMuted);
+    engine::Button& no = CaptionedButton(frame.panel, "No", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted,
+                                         EPhrase::NoWay, "No thanks", 40.0f);
     frame.root.AddComponent<RetryPopup>(yes, no);
     return frame.root;
 }

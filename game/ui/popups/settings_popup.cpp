@@ -41,11 +41,7 @@ ToggleButton& BuildToggle(engine::Node& panel, std::string name, glm::vec4 box, 
 }
 
 engine::Button& BuildLink(engine::Node& panel, std::string name, glm::vec4 box, EPhrase phrase, std::string english) {
-    engine::Button& button =
-        WithClickSound(build::PushButton(panel, std::move(name), "", box, Palette::kWell, Palette::kInk));
-    PhraseText(button.GetNode(), "Caption", {10, 0, box.z - box.x - 10, box.w - box.y - 10}, phrase, std::move(english),
-               38.0f, Palette::kInk);
-    return button;
+    return CaptionedButton(panel, std::move(name), box, Palette::kWell, Palette::kInk, phrase, std::move(english), 38.0f);
 }
 
 }  // namespace

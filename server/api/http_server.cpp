@@ -84,30 +84,41 @@ std::size_t AllowedCpus() {
     return std::max(1, CPU_COUNT(&set));
 }
 
+// Threads are started as tasks find none idle, up to the pool's size: a pool sized for many
+// waiting long polls costs nothing until they come.
 class WorkerPool {
 public:
-    explicit WorkerPool(std::size_t threads) {
-        for (std::size_t i = 0; i < threads; ++i) _threads.emplace_back([this] { Loop(); });
-    }
+    explicit WorkerPool(std::size_t threads) : _max(std::max<std::size_t>(threads, 1)) {}
     ~WorkerPool() { Stop(); }
 
     void Post(std::function<void()> task) {
         {
             const std::scoped_lock lock(_mutex);
             _tasks.push_back(std::move(task));
+            if (_idle < _tasks.size() && _threads.size() < _max) _threads.emplace_back([this] { Loop(); });
         }
         _wake.notify_one();
     }
 
     // Runs what is queued, then ends the threads.
     void Stop() {
+        std::vector<std::thread> threads;
         {
             const std::scoped_lock lock(_mutex);
             _stopping = true;
         }
         _wake.notify_all();
-        for (std::thread& t : _threads) {
-            if (t.joinable()) t.join();
+        // No thread is started once stopping and the queue is empty; those running may still post.
+        for (;;) {
+            {
+                const std::scoped_lock lock(_mutex);
+                if (_threads.empty()) break;
+                threads.swap(_threads);
+            }
+            for (std::thread& t : threads) {
+                if (t.joinable()) t.join();
+            }
+            threads.clear();
         }
     }
 
@@ -117,7 +128,9 @@ private:
             std::function<void()> task;
             {
                 std::unique_lock lock(_mutex);
+                ++_idle;
                 _wake.wait(lock, [&] { return _stopping || !_tasks.empty(); });
+                --_idle;
                 if (_tasks.empty()) return;
                 task = std::move(_tasks.front());
                 _tasks.pop_front();
@@ -126,9 +139,11 @@ private:
         }
     }
 
+    const std::size_t _max;
     std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<std::function<void()>> _tasks;
+    std::size_t _idle = 0;
     bool _stopping = false;
     std::vector<std::thread> _threads;
 };
@@ -298,6 +313,7 @@ private:
         _response.version(_version);
         _response.result(static_cast<unsigned>(response.status));
         _response.set(bhttp::field::content_type, response.contentType);
+        for (const auto& [name, value] : response.headers) _response.set(name, value);
         _response.body() = std::move(response.body);
         _response.keep_alive(_keepAlive && !_server.stopping);
         _response.prepare_payload();

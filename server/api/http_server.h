@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pt::server::http {
 
@@ -30,6 +32,7 @@ struct Response {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;  // beyond Content-Type and Content-Length
     // Set by a handler that answers later (a write, once it is durable): called once, right
     // after the handler returns, with the function that sends the reply. That function may be
     // called from any thread; the connection waits for it.
@@ -57,7 +60,7 @@ public:
     struct Options {
         std::size_t ioThreads = 0;  // 0: one per CPU of the process's affinity mask
         std::size_t workerThreads = 128;
-        std::size_t longWaitThreads = 256;
+        std::size_t longWaitThreads = 1024;  // started as needed
         std::size_t maxBodyBytes = 256 * 1024;
         int idleSeconds = 5;  // a keep-alive connection with no request for this long is closed
     };

@@ -34,6 +34,10 @@ const char* UsageText() {
            "  --db-password-file PATH   its password (else PGPASSFILE or ~/.pgpass; never in the address)\n"
            "  --db-writers N            PostgreSQL writer connections, each committing batches of the\n"
            "                            queued writes (default 4)\n"
+           "  --db-connections N       PostgreSQL connections of this process, all told (default 20:\n"
+           "                            writers, one listener, one job lock, the rest for reads)\n"
+           "  --db-wait-ms N            how long a request waits for a free connection before it is\n"
+           "                            answered 503 busy (default 10000)\n"
            "  --period-takeover-ms N    how often a process without the weekly job tries to take it\n"
            "                            over (default 5000)\n"
            "  --admin-key-file PATH     file holding the operator key (else PT_ADMIN_KEY; none disables admin)\n"
@@ -115,6 +119,14 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
             const auto n = number(1, 64);
             if (!n) return std::nullopt;
             options.dbWriters = static_cast<std::size_t>(*n);
+        } else if (flag == "--db-connections") {
+            const auto n = number(4, 10000);
+            if (!n) return std::nullopt;
+            options.dbConnections = static_cast<std::size_t>(*n);
+        } else if (flag == "--db-wait-ms") {
+            const auto n = number(1, 600 * 1000);
+            if (!n) return std::nullopt;
+            options.dbWaitMs = *n;
         } else if (flag == "--period-takeover-ms") {
             const auto n = number(10, 3600 * 1000);
             if (!n) return std::nullopt;
@@ -191,6 +203,10 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
         options.adminKey = Trim(text.str());
     } else if (const char* env = std::getenv("PT_ADMIN_KEY"); env != nullptr) {
         options.adminKey = Trim(env);
+    }
+    if (store::IsPostgresAddress(options.dbPath) && options.dbConnections < options.dbWriters + 3) {
+        error = "--db-connections must be at least --db-writers + 3 (the writers, the listener, the job lock and one read)";
+        return std::nullopt;
     }
     if (!options.adminKey.empty() && options.adminKey.size() < kMinAdminKeyBytes) {
         error = "the admin key must be at least " + std::to_string(kMinAdminKeyBytes) + " characters";

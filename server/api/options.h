@@ -16,9 +16,13 @@ struct ServerOptions {
     std::string dbPath = "pockettrio.db";  // a SQLite file, or a postgresql:// address
     std::string dbPasswordFile;
     std::size_t dbWriters = 4;  // PostgreSQL: writer connections, each committing its own batches
-    std::string adminKey;  // empty: the admin endpoints refuse every request
-    std::size_t threads = 128;   // workers for requests that wait (writes, long polls)
-    std::size_t ioThreads = 0;   // event-loop threads; 0: one per CPU the process may use
+    // PostgreSQL: every connection of the process. 20 lets four processes share PostgreSQL's
+    // default max_connections (100) with room left for an operator.
+    std::size_t dbConnections = 20;
+    std::int64_t dbWaitMs = 10000;  // a read waits this long for a pooled connection, then 503
+    std::string adminKey;           // empty: the admin endpoints refuse every request
+    std::size_t threads = 128;      // workers for requests that wait (writes, long polls)
+    std::size_t ioThreads = 0;      // event-loop threads; 0: one per CPU the process may use
     std::size_t maxBodyBytes = 256 * 1024;
     std::int64_t tokenTtlSeconds = 3600;
     std::vector<std::string> indexedChildren = {"ScoreCount"};

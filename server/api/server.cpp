@@ -99,7 +99,9 @@ struct Server::Impl {
           dbHolder(store::OpenDatabase({.path = options.dbPath,
                                         .indexedChildren = options.indexedChildren,
                                         .passwordFile = options.dbPasswordFile,
-                                        .writers = options.dbWriters})),
+                                        .writers = options.dbWriters,
+                                        .connections = options.dbConnections,
+                                        .readWaitMs = options.dbWaitMs})),
           db(*dbHolder),
           tree(db, options.cachedQueries),
           auth(db, {.accessTtlMs = options.tokenTtlSeconds * 1000}),
@@ -345,11 +347,19 @@ struct Server::Impl {
         throw NotFound("no such endpoint under /v1/admin/");
     }
 
+    // Overloaded for now: the client tries again shortly.
+    static void Busy(http::Response& res, const std::string& message) {
+        ReplyError(res, 503, "busy", message);
+        res.headers.emplace_back("Retry-After", "1");
+    }
+
     static void FailedWrite(http::Response& res, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
         } catch (const ApiError& e) {
             ReplyError(res, e.Status(), e.Code(), e.what());
+        } catch (const store::StoreBusy& e) {
+            Busy(res, e.what());
         } catch (const std::exception& e) {
             spdlog::error("event=write_failed error=\"{}\"", e.what());
             ReplyError(res, 500, "internal", "the server failed to handle the request");
@@ -362,6 +372,8 @@ struct Server::Impl {
             Handle(method, req, res);
         } catch (const ApiError& e) {
             ReplyError(res, e.Status(), e.Code(), e.what());
+        } catch (const store::StoreBusy& e) {
+            Busy(res, e.what());
         } catch (const std::exception& e) {
             spdlog::error("event=request_failed method={} path=\"{}\" error=\"{}\"", method, req.path.substr(0, 200),
                           e.what());

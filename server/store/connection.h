@@ -22,6 +22,13 @@ private:
     bool _retryable;
 };
 
+// Every pooled connection stayed in use for the whole wait: the server is overloaded for now,
+// and the client may try again shortly.
+class StoreBusy : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // One prepared statement with `?` placeholders, owned by its Connection. Bindings and results
 // are cleared by Reset, which Connection::Prepare does on every call.
 class Statement {

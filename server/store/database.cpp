@@ -97,19 +97,49 @@ void Database::StartWriters(std::vector<std::unique_ptr<Connection>> writers) {
 void Database::RunRead(const std::function<void(Connection&)>& fn) {
     std::unique_ptr<Connection> c;
     {
-        const std::scoped_lock lock(_readMutex);
+        std::unique_lock lock(_readMutex);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(_options.readWaitMs);
+        const auto available = [&] { return !_idleReaders.empty() || _maxReaders == 0 || _openReaders < _maxReaders; };
+        if (!_readerFreed.wait_until(lock, deadline, available)) {
+            throw StoreBusy("every database connection stayed busy for " + std::to_string(_options.readWaitMs) + " ms");
+        }
         if (!_idleReaders.empty()) {
             c = std::move(_idleReaders.back());
             _idleReaders.pop_back();
+        } else {
+            ++_openReaders;  // its slot, taken before the connection is made
         }
     }
-    if (!c) c = OpenReader();
-    const auto giveBack = [&] {
-        if (!Usable(*c)) return;  // a lost connection is dropped; the next read opens another
-        const std::scoped_lock lock(_readMutex);
-        _idleReaders.push_back(std::move(c));
+    const auto dropped = [&] {
+        c.reset();
+        {
+            const std::scoped_lock lock(_readMutex);
+            --_openReaders;
+        }
+        _readerFreed.notify_one();
     };
-    BeginRead(*c);
+    if (!c) {
+        try {
+            c = OpenReader();
+        } catch (...) {
+            dropped();
+            throw;
+        }
+    }
+    const auto giveBack = [&] {
+        if (!Usable(*c)) return dropped();  // a lost connection is dropped; the next read opens another
+        {
+            const std::scoped_lock lock(_readMutex);
+            _idleReaders.push_back(std::move(c));
+        }
+        _readerFreed.notify_one();
+    };
+    try {
+        BeginRead(*c);
+    } catch (...) {
+        dropped();
+        throw;
+    }
     try {
         fn(*c);
     } catch (...) {
@@ -117,11 +147,16 @@ void Database::RunRead(const std::function<void(Connection&)>& fn) {
             EndRead(*c);
             giveBack();
         } catch (...) {
-            // The connection is in an unknown state: dropped with `c`.
+            dropped();  // the connection is in an unknown state
         }
         throw;
     }
-    EndRead(*c);
+    try {
+        EndRead(*c);
+    } catch (...) {
+        dropped();
+        throw;
+    }
     giveBack();
 }
 

@@ -45,6 +45,11 @@ public:
         std::string passwordFile;  // PostgreSQL only: the password, read from this file
         std::size_t maxBatch = 1024;
         std::size_t writers = 4;  // PostgreSQL only: writer connections (SQLite has one)
+        // PostgreSQL only: every connection the process opens (writers, the notes' listener,
+        // the job lock, and the read pool, which gets what is left).
+        std::size_t connections = 20;
+        // How long a read waits for a pooled connection before it is refused as busy.
+        std::int64_t readWaitMs = 10000;
     };
 
     virtual ~Database();
@@ -128,6 +133,9 @@ protected:
     using IndexBuilt = std::function<void(Connection&, const std::string& field, const std::string& sql)>;
     void SyncIndexes(Connection& c, std::string_view listSql, const IndexBuilt& built) const;
 
+    // At most this many read connections open at once (0: no bound); reads beyond wait their turn.
+    void LimitReaders(std::size_t count) { _maxReaders = count; }
+
     // Starts a writer thread for each connection, which it alone uses from then on.
     void StartWriters(std::vector<std::unique_ptr<Connection>> writers);
 
@@ -154,7 +162,9 @@ private:
     std::mutex _commitMutex;
 
     std::mutex _readMutex;
+    std::condition_variable _readerFreed;
     std::vector<std::unique_ptr<Connection>> _idleReaders;
+    std::size_t _openReaders = 0;  // idle or in use
 
     std::mutex _queueMutex;
     std::condition_variable _queueChanged;  // the writer waits for jobs here
@@ -162,6 +172,7 @@ private:
     bool _stopping = false;
     bool _stopped = false;
     std::vector<std::thread> _threads;
+    std::size_t _maxReaders = 0;
 };
 
 // Opens the store `options.path` names: "postgresql://…" or "postgres://…" is PostgreSQL,

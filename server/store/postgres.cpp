@@ -499,6 +499,14 @@ PostgresDatabase::PostgresDatabase(Options options) : Database(std::move(options
         while (!_password.empty() && (_password.back() == '\r' || _password.back() == ' ')) _password.pop_back();
     }
     _origin = auth::RandomHex(8);
+    // The writers, the notes' listener and the job lock (held, or tried now and then) each have
+    // a connection; reads share what is left.
+    const std::size_t writerCount = std::max<std::size_t>(GetOptions().writers, 1);
+    if (GetOptions().connections < writerCount + 3) {
+        throw StoreError("--db-connections " + std::to_string(GetOptions().connections) + " is too few for " +
+                         std::to_string(writerCount) + " writers: it must be at least --db-writers + 3");
+    }
+    LimitReaders(GetOptions().connections - writerCount - 2);
     auto writer = Connect();
     writer->Exec("BEGIN");
     try {
@@ -524,7 +532,7 @@ PostgresDatabase::PostgresDatabase(Options options) : Database(std::move(options
     _listenThread = std::thread([this] { ListenLoop(); });
     std::vector<std::unique_ptr<Connection>> writers;
     writers.push_back(std::move(writer));
-    while (writers.size() < std::max<std::size_t>(GetOptions().writers, 1)) writers.push_back(Connect());
+    while (writers.size() < writerCount) writers.push_back(Connect());
     StartWriters(std::move(writers));
 }
 

@@ -89,6 +89,12 @@ void Database::SyncIndexes(Connection& c, std::string_view listSql, const IndexB
     c.Exec(wanted.empty() ? "CREATE INDEX IF NOT EXISTS tree_parent ON tree (parent)" : "DROP INDEX IF EXISTS tree_parent");
 }
 
+void Database::CloseConnections() {
+    const std::scoped_lock lock(_readMutex);
+    _idleReaders.clear();
+    _writers.clear();
+}
+
 void Database::StartWriters(std::vector<std::unique_ptr<Connection>> writers) {
     _writers = std::move(writers);
     for (const auto& c : _writers) _threads.emplace_back([this, &c = *c] { WriterLoop(c); });

@@ -136,6 +136,9 @@ protected:
     // At most this many read connections open at once (0: no bound); reads beyond wait their turn.
     void LimitReaders(std::size_t count) { _maxReaders = count; }
 
+    // After Stop: closes every connection, for a store that must outlive them.
+    void CloseConnections();
+
     // Starts a writer thread for each connection, which it alone uses from then on.
     void StartWriters(std::vector<std::unique_ptr<Connection>> writers);
 

@@ -1,8 +1,17 @@
 #include "server/store/sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace pt::server::store {
 namespace {
@@ -215,6 +224,42 @@ CREATE TABLE IF NOT EXISTS analytics_event_ids (
 )SQL",
 };
 
+// The pid holding a whole-file lock on `fd`'s file, from the kernel's table of locks; 0 if unknown.
+long LockHolder(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return 0;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 4321 08:01:1234567 0 EOF"
+        std::istringstream in(line);
+        std::string number, type, mode, access, file;
+        long pid = 0;
+        if (!(in >> number >> type >> mode >> access >> pid >> file) || type != "FLOCK") continue;
+        unsigned major = 0, minor = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%lu", &major, &minor, &inode) != 3) continue;
+        if (inode == st.st_ino && major == ::major(st.st_dev) && minor == ::minor(st.st_dev)) return pid;
+    }
+    return 0;
+}
+
+// One process per file: a second one would serve replies held in its memory that the first's
+// writes never update, and both would run the weekly job. flock() leaves SQLite's own
+// (fcntl) locks alone; the descriptor stays open for the process's life.
+int LockFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw StoreError("open " + path + ": " + std::strerror(errno));
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int error = errno;
+    const long holder = error == EWOULDBLOCK ? LockHolder(fd) : 0;
+    close(fd);
+    if (error != EWOULDBLOCK) throw StoreError("lock " + path + ": " + std::strerror(error));
+    throw StoreError("the database file " + path + " is in use by another process (" +
+                     (holder > 0 ? "pid " + std::to_string(holder) : std::string("pid unknown")) +
+                     "): one pockettrio-server per SQLite file; several processes share a PostgreSQL database");
+}
+
 std::string FieldExpression(const std::string& field) {
     // The names come from the operator's options and are checked to be plain keys.
     return "json_extract(value, '$.\"" + field + "\"')";
@@ -222,8 +267,14 @@ std::string FieldExpression(const std::string& field) {
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(Options options) : Database(std::move(options)) {
-    auto writer = Open(true);
+SqliteDatabase::SqliteDatabase(Options options) : Database(std::move(options)), _lockFd(LockFile(GetOptions().path)) {
+    std::unique_ptr<SqliteConnection> writer;
+    try {
+        writer = Open(true);
+    } catch (...) {
+        close(_lockFd);
+        throw;
+    }
     writer->Prepare("BEGIN IMMEDIATE").Run();
     try {
         // Files made before the schema was numbered hold version 1's tables already: its
@@ -236,6 +287,8 @@ SqliteDatabase::SqliteDatabase(Options options) : Database(std::move(options)) {
         writer->Prepare("COMMIT").Run();
     } catch (...) {
         Rollback(*writer);
+        writer.reset();
+        close(_lockFd);
         throw;
     }
     std::vector<std::unique_ptr<Connection>> writers;
@@ -245,6 +298,9 @@ SqliteDatabase::SqliteDatabase(Options options) : Database(std::move(options)) {
 
 SqliteDatabase::~SqliteDatabase() {
     Stop();
+    // Closing a descriptor of the file drops this process's fcntl locks on it: SQLite's first.
+    CloseConnections();
+    close(_lockFd);
 }
 
 std::unique_ptr<SqliteConnection> SqliteDatabase::Open(bool writer) const {

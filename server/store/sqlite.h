@@ -61,7 +61,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>, TextHash, std::equal_to<>> _statements;
 };
 
-// The SQLite file in WAL mode, used by one server process.
+// The SQLite file in WAL mode, used by one server process: it holds an exclusive lock on the
+// file for its life, and a second process on the same file refuses to start.
 class SqliteDatabase : public Database {
 public:
     explicit SqliteDatabase(Options options);
@@ -84,6 +85,8 @@ protected:
 
 private:
     std::unique_ptr<SqliteConnection> Open(bool writer) const;
+
+    int _lockFd = -1;
 };
 
 }  // namespace pt::server::store

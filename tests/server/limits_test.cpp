@@ -41,5 +41,26 @@ TEST(ServerLimits, ABroadcastToThreeHundredWaitingDevicesAnswersThemAll) {
     EXPECT_EQ(answered, kDevices);
 }
 
+// A second process on one SQLite file would serve a top-50 the first's writes never update.
+TEST(ServerLimits, ASecondProcessOnOneSqliteFileIsRefusedAtOnce) {
+    if (OnPostgres()) GTEST_SKIP() << "several processes may share a PostgreSQL database";
+    ServerProcess first;
+    first.Start();
+    ServerProcess second({}, &first.Db());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(second.Start(), std::runtime_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "refused at once, not after a wait";
+    const std::string log = second.Log();
+    EXPECT_NE(
+        log.find(first.Db().Address().substr(7) + " is in use by another process (pid " + std::to_string(first.Pid()) + ")"),
+        std::string::npos)
+        << log;
+    // The first carries on, and once it has stopped the file is free again.
+    EXPECT_EQ(first.Client().Get("/healthz")->status, 200);
+    ASSERT_EQ(first.Stop(), 0);
+    second.Start();
+    EXPECT_EQ(second.Stop(), 0);
+}
+
 }  // namespace
 }  // namespace pt::server::testing

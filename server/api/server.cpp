@@ -353,6 +353,13 @@ struct Server::Impl {
         res.headers.emplace_back("Retry-After", "1");
     }
 
+    // A key the request would take is taken: every path that can meet one checks first (or is
+    // retried on a fresh snapshot), so this is the last line, logged, never a 500.
+    static void Conflict(http::Response& res, const std::string& detail) {
+        spdlog::warn("event=constraint_conflict error=\"{}\"", detail.substr(0, 300));
+        ReplyError(res, 409, "conflict", "the request conflicts with what is already stored");
+    }
+
     static void FailedWrite(http::Response& res, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
@@ -360,6 +367,8 @@ struct Server::Impl {
             ReplyError(res, e.Status(), e.Code(), e.what());
         } catch (const store::StoreBusy& e) {
             Busy(res, e.what());
+        } catch (const store::StoreConflict& e) {
+            Conflict(res, e.what());
         } catch (const std::exception& e) {
             spdlog::error("event=write_failed error=\"{}\"", e.what());
             ReplyError(res, 500, "internal", "the server failed to handle the request");
@@ -374,6 +383,8 @@ struct Server::Impl {
             ReplyError(res, e.Status(), e.Code(), e.what());
         } catch (const store::StoreBusy& e) {
             Busy(res, e.what());
+        } catch (const store::StoreConflict& e) {
+            Conflict(res, e.what());
         } catch (const std::exception& e) {
             spdlog::error("event=request_failed method={} path=\"{}\" error=\"{}\"", method, req.path.substr(0, 200),
                           e.what());

@@ -57,6 +57,13 @@ json GamesService::SignIn(const std::string& name, const std::string& secret) {
             check.Bind(1, auth::Sha256Hex(secret)).Bind(2, playerId);
             if (!check.Step()) throw Unauthorized("the secret does not match this account");
         } else {
+            // A device makes its secret up once: one already holding another name is a second
+            // account on the same secret, which could not tell the two apart.
+            auto& taken = c.Prepare("SELECT 1 FROM games_secrets WHERE hash = ?");
+            taken.Bind(1, auth::Sha256Hex(secret));
+            if (taken.Step()) {
+                throw ApiError(409, "secret_in_use", "secret: it already holds another account; make up a new one");
+            }
             playerId = auth::RandomHex(10);
             c.Prepare("INSERT INTO games_players (id, name, created_ms) VALUES (?, ?, ?)")
                 .Bind(1, playerId)

@@ -22,6 +22,13 @@ private:
     bool _retryable;
 };
 
+// A row the statement would have written breaks a constraint (a key already taken): the
+// request conflicts with what is stored, which no retry changes once retries are spent.
+class StoreConflict : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // Every pooled connection stayed in use for the whole wait: the server is overloaded for now,
 // and the client may try again shortly.
 class StoreBusy : public StoreError {

@@ -348,7 +348,9 @@ void PostgresConnection::Setup() {
     std::string message = result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(_conn);
     if (message.empty()) message = PQerrorMessage(_conn);
     message = message.substr(0, message.find_last_not_of('\n') + 1);
+    const bool constraint = state != nullptr && std::string_view(state).starts_with("23");
     PQclear(result);
+    if (constraint) throw StoreConflict(std::string(what) + ": " + message, retry);
     throw StoreError(std::string(what) + ": " + message, retry);
 }
 

@@ -17,6 +17,9 @@ namespace pt::server::store {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
+    if (db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_CONSTRAINT) {
+        throw StoreConflict(std::string(what) + ": " + sqlite3_errmsg(db));
+    }
     throw StoreError(std::string(what) + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
 }
 

@@ -132,6 +132,14 @@ TEST_F(ApiTest, GamesAccountCodeSignsInToTheSameUser) {
 
     const json stolen = {{"name", "Ana"}, {"secret", "someone-elses-secret-000"}};
     EXPECT_EQ(client.Post("/v1/games/signin", stolen.dump(), "application/json")->status, 401);
+
+    // A secret that already holds a name starts no second account, and the first is untouched.
+    const auto shared =
+        client.Post("/v1/games/signin", json{{"name", "Bea"}, {"secret", account["secret"]}}.dump(), "application/json");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->status, 409) << shared->body;
+    EXPECT_EQ(json::parse(shared->body)["error"]["code"], "secret_in_use");
+    EXPECT_EQ(Json(client.Post("/v1/games/signin", account.dump(), "application/json"))["playerId"], first["playerId"]);
 }
 
 TEST_F(ApiTest, TreeKeepsUsersToTheirOwnRecords) {

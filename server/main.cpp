@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "common/build_info.h"
+#include "server/api/http_server.h"
 #include "server/api/server.h"
 
 // Entry point: options, then the server; SIGINT or SIGTERM stops it gracefully.
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Before the database opens its connections: each takes a descriptor too.
+    const auto descriptors = pt::server::http::RaiseDescriptorLimit();
+    spdlog::info("event=descriptor_limit soft={} hard={} started_with={}", descriptors.soft, descriptors.hard,
+                 descriptors.before);
     try {
         pt::server::Server server(*options);
         const int port = server.Bind();

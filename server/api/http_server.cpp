@@ -1,9 +1,11 @@
 #include "server/api/http_server.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <utility>  // before Boost.Asio, which uses std::exchange without it
 
+#include <spdlog/spdlog.h>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -25,6 +27,7 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
+constexpr std::size_t kFirstRead = 4096;
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
 constexpr auto kDrainLimit = std::chrono::seconds(60);
 
@@ -178,6 +181,12 @@ struct HttpServer::Impl {
     }
 
     void Accept();
+    void OnAccepted(beast::error_code ec, tcp::socket socket);
+    // Out of descriptors, or at the connection cap: closes the oldest idle keep-alive
+    // connections; returns how many it asked to close.
+    std::size_t CloseOldestIdle(std::size_t count);
+    // Accepting waits a little, so that a full table of descriptors is not a busy loop.
+    void PauseAccepting(const char* reason);
     void Handle(const Request& request, Response& response) {
         try {
             handler(request, response);
@@ -195,9 +204,15 @@ struct HttpServer::Impl {
     std::mutex mutex;
     std::condition_variable drained;  // notified whenever a connection ends, and at Stop
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    std::size_t maxConnections = SIZE_MAX;  // the soft descriptor limit less the reserve
 
     net::io_context io;
     tcp::acceptor acceptor;
+    std::optional<net::steady_timer> acceptPause;
+    // One episode of refused accepts, logged when it starts and when it ends.
+    bool exhausted = false;
+    std::size_t refused = 0;
+    std::chrono::steady_clock::time_point exhaustedSince;
     net::executor_work_guard<net::io_context::executor_type> work;
     std::optional<WorkerPool> pool;
     std::optional<WorkerPool> longWaits;
@@ -222,10 +237,11 @@ public:
     }
 
     // At shutdown: a connection waiting for its next request is closed; one whose request is
-    // being handled finishes it first.
-    void CloseIfIdle() {
-        net::post(_stream.get_executor(), [self = shared_from_this()] {
-            if (self->_reading) {
+    // being handled finishes it first. Out of descriptors, only one that has received no byte
+    // of a next request (`idleOnly`) is closed.
+    void CloseIfIdle(bool idleOnly = false) {
+        net::post(_stream.get_executor(), [self = shared_from_this(), idleOnly] {
+            if (self->_reading && (!idleOnly || self->_idle)) {
                 beast::error_code ignored;
                 self->_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
                 self->_stream.cancel();
@@ -233,19 +249,77 @@ public:
         });
     }
 
+    // Since when the connection has waited for a request with nothing of it received; 0 while
+    // a request is arriving or being answered. Any thread.
+    std::int64_t IdleSince() const { return _idle ? _idleSince.load() : 0; }
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Read() {
         if (_server.stopping) return Close();
         _reading = true;
         _parser.emplace();
         _parser->body_limit(_server.options.maxBodyBytes);
         _parser->header_limit(kMaxHeaderBytes);
-        _stream.expires_after(std::chrono::seconds(_server.options.idleSeconds));
-        bhttp::async_read(_stream, _buffer, *_parser, beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+        _waitStart = Clock::now();
+        _bodyBytes = 0;
+        _idleSince = std::max<std::int64_t>(1, _waitStart.time_since_epoch().count());
+        if (_buffer.size() > 0) return OnFirstBytes({}, 0);  // the next request is here already
+        // Idle until its first bytes come: those alone may be closed to make room.
+        _idle = true;
+        _stream.expires_at(_waitStart + std::chrono::seconds(_server.options.idleSeconds));
+        _stream.async_read_some(_buffer.prepare(kFirstRead),
+                                beast::bind_front_handler(&Session::OnFirstBytes, shared_from_this()));
     }
 
-    void OnRead(beast::error_code ec, std::size_t) {
+    void OnFirstBytes(beast::error_code ec, std::size_t bytes) {
+        _idle = false;
+        if (ec) return OnRead(ec);
+        _buffer.commit(bytes);
+        _requestStart = Clock::now();
+        _lastProgress = _requestStart;
+        ReadSome();
+    }
+
+    // Time limits by progress: the wait for a next request (keep-alive), then the line and
+    // headers from its first byte, then a body that may arrive slowly so long as it keeps
+    // coming (no stall) at no less than the minimum rate.
+    void ReadSome() {
+        const auto& o = _server.options;
+        Clock::time_point deadline;
+        if (!_parser->is_header_done()) {
+            deadline = _requestStart + std::chrono::seconds(o.headerSeconds);
+        } else {
+            const auto rateDeadline =
+                _bodyStart + std::chrono::seconds(o.bodyGraceSeconds) +
+                std::chrono::milliseconds(_bodyBytes * 1000 / std::max<std::size_t>(o.minBodyBytesPerSecond, 1));
+            deadline = std::min(_lastProgress + std::chrono::seconds(o.bodyStallSeconds), rateDeadline);
+        }
+        _stream.expires_at(deadline);
+        bhttp::async_read_some(_stream, _buffer, *_parser, beast::bind_front_handler(&Session::OnReadSome, shared_from_this()));
+    }
+
+    void OnReadSome(beast::error_code ec, std::size_t bytes) {
+        if (!ec) {
+            const auto now = Clock::now();
+            if (_parser->is_header_done()) {
+                if (_bodyStart == Clock::time_point{}) {
+                    _bodyStart = now;
+                } else {
+                    _bodyBytes += bytes;
+                }
+            }
+            if (bytes > 0) _lastProgress = now;
+            if (!_parser->is_done()) return ReadSome();
+        }
+        _bodyStart = {};
+        OnRead(ec);
+    }
+
+    void OnRead(beast::error_code ec) {
         _reading = false;
+        _idle = false;
         if (ec) {
             if (ec == bhttp::error::body_limit) {
                 return Fail(413, "body_too_large", "the request body is larger than the server accepts");
@@ -340,18 +414,99 @@ private:
     unsigned _version = 11;
     bool _keepAlive = true;
     bool _reading = false;
+    std::atomic<bool> _idle = false;
+    std::atomic<std::int64_t> _idleSince = 0;  // steady clock ticks
+    Clock::time_point _waitStart;
+    Clock::time_point _requestStart;
+    Clock::time_point _bodyStart;
+    Clock::time_point _lastProgress;
+    std::size_t _bodyBytes = 0;
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-        if (stopping || !acceptor.is_open()) return;
-        if (!ec) {
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Session>(std::move(socket), *this)->Start();
+    acceptor.async_accept(net::make_strand(io),
+                          [this](beast::error_code ec, tcp::socket socket) { OnAccepted(ec, std::move(socket)); });
+}
+
+void HttpServer::Impl::OnAccepted(beast::error_code ec, tcp::socket socket) {
+    if (stopping || !acceptor.is_open()) return;
+    if (ec == net::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system) {
+        // The connection stays queued in the kernel; room is made and the accept tried again.
+        CloseOldestIdle(std::max<std::size_t>(1, maxConnections / 64));
+        return PauseAccepting("descriptors");
+    }
+    if (!ec) {
+        std::size_t open = 0;
+        {
+            const std::scoped_lock lock(mutex);
+            open = sessions.size();
         }
-        Accept();
+        if (open >= maxConnections) {
+            // At the cap the reserve is kept: idle connections make room, else this one waits.
+            if (CloseOldestIdle(std::max<std::size_t>(1, maxConnections / 64)) == 0) {
+                beast::error_code ignored;
+                socket.close(ignored);
+                return PauseAccepting("connections");
+            }
+        }
+        if (exhausted) {
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - exhaustedSince);
+            spdlog::info("event=accept_resumed refused={} ms={}", refused, ms.count());
+            exhausted = false;
+        }
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<Session>(std::move(socket), *this)->Start();
+    }
+    Accept();
+}
+
+std::size_t HttpServer::Impl::CloseOldestIdle(std::size_t count) {
+    std::vector<std::pair<std::int64_t, std::shared_ptr<Session>>> idle;
+    {
+        const std::scoped_lock lock(mutex);
+        for (auto& [raw, weak] : sessions) {
+            const std::int64_t since = raw->IdleSince();
+            if (since == 0) continue;
+            if (auto session = weak.lock()) idle.emplace_back(since, std::move(session));
+        }
+    }
+    count = std::min(count, idle.size());
+    std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(count), idle.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < count; ++i) idle[i].second->CloseIfIdle(true);
+    return count;
+}
+
+void HttpServer::Impl::PauseAccepting(const char* reason) {
+    ++refused;
+    if (!exhausted) {
+        exhausted = true;
+        exhaustedSince = std::chrono::steady_clock::now();
+        refused = 1;
+        std::size_t open = 0;
+        {
+            const std::scoped_lock lock(mutex);
+            open = sessions.size();
+        }
+        spdlog::warn("event=accept_paused reason={} connections={} max_connections={}", reason, open, maxConnections);
+    }
+    acceptPause->expires_after(std::chrono::milliseconds(50));
+    acceptPause->async_wait([this](beast::error_code ec) {
+        if (!ec && !stopping) Accept();
     });
+}
+
+DescriptorLimits RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return {};
+    DescriptorLimits out{.before = limit.rlim_cur, .soft = limit.rlim_cur, .hard = limit.rlim_max};
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0) out.soft = limit.rlim_max;
+    }
+    return out;
 }
 
 HttpServer::HttpServer(Options options, Handler handler, Router router)
@@ -378,6 +533,14 @@ int HttpServer::Bind(const std::string& host, int port) {
 
 void HttpServer::Run() {
     Impl& impl = *_impl;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const auto soft = static_cast<std::size_t>(limit.rlim_cur);
+        const std::size_t reserve =
+            impl.options.descriptorReserve > 0 ? impl.options.descriptorReserve : std::clamp<std::size_t>(soft / 8, 64, 1024);
+        impl.maxConnections = soft > reserve + 16 ? soft - reserve : 16;
+    }
+    impl.acceptPause.emplace(impl.io);
     impl.pool.emplace(impl.options.workerThreads);
     impl.longWaits.emplace(impl.options.longWaitThreads);
     impl.Accept();
@@ -420,6 +583,7 @@ void HttpServer::Stop() {
     net::post(impl.io, [&impl] {
         beast::error_code ignored;
         impl.acceptor.close(ignored);
+        if (impl.acceptPause) impl.acceptPause->cancel();
     });
     for (auto& session : open) session->CloseIfIdle();
 }

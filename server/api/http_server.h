@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,15 @@ struct Response {
 // does), so that waiting polls never hold up writes.
 enum class Lane { Inline, Worker, LongWait };
 
+// The process's descriptor limits, the soft one raised to the hard one (a server holds one per
+// connection; the usual soft limit of 1024 is far below what the hard limit allows).
+struct DescriptorLimits {
+    std::uint64_t before = 0;  // the soft limit the process was started with
+    std::uint64_t soft = 0;
+    std::uint64_t hard = 0;
+};
+DescriptorLimits RaiseDescriptorLimit();
+
 // HTTP/1.1 with keep-alive on a few event-loop threads (one per CPU the process may use).
 // Running reads on the event loop itself keeps a one-core server from paying a thread switch
 // per read.
@@ -63,6 +73,16 @@ public:
         std::size_t longWaitThreads = 1024;  // started as needed
         std::size_t maxBodyBytes = 256 * 1024;
         int idleSeconds = 5;  // a keep-alive connection with no request for this long is closed
+        // A request's line and headers must arrive within this of its first byte.
+        int headerSeconds = 10;
+        // A body is cut only when no byte of it arrives for this long, or when it falls below
+        // the minimum rate (counted after the grace from the end of the headers).
+        int bodyStallSeconds = 10;
+        std::size_t minBodyBytesPerSecond = 1024;
+        int bodyGraceSeconds = 5;
+        // Descriptors kept free for the server's own (database connections, files): the listener
+        // serves at most the soft limit less these.
+        std::size_t descriptorReserve = 0;  // 0: an eighth of the soft limit, 64 to 1024
     };
 
     HttpServer(Options options, Handler handler, Router router);

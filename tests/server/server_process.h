@@ -137,18 +137,15 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
+    // A command the server runs under (it execs the server, keeping the pid): e.g. prlimit.
+    void RunUnder(std::vector<std::string> launcher) { _launcher = std::move(launcher); }
+
     void Start() {
         const std::string portFile = (_folder / "port").string();
         std::filesystem::remove(portFile);
-        std::vector<std::string> args = {PT_SERVER_BIN,
-                                         "--listen",
-                                         "127.0.0.1:0",
-                                         "--port-file",
-                                         portFile,
-                                         "--db",
-                                         _db->Address(),
-                                         "--admin-key-file",
-                                         (_folder / "admin.key").string()};
+        std::vector<std::string> args = _launcher;
+        args.insert(args.end(), {PT_SERVER_BIN, "--listen", "127.0.0.1:0", "--port-file", portFile, "--db", _db->Address(),
+                                 "--admin-key-file", (_folder / "admin.key").string()});
         args.insert(args.end(), _extra.begin(), _extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -230,6 +227,7 @@ private:
     std::unique_ptr<TestDatabase> _own;
     const TestDatabase* _db = nullptr;
     std::vector<std::string> _extra;
+    std::vector<std::string> _launcher;
     pid_t _pid = -1;
     int _port = 0;
 };

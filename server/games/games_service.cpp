@@ -26,7 +26,8 @@ void CheckName(const std::string& name) {
 
 }  // namespace
 
-GamesService::GamesService(store::Database& db) : _db(db) {}
+GamesService::GamesService(store::Database& db, std::function<std::int64_t()> clock)
+    : _db(db), _clock(clock ? std::move(clock) : [] { return common::UnixMillisNow(); }) {}
 
 std::string GamesService::IssueSecret(Connection& c, const std::string& playerId, const char* kind,
                                       std::int64_t expiresMs) {
@@ -126,14 +127,17 @@ std::optional<GamesService::Player> GamesService::RedeemAuthCode(Connection& c, 
 json GamesService::ReportScore(const std::string& board, const std::string& playerId, std::int64_t score) {
     json out;
     _db.Write([&](Connection& c) {
+        // Equal scores rank by who reached them first: by this number, in report order.
+        const std::int64_t seq = c.NextNumber("games_scores_seq");
         c.Prepare(
-             "INSERT INTO games_scores (board, player_id, score, updated_ms) VALUES (?, ?, ?, ?) "
-             "ON CONFLICT (board, player_id) DO UPDATE SET score = excluded.score, updated_ms = excluded.updated_ms "
-             "WHERE excluded.score > games_scores.score")
+             "INSERT INTO games_scores (board, player_id, score, updated_ms, seq) VALUES (?, ?, ?, ?, ?) "
+             "ON CONFLICT (board, player_id) DO UPDATE SET score = excluded.score, updated_ms = excluded.updated_ms, "
+             "seq = excluded.seq WHERE excluded.score > games_scores.score")
             .Bind(1, board)
             .Bind(2, playerId)
             .Bind(3, score)
-            .Bind(4, common::UnixMillisNow())
+            .Bind(4, _clock())
+            .Bind(5, seq)
             .Run();
         const bool improved = c.Changes() > 0;
         auto& best = c.Prepare("SELECT score FROM games_scores WHERE board = ? AND player_id = ?");
@@ -148,7 +152,7 @@ json GamesService::Top(const std::string& board, std::size_t limit) {
     return _db.Read([&](Connection& c) {
         auto& stmt = c.Prepare(
             "SELECT s.player_id, s.score, p.name FROM games_scores s LEFT JOIN games_players p ON p.id = s.player_id "
-            "WHERE s.board = ? ORDER BY s.score DESC, s.updated_ms LIMIT ?");
+            "WHERE s.board = ? ORDER BY s.score DESC, s.seq LIMIT ?");
         stmt.Bind(1, board).Bind(2, static_cast<std::int64_t>(limit));
         json entries = json::array();
         while (stmt.Step()) {
@@ -163,14 +167,13 @@ json GamesService::Top(const std::string& board, std::size_t limit) {
 
 json GamesService::PlayerScore(const std::string& board, const std::string& playerId) {
     return _db.Read([&](Connection& c) -> json {
-        auto& own = c.Prepare("SELECT score, updated_ms FROM games_scores WHERE board = ? AND player_id = ?");
+        auto& own = c.Prepare("SELECT score, seq FROM games_scores WHERE board = ? AND player_id = ?");
         own.Bind(1, board).Bind(2, playerId);
         if (!own.Step()) return {{"playerId", playerId}, {"score", nullptr}, {"rank", nullptr}};
         const std::int64_t score = own.Int(0);
-        const std::int64_t updated = own.Int(1);
-        auto& ahead = c.Prepare(
-            "SELECT COUNT(*) FROM games_scores WHERE board = ? AND (score > ? OR (score = ? AND updated_ms < ?))");
-        ahead.Bind(1, board).Bind(2, score).Bind(3, score).Bind(4, updated);
+        const std::int64_t seq = own.Int(1);
+        auto& ahead = c.Prepare("SELECT COUNT(*) FROM games_scores WHERE board = ? AND (score > ? OR (score = ? AND seq < ?))");
+        ahead.Bind(1, board).Bind(2, score).Bind(3, score).Bind(4, seq);
         ahead.Step();
         return {{"playerId", playerId}, {"score", score}, {"rank", ahead.Int(0) + 1}};
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ public:
         std::string name;
     };
 
-    explicit GamesService(store::Database& db);
+    // `clock` gives Unix ms (the system clock unless a test stops it).
+    explicit GamesService(store::Database& db, std::function<std::int64_t()> clock = {});
 
     // Signs in (creating the account on first use, which sets its secret); returns playerId,
     // displayName, playerToken and a fresh serverAuthCode.
@@ -43,6 +45,7 @@ private:
                                    std::int64_t expiresMs);
 
     store::Database& _db;
+    std::function<std::int64_t()> _clock;
 };
 
 }  // namespace pt::server::games

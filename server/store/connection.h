@@ -79,6 +79,10 @@ public:
     // the same key: what they append is then numbered in the order it is committed.
     virtual void LockUntilCommit(std::int64_t key) = 0;
 
+    // The next number of the store's counter `counter` (a fixed name of the schema's), in the
+    // order asked for; a number is never handed out twice, though one may go unused.
+    virtual std::int64_t NextNumber(std::string_view counter) = 0;
+
     // Tells the other server processes on the same store, once this write commits, that
     // `payload` changed (see Database::Subscribe). Dropped if the job fails.
     void Notify(std::string channel, std::string payload) { _notes.emplace_back(std::move(channel), std::move(payload)); }

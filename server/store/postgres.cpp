@@ -110,6 +110,17 @@ CREATE TABLE analytics_event_ids (
   PRIMARY KEY (user_id, event_id)
 );
 )SQL",
+    // Board ties by a number the server hands out in report order, not by the clock (two reports
+    // in one millisecond kept no order); earlier rows keep theirs by their time. A sequence hands
+    // numbers out without making concurrent reports conflict.
+    R"SQL(
+ALTER TABLE games_scores ADD COLUMN seq BIGINT NOT NULL DEFAULT 0;
+UPDATE games_scores SET seq = updated_ms;
+DROP INDEX IF EXISTS games_scores_rank;
+CREATE INDEX games_scores_rank ON games_scores(board, score DESC, seq);
+CREATE SEQUENCE games_scores_seq;
+SELECT setval('games_scores_seq', COALESCE((SELECT MAX(seq) FROM games_scores), 0) + 1, false);
+)SQL",
 };
 
 // `?` placeholders become $1, $2, …; string literals and quoted names are left alone.
@@ -385,6 +396,15 @@ Statement& PostgresConnection::Prepare(std::string_view sql) {
 
 void PostgresConnection::LockUntilCommit(std::int64_t key) {
     Prepare("SELECT pg_advisory_xact_lock(?)").Bind(1, key).Run();
+}
+
+std::int64_t PostgresConnection::NextNumber(std::string_view counter) {
+    auto& next = Prepare("SELECT nextval(CAST(? AS regclass))");
+    next.Bind(1, counter);
+    next.Step();
+    const std::int64_t value = next.Int(0);
+    next.Reset();
+    return value;
 }
 
 void PostgresConnection::EndAndBeginRead() {

@@ -59,6 +59,7 @@ public:
     std::int64_t Changes() const override { return _changes; }
     void ResetBusy() override {}
     void LockUntilCommit(std::int64_t key) override;
+    std::int64_t NextNumber(std::string_view counter) override;
 
     // Runs `sql` and returns its command tag ("COMMIT", "ROLLBACK", …).
     std::string Command(std::string_view sql);

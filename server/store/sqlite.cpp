@@ -139,9 +139,16 @@ void SqliteConnection::ResetBusy() {
     }
 }
 
-std::int64_t SqliteConnection::Changes() const {
-    return sqlite3_changes64(_db);
+std::int64_t SqliteConnection::NextNumber(std::string_view counter) {
+    auto& next = Prepare("UPDATE counters SET value = value + 1 WHERE name = ? RETURNING value");
+    next.Bind(1, counter);
+    if (!next.Step()) throw StoreError("no counter " + std::string(counter));
+    const std::int64_t value = next.Int(0);
+    next.Reset();
+    return value;
 }
+
+std::int64_t SqliteConnection::Changes() const { return sqlite3_changes64(_db); }
 
 namespace {
 
@@ -224,6 +231,16 @@ CREATE TABLE IF NOT EXISTS analytics_event_ids (
   event_id TEXT NOT NULL,
   PRIMARY KEY (user_id, event_id)
 ) WITHOUT ROWID;
+)SQL",
+    // Board ties by a number the server hands out in report order, not by the clock (two reports
+    // in one millisecond kept no order); earlier rows keep theirs by their time.
+    R"SQL(
+ALTER TABLE games_scores ADD COLUMN seq INTEGER NOT NULL DEFAULT 0;
+UPDATE games_scores SET seq = updated_ms;
+DROP INDEX IF EXISTS games_scores_rank;
+CREATE INDEX games_scores_rank ON games_scores(board, score DESC, seq);
+CREATE TABLE counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO counters (name, value) SELECT 'games_scores_seq', COALESCE(MAX(seq), 0) FROM games_scores;
 )SQL",
 };
 

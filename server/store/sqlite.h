@@ -47,6 +47,7 @@ public:
     void ResetBusy() override;
     // One process writes a SQLite file, through one writer: commits are already in order.
     void LockUntilCommit(std::int64_t) override {}
+    std::int64_t NextNumber(std::string_view counter) override;
 
     sqlite3* Raw() const { return _db; }
 

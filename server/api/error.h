@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -14,10 +15,17 @@ public:
 
     int Status() const { return _status; }
     const std::string& Code() const { return _code; }
+    // Seconds the client should wait before it tries again (Retry-After); 0: none said.
+    std::int64_t RetryAfter() const { return _retryAfter; }
+    ApiError& WithRetryAfter(std::int64_t seconds) {
+        _retryAfter = seconds;
+        return *this;
+    }
 
 private:
     int _status;
     std::string _code;
+    std::int64_t _retryAfter = 0;
 };
 
 inline ApiError BadRequest(const std::string& message) { return {400, "bad_request", message}; }

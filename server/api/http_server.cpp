@@ -220,7 +220,16 @@ struct HttpServer::Impl {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, HttpServer::Impl& server) : _stream(std::move(socket)), _server(server) {}
+    Session(tcp::socket socket, HttpServer::Impl& server) : _stream(std::move(socket)), _server(server) {
+        beast::error_code ec;
+        const auto peer = _stream.socket().remote_endpoint(ec);
+        if (!ec) {
+            _remoteAddress = peer.address().to_string();
+            _loopback = peer.address().is_loopback() ||
+                        (peer.address().is_v6() && peer.address().to_v6().is_v4_mapped() &&
+                         net::ip::make_address_v4(net::ip::v4_mapped, peer.address().to_v6()).is_loopback());
+        }
+    }
 
     ~Session() {
         const std::scoped_lock lock(_server.mutex);
@@ -345,6 +354,8 @@ private:
             request.headers[std::move(name)] = std::string(field.value());
         }
         request.body = std::move(message.body());
+        request.remoteAddress = _remoteAddress;
+        request.loopback = _loopback;
 
         const Lane lane = _server.router(request);
         if (lane != Lane::Inline) {
@@ -414,6 +425,8 @@ private:
     unsigned _version = 11;
     bool _keepAlive = true;
     bool _reading = false;
+    std::string _remoteAddress;
+    bool _loopback = false;
     std::atomic<bool> _idle = false;
     std::atomic<std::int64_t> _idleSince = 0;  // steady clock ticks
     Clock::time_point _waitStart;

@@ -19,6 +19,8 @@ struct Request {
     std::multimap<std::string, std::string> params;
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    std::string remoteAddress;  // the peer's IP address
+    bool loopback = false;      // the peer is on this machine's loopback
 
     std::string get_header_value(const std::string& lowerName) const;
     bool has_param(const std::string& name) const { return params.count(name) > 0; }

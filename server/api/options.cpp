@@ -50,6 +50,14 @@ const char* UsageText() {
            "  --index-child NAME        a child field ordered queries may use (repeatable; default ScoreCount)\n"
            "  --period-weekday 1..7     weekday the weekly period starts, 1 = Monday (default 1)\n"
            "  --period-time HH:MM       UTC time it starts (default 00:00)\n"
+           "  --rate-signin N/SECONDS   sign-ins (guest, games, refresh, games service) per address\n"
+           "                            (default 30/60; 0: no limit)\n"
+           "  --rate-signin-account N/SECONDS  the same per account (default 10/60)\n"
+           "  --rate-analytics N/SECONDS       analytics batches per address (default 120/60)\n"
+           "  --rate-analytics-account N/SECONDS  the same per user (default 60/60)\n"
+           "  --rate-exempt-loopback    no rate limits for clients on this machine's loopback\n"
+           "  --prune-guests-days N     once a day, remove guests older than N days with no record\n"
+           "                            and no score (default 0: never)\n"
            "  --port-file PATH          write the bound port here once listening\n"
            "  --log-requests            one log line per request\n"
            "  --help                    show this help and exit\n"
@@ -181,6 +189,25 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
                 return std::nullopt;
             }
             options.period.minuteOfDay = static_cast<int>(h * 60 + m);
+        } else if (flag == "--rate-signin" || flag == "--rate-signin-account" || flag == "--rate-analytics" ||
+                   flag == "--rate-analytics-account") {
+            const auto text = value();
+            if (!text) return std::nullopt;
+            const auto rate = ParseRate(*text);
+            if (!rate) {
+                error = flag + " must be COUNT/SECONDS (e.g. 30/60) or 0";
+                return std::nullopt;
+            }
+            (flag == "--rate-signin"           ? options.signInPerAddress
+             : flag == "--rate-signin-account" ? options.signInPerAccount
+             : flag == "--rate-analytics"      ? options.analyticsPerAddress
+                                               : options.analyticsPerAccount) = *rate;
+        } else if (flag == "--rate-exempt-loopback") {
+            options.rateExemptLoopback = true;
+        } else if (flag == "--prune-guests-days") {
+            const auto n = number(0, 36500);
+            if (!n) return std::nullopt;
+            options.pruneGuestsDays = *n;
         } else if (flag == "--port-file") {
             const auto text = value();
             if (!text) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "server/api/rate_limit.h"
 #include "server/jobs/period_job.h"
 
 namespace pt::server {
@@ -28,7 +29,15 @@ struct ServerOptions {
     std::vector<std::string> indexedChildren = {"ScoreCount"};
     std::size_t cachedQueries = 64;  // ordered-query replies held in memory; 0: none
     jobs::PeriodSchedule period;
-    std::string portFile;  // written with the bound port once listening
+    // Token buckets, as COUNT per SECONDS: sign-in (guest, games code, refresh, games sign-in)
+    // and analytics, per address and per account. Loopback is limited too unless exempted.
+    Rate signInPerAddress{30, 60};
+    Rate signInPerAccount{10, 60};
+    Rate analyticsPerAddress{120, 60};
+    Rate analyticsPerAccount{60, 60};
+    bool rateExemptLoopback = false;
+    std::int64_t pruneGuestsDays = 0;  // > 0: once a day, guests this old with no record or score go
+    std::string portFile;              // written with the bound port once listening
     bool logRequests = false;
 };
 

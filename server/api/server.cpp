@@ -4,11 +4,15 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "common/time.h"
 #include "server/analytics/analytics_service.h"
 #include "server/api/error.h"
 #include "server/api/http_server.h"
+#include "server/api/rate_limit.h"
 #include "server/auth/auth_service.h"
 #include "server/auth/secret.h"
 #include "server/config/config_service.h"
@@ -140,6 +144,52 @@ struct Server::Impl {
     jobs::PeriodJob period;
     http::HttpServer http;
     tree::Limits limits;
+    RateLimiter signInByAddress{options.signInPerAddress};
+    RateLimiter signInByAccount{options.signInPerAccount};
+    RateLimiter analyticsByAddress{options.analyticsPerAddress};
+    RateLimiter analyticsByAccount{options.analyticsPerAccount};
+    std::mutex pruneMutex;
+    std::condition_variable pruneWake;
+    bool pruneStopping = false;
+    std::thread pruner;
+
+    // Refuses the request with 429 when `key` has used up its bucket.
+    void Limit(RateLimiter& limiter, const http::Request& req, const std::string& key, const char* what) {
+        if ((req.loopback && options.rateExemptLoopback) || IsAdmin(req)) return;  // the operator's own tools
+        if (const std::int64_t wait = limiter.Take(key, common::UnixMillisNow()); wait > 0) {
+            throw ApiError(429, "rate_limited", std::string("too many ") + what + ": try again in " + std::to_string(wait) + " s")
+                .WithRetryAfter(wait);
+        }
+    }
+    void LimitSignIn(const http::Request& req) { Limit(signInByAddress, req, req.remoteAddress, "sign-ins from this address"); }
+    auth::AuthService::Admit SignInAccountLimit(const http::Request& req) {
+        return [this, &req](const std::string& account) { Limit(signInByAccount, req, account, "sign-ins to this account"); };
+    }
+
+    // Once a day (the first a minute after start), by the process that runs the weekly job.
+    void PruneLoop() {
+        std::unique_lock lock(pruneMutex);
+        auto next = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!pruneWake.wait_until(lock, next, [&] { return pruneStopping; })) {
+            next += std::chrono::hours(24);
+            if (!period.Running()) continue;
+            lock.unlock();
+            try {
+                auth.PruneGuests(common::UnixMillisNow() - options.pruneGuestsDays * 24 * 3600 * 1000);
+            } catch (const std::exception& e) {
+                spdlog::error("event=guests_prune_failed error=\"{}\"", e.what());
+            }
+            lock.lock();
+        }
+    }
+    void StopPruner() {
+        {
+            const std::scoped_lock lock(pruneMutex);
+            pruneStopping = true;
+        }
+        pruneWake.notify_all();
+        if (pruner.joinable()) pruner.join();
+    }
 
     bool IsAdmin(const http::Request& req) const {
         return !options.adminKey.empty() && auth::ConstantTimeEquals(Bearer(req), options.adminKey);
@@ -184,7 +234,9 @@ struct Server::Impl {
         if (path.starts_with("/v1/games/")) return HandleGames(method, req, res, Parts(path.substr(10)));
         if (path.starts_with("/v1/push/")) return HandlePush(method, req, res, path.substr(9));
         if (path == "/v1/analytics/events" && method == "POST") {
+            Limit(analyticsByAddress, req, req.remoteAddress, "analytics batches from this address");
             const std::string user = auth.Authenticate(Bearer(req));
+            Limit(analyticsByAccount, req, user, "analytics batches from this user");
             return Reply(res, analytics.Ingest(user, Body(req)));
         }
         if (path.starts_with("/v1/admin/")) return HandleAdmin(method, req, res, Parts(path.substr(10)));
@@ -242,13 +294,15 @@ struct Server::Impl {
         throw ApiError(405, "method_not_allowed", "the tree takes GET and PUT");
     }
 
-    void HandleAuth(const std::string& method, const http::Request& req, http::Response& res,
-                    std::string_view rest) {
+    void HandleAuth(const std::string& method, const http::Request& req, http::Response& res, std::string_view rest) {
+        if ((rest == "guest" || rest == "games" || rest == "refresh") && method == "POST") LimitSignIn(req);
         if (rest == "guest" && method == "POST") return Reply(res, auth.SignInGuest());
         if (rest == "games" && method == "POST") {
-            return Reply(res, auth.SignInWithGamesCode(StringField(Body(req), "serverAuthCode")));
+            return Reply(res, auth.SignInWithGamesCode(StringField(Body(req), "serverAuthCode"), SignInAccountLimit(req)));
         }
-        if (rest == "refresh" && method == "POST") return Reply(res, auth.Refresh(StringField(Body(req), "refreshToken")));
+        if (rest == "refresh" && method == "POST") {
+            return Reply(res, auth.Refresh(StringField(Body(req), "refreshToken"), SignInAccountLimit(req)));
+        }
         if (rest == "user" && method == "GET") return Reply(res, auth.GetUser(auth.Authenticate(Bearer(req))));
         if (rest == "user" && method == "PATCH") {
             const std::string user = auth.Authenticate(Bearer(req));
@@ -260,8 +314,11 @@ struct Server::Impl {
     void HandleGames(const std::string& method, const http::Request& req, http::Response& res,
                      const std::vector<std::string>& parts) {
         if (parts.size() == 1 && parts[0] == "signin" && method == "POST") {
+            LimitSignIn(req);
             const json body = Body(req);
-            return Reply(res, games.SignIn(StringField(body, "name"), StringField(body, "secret")));
+            const std::string name = StringField(body, "name");
+            Limit(signInByAccount, req, "games-name:" + name, "sign-ins to this account");
+            return Reply(res, games.SignIn(name, StringField(body, "secret")));
         }
         const std::string player = games.Authenticate(Bearer(req));
         if (parts.size() == 1 && parts[0] == "authcode" && method == "POST") return Reply(res, games.NewAuthCode(player));
@@ -340,6 +397,16 @@ struct Server::Impl {
                                    {"store", db.Kind()},
                                    {"periodJob", period.Running()}});
         }
+        if (parts.size() == 2 && parts[0] == "guests" && parts[1] == "prune" && method == "POST") {
+            const json body = Body(req);
+            const auto days = body.is_object() ? body.find("olderThanDays") : body.end();
+            if (days == body.end() || !days->is_number_integer() || days->get<std::int64_t>() < 0 ||
+                days->get<std::int64_t>() > 36500) {
+                throw BadRequest("olderThanDays: must be a whole number of days from 0 to 36500");
+            }
+            const std::int64_t before = common::UnixMillisNow() - days->get<std::int64_t>() * 24 * 3600 * 1000;
+            return Reply(res, json{{"removed", auth.PruneGuests(before)}});
+        }
         if (parts.size() == 2 && parts[0] == "analytics" && parts[1] == "counts" && method == "GET") {
             return Reply(res, analytics.Counts(IntParam(req, "sinceMs", INT64_MIN, INT64_MAX),
                                                IntParam(req, "untilMs", INT64_MIN, INT64_MAX)));
@@ -360,11 +427,16 @@ struct Server::Impl {
         ReplyError(res, 409, "conflict", "the request conflicts with what is already stored");
     }
 
+    static void Refuse(http::Response& res, const ApiError& e) {
+        ReplyError(res, e.Status(), e.Code(), e.what());
+        if (e.RetryAfter() > 0) res.headers.emplace_back("Retry-After", std::to_string(e.RetryAfter()));
+    }
+
     static void FailedWrite(http::Response& res, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
         } catch (const ApiError& e) {
-            ReplyError(res, e.Status(), e.Code(), e.what());
+            Refuse(res, e);
         } catch (const store::StoreBusy& e) {
             Busy(res, e.what());
         } catch (const store::StoreConflict& e) {
@@ -380,7 +452,7 @@ struct Server::Impl {
         try {
             Handle(method, req, res);
         } catch (const ApiError& e) {
-            ReplyError(res, e.Status(), e.Code(), e.what());
+            Refuse(res, e);
         } catch (const store::StoreBusy& e) {
             Busy(res, e.what());
         } catch (const store::StoreConflict& e) {
@@ -402,6 +474,7 @@ Server::Server(ServerOptions options) : _impl(std::make_unique<Impl>(std::move(o
 
 Server::~Server() {
     Stop();
+    _impl->StopPruner();
     _impl->period.Stop();
     _impl->db.Stop();
 }
@@ -410,6 +483,7 @@ int Server::Bind() {
     Impl& impl = *_impl;
     const int port = impl.http.Bind(impl.options.host, impl.options.port);
     impl.period.Start();
+    if (impl.options.pruneGuestsDays > 0) impl.pruner = std::thread([&impl] { impl.PruneLoop(); });
     return port;
 }
 
@@ -417,7 +491,8 @@ void Server::Run() {
     Impl& impl = *_impl;
     // Returns once stopped and every request thread has finished its request.
     impl.http.Run();
-    // Then the job, then the writer, which commits whatever is still queued.
+    // Then the jobs, then the writer, which commits whatever is still queued.
+    impl.StopPruner();
     impl.period.Stop();
     impl.db.Stop();
 }

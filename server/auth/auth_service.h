@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,11 +25,17 @@ public:
 
     AuthService(store::Database& db, Options options);
 
+    // Called with the user a sign-in is for, before anything is written; throws to refuse it
+    // (a per-account rate limit), undoing the whole sign-in.
+    using Admit = std::function<void(const std::string& userId)>;
+
     // Each returns the session JSON: idToken, refreshToken, expiresIn (seconds), user.
     nlohmann::json SignInGuest();
     // `code` is a server authorisation code issued by the games service; it is used up.
-    nlohmann::json SignInWithGamesCode(const std::string& code);
-    nlohmann::json Refresh(const std::string& refreshToken);
+    nlohmann::json SignInWithGamesCode(const std::string& code, const Admit& admit = {});
+    // A refresh token is good once. One presented again was copied: every token of its family
+    // (the sessions refreshed from one sign-in) is revoked, and the holder must sign in again.
+    nlohmann::json Refresh(const std::string& refreshToken, const Admit& admit = {});
 
     // The user id of a valid access token; throws ApiError 401 when unknown or expired.
     std::string Authenticate(const std::string& accessToken);
@@ -39,15 +46,23 @@ public:
     nlohmann::json GetUser(const std::string& userId);
     nlohmann::json UpdateDisplayName(const std::string& userId, const std::string& displayName);
 
+    // Removes guests created before `beforeMs` that hold no record and no score, with their
+    // tokens; returns how many.
+    std::int64_t PruneGuests(std::int64_t beforeMs);
+
 private:
     struct Cached {
         std::string userId;
         std::int64_t expiresMs;
+        std::string family;
     };
 
-    // `user` is the user's JSON when the caller has it, else it is read.
+    // `user` is the user's JSON when the caller has it, else it is read. `family` is the
+    // sign-in the session descends from (empty: a new one).
     nlohmann::json IssueSession(store::Connection& c, const std::string& userId, std::int64_t nowMs,
-                                std::optional<nlohmann::json> user = std::nullopt);
+                                std::optional<nlohmann::json> user = std::nullopt, std::string family = {});
+    // Drops the held lookups of a revoked family ("*": all of them).
+    void Forget(const std::string& family);
     static nlohmann::json UserJson(store::Connection& c, const std::string& userId);
 
     store::Database& _db;

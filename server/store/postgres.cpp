@@ -121,6 +121,12 @@ CREATE INDEX games_scores_rank ON games_scores(board, score DESC, seq);
 CREATE SEQUENCE games_scores_seq;
 SELECT setval('games_scores_seq', COALESCE((SELECT MAX(seq) FROM games_scores), 0) + 1, false);
 )SQL",
+    // Refresh tokens of one sign-in share a family, revoked whole when a used one comes back.
+    R"SQL(
+ALTER TABLE tokens ADD COLUMN family TEXT;
+CREATE INDEX tokens_family ON tokens(family);
+CREATE INDEX tokens_user ON tokens(user_id);
+)SQL",
 };
 
 // `?` placeholders become $1, $2, …; string literals and quoted names are left alone.

@@ -242,6 +242,12 @@ CREATE INDEX games_scores_rank ON games_scores(board, score DESC, seq);
 CREATE TABLE counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 INSERT INTO counters (name, value) SELECT 'games_scores_seq', COALESCE(MAX(seq), 0) FROM games_scores;
 )SQL",
+    // Refresh tokens of one sign-in share a family, revoked whole when a used one comes back.
+    R"SQL(
+ALTER TABLE tokens ADD COLUMN family TEXT;
+CREATE INDEX tokens_family ON tokens(family);
+CREATE INDEX tokens_user ON tokens(user_id);
+)SQL",
 };
 
 // The pid holding a whole-file lock on `fd`'s file, from the kernel's table of locks; 0 if unknown.

@@ -36,5 +36,40 @@ TEST(AdminTool, CommandsReachTheServer) {
     EXPECT_EQ(Admin(server, "period set yesterday").status, 2);
 }
 
+// Guests who never played online (no record, no score) go; those with either stay.
+TEST(AdminTool, GuestsPruneRemovesOnlyGuestsWithNothingStored) {
+    if (!std::filesystem::exists(AdminTool())) GTEST_SKIP() << "pockettrio-admin is not built";
+    ServerProcess server;
+    server.Start();
+    httplib::Client client = server.Client();
+    const auto guest = [&] { return Json(client.Post("/v1/auth/guest", "", "application/json")); };
+    const json idle = guest();
+    const json saver = guest();
+    const json scorer = guest();
+    const std::string saverId = saver["user"]["userId"];
+    const std::string scorerId = scorer["user"]["userId"];
+    ASSERT_EQ(client
+                  .Put("/v1/tree/Users/" + saverId, Bearer(saver["idToken"]),
+                       json{{"Id", saverId}, {"Version", 1}, {"CurrencyCount", 5}}.dump(), "application/json")
+                  ->status,
+              200);
+    ASSERT_EQ(client
+                  .Put("/v1/tree/Scores/Run/" + scorerId, Bearer(scorer["idToken"]),
+                       json{{"Id", scorerId}, {"ScoreCount", 3}, {"Name", "s"}, {"TimeStamp", 1}}.dump(), "application/json")
+                  ->status,
+              200);
+    ASSERT_EQ(client.Get("/v1/auth/user", Bearer(idle["idToken"]))->status, 200);
+
+    EXPECT_NE(Admin(server, "guests prune --older-than 30").out.find(R"("removed": 0)"), std::string::npos) << "none that old";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const ToolRun pruned = Admin(server, "guests prune --older-than 0");
+    EXPECT_EQ(pruned.status, 0);
+    EXPECT_NE(pruned.out.find(R"("removed": 1)"), std::string::npos) << pruned.out;
+    EXPECT_EQ(client.Get("/v1/auth/user", Bearer(idle["idToken"]))->status, 401) << "its sessions went with it";
+    EXPECT_EQ(client.Get("/v1/auth/user", Bearer(saver["idToken"]))->status, 200);
+    EXPECT_EQ(client.Get("/v1/auth/user", Bearer(scorer["idToken"]))->status, 200);
+    EXPECT_EQ(Admin(server, "guests prune --older-than soon").status, 2);
+}
+
 }  // namespace
 }  // namespace pt::server::testing

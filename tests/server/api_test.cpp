@@ -626,6 +626,73 @@ TEST(ServerLifecycle, ExpiredTokenIsRefusedAndRefreshWorks) {
     EXPECT_EQ(client.Get("/v1/auth/user", Bearer(next["idToken"]))->status, 200);
 }
 
+// Token buckets per address and per account: 429 with Retry-After once one is used up, and
+// requests again once it has refilled. Loopback is limited unless the operator exempts it.
+TEST(ServerLifecycle, RateLimitsAnswer429AndRecover) {
+    ServerProcess server({"--rate-signin", "3/1", "--rate-signin-account", "2/1", "--rate-analytics", "0"});
+    server.Start();
+    httplib::Client client = server.Client();
+    // The address's bucket (3 at once, 3 a second), then an account's (2 at once) under it;
+    // an empty name is a pause of 1.1 s, long enough for both to refill.
+    struct Step {
+        const char* gamesName;  // nullptr: a guest sign-in
+        int status;
+    };
+    const Step steps[] = {{nullptr, 200}, {nullptr, 200}, {nullptr, 200},
+                          {nullptr, 429}, {"", 0},        {"Ann", 200},
+                          {"Ann", 200},   {"Ann", 429},   {"Bob", 429} /* the address is spent too */,
+                          {"", 0},        {"Bob", 200}};
+    int i = 0;
+    for (const Step& step : steps) {
+        ++i;
+        if (step.gamesName != nullptr && *step.gamesName == '\0') {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            continue;
+        }
+        const std::string name = step.gamesName != nullptr ? step.gamesName : "";
+        const auto res =
+            step.gamesName == nullptr
+                ? client.Post("/v1/auth/guest", "", "application/json")
+                : client.Post("/v1/games/signin", json{{"name", name}, {"secret", "rate-secret-0123456789-" + name}}.dump(),
+                              "application/json");
+        ASSERT_TRUE(res) << "step " << i;
+        EXPECT_EQ(res->status, step.status) << "step " << i << ": " << res->body;
+        if (res->status == 429) {
+            EXPECT_EQ(json::parse(res->body)["error"]["code"], "rate_limited");
+            EXPECT_EQ(res->get_header_value("Retry-After"), "1") << "step " << i;
+        }
+    }
+
+    ServerProcess exempt({"--rate-signin", "1/60", "--rate-exempt-loopback"});
+    exempt.Start();
+    httplib::Client local = exempt.Client();
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(local.Post("/v1/auth/guest", "", "application/json")->status, 200);
+}
+
+// A refresh token presented a second time was copied: the whole family of sessions from that
+// sign-in is revoked, including the access token already in use, and the event is logged.
+TEST(ServerLifecycle, AReplayedRefreshTokenRevokesItsFamily) {
+    ServerProcess server;
+    server.Start();
+    httplib::Client client = server.Client();
+    const Session first = GuestSignIn(client);
+    const json next = Json(client.Post("/v1/auth/refresh", json{{"refreshToken", first.refresh}}.dump(), "application/json"));
+    const std::string access = next["idToken"];
+    ASSERT_EQ(client.Get("/v1/auth/user", Bearer(access))->status, 200);  // looked up, so held in memory
+    const Session other = GuestSignIn(client);
+
+    const auto replay = client.Post("/v1/auth/refresh", json{{"refreshToken", first.refresh}}.dump(), "application/json");
+    ASSERT_EQ(replay->status, 401) << replay->body;
+    EXPECT_EQ(client.Get("/v1/auth/user", Bearer(access))->status, 401) << "the family's access token is revoked";
+    EXPECT_EQ(client.Post("/v1/auth/refresh", json{{"refreshToken", next["refreshToken"]}}.dump(), "application/json")->status,
+              401)
+        << "and its refresh token";
+    EXPECT_EQ(client.Get("/v1/auth/user", Bearer(other.token))->status, 200) << "another sign-in is untouched";
+    EXPECT_EQ(client.Post("/v1/auth/refresh", json{{"refreshToken", other.refresh}}.dump(), "application/json")->status, 200);
+    EXPECT_NE(server.Log().find("event=refresh_token_replayed user=" + first.userId), std::string::npos) << server.Log();
+    EXPECT_EQ(server.Log().find(first.refresh), std::string::npos) << "no secret in the log";
+}
+
 TEST(ServerLifecycle, BadOptionsExitWithAMessage) {
     const std::vector<std::string> cases[] = {{"--listen", "nowhere"},
                                               {"--db", "postgresql://nobody@127.0.0.1:1/x"},
@@ -633,6 +700,8 @@ TEST(ServerLifecycle, BadOptionsExitWithAMessage) {
                                               {"--db", "postgresql://u:hunter2secret@127.0.0.1/db"},
                                               {"--db", "postgresql://u@127.0.0.1/db?password=hunter2secret"},
                                               {"--bogus"},
+                                              {"--rate-signin", "30"},
+                                              {"--db-connections", "2"},
                                               {"--token-ttl", "0"}};
     for (const auto& args : cases) {
         ServerProcess server(args);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,10 @@ public:
         args.insert(args.end(), {PT_SERVER_BIN, "--listen", "127.0.0.1:0", "--port-file", portFile, "--db", _db->Address(),
                                  "--admin-key-file", (_folder / "admin.key").string()});
         args.insert(args.end(), _extra.begin(), _extra.end());
+        // Tests sign in many users from loopback; one about the rate limits sets them itself.
+        if (std::none_of(_extra.begin(), _extra.end(), [](const std::string& a) { return a.starts_with("--rate-"); })) {
+            args.push_back("--rate-exempt-loopback");
+        }
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

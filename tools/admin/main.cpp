@@ -1,5 +1,5 @@
-// pockettrio-admin: uploads tuning tables, sends push messages, moves the weekly period and
-// shows analytics counts, through the server's /v1/admin endpoints.
+// pockettrio-admin: uploads tuning tables, sends push messages, moves the weekly period,
+// shows analytics counts and prunes guests, through the server's /v1/admin endpoints.
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "  period set START_MS                  move the weekly period's start (Unix ms)\n"
     "  period reset                         back to the start of this week (Monday 00:00 UTC)\n"
     "  analytics counts [--since MS] [--until MS]\n"
+    "  guests prune --older-than DAYS       remove guests that old with no record and no score\n"
     "  --help | --version                   this help, or the version and build\n"
     "The server defaults to http://127.0.0.1:8787; the key to the PT_ADMIN_KEY environment variable.\n";
 
@@ -152,6 +153,17 @@ int AnalyticsCommand(const Options& o) {
     return Call(o, "GET", "/v1/admin/analytics/counts" + query);
 }
 
+int GuestsCommand(const Options& o) {
+    const auto& a = o.args;
+    if (a.size() == 4 && a[1] == "prune" && a[2] == "--older-than") {
+        char* end = nullptr;
+        const long long days = std::strtoll(a[3].c_str(), &end, 10);
+        if (end == a[3].c_str() || *end != '\0' || days < 0) return Usage("DAYS must be a whole number of days");
+        return Call(o, "POST", "/v1/admin/guests/prune", json{{"olderThanDays", days}}.dump());
+    }
+    return Usage("guests takes: prune --older-than DAYS");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,5 +202,6 @@ int main(int argc, char** argv) {
     if (command == "push") return PushCommand(options);
     if (command == "period") return PeriodCommand(options);
     if (command == "analytics") return AnalyticsCommand(options);
+    if (command == "guests") return GuestsCommand(options);
     return Usage("unknown command " + command);
 }

@@ -213,6 +213,7 @@ struct HttpServer::Impl {
     bool exhausted = false;
     std::size_t refused = 0;
     std::chrono::steady_clock::time_point exhaustedSince;
+    std::chrono::steady_clock::time_point lastRefused;
     net::executor_work_guard<net::io_context::executor_type> work;
     std::optional<WorkerPool> pool;
     std::optional<WorkerPool> longWaits;
@@ -462,9 +463,10 @@ void HttpServer::Impl::OnAccepted(beast::error_code ec, tcp::socket socket) {
                 return PauseAccepting("connections");
             }
         }
-        if (exhausted) {
-            const auto ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - exhaustedSince);
+        // The episode ends once accepts have gone through for a second with none refused, so
+        // that a server hovering at its limit logs one line, not one per pause.
+        if (exhausted && std::chrono::steady_clock::now() - lastRefused >= std::chrono::seconds(1)) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(lastRefused - exhaustedSince);
             spdlog::info("event=accept_resumed refused={} ms={}", refused, ms.count());
             exhausted = false;
         }
@@ -494,6 +496,7 @@ std::size_t HttpServer::Impl::CloseOldestIdle(std::size_t count) {
 
 void HttpServer::Impl::PauseAccepting(const char* reason) {
     ++refused;
+    lastRefused = std::chrono::steady_clock::now();
     if (!exhausted) {
         exhausted = true;
         exhaustedSince = std::chrono::steady_clock::now();

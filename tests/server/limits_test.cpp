@@ -144,7 +144,7 @@ TEST(ServerLimits, AStartWithASoftLimitOf1024ServesFifteenHundredConnections) {
     if (OnPostgres()) GTEST_SKIP() << "the listener is the same on every store";
     constexpr int kConnections = 1500;
     const rlim_t hard = RaiseOwnDescriptorLimit();
-    ASSERT_GE(hard, 4096u) << "the machine's hard limit is too low for this test";
+    if (hard < 4096) GTEST_SKIP() << "the hard descriptor limit here (" << hard << ") is below what the test needs";
     ServerProcess server;
     server.RunUnder({"/usr/bin/prlimit", "--nofile=1024:" + std::to_string(hard), "--"});
     server.Start();
@@ -165,7 +165,7 @@ TEST(ServerLimits, AStartWithASoftLimitOf1024ServesFifteenHundredConnections) {
 // busy loop, and resumes once connections end.
 TEST(ServerLimits, OutOfDescriptorsTheAcceptLoopRestsAndLogs) {
     if (OnPostgres()) GTEST_SKIP() << "the listener is the same on every store";
-    RaiseOwnDescriptorLimit();
+    if (RaiseOwnDescriptorLimit() < 4096) GTEST_SKIP() << "the hard descriptor limit here is below what the test needs";
     ServerProcess server;
     server.RunUnder({"/usr/bin/prlimit", "--nofile=1024:1024", "--"});
     server.Start();
@@ -196,7 +196,10 @@ TEST(ServerLimits, OutOfDescriptorsTheAcceptLoopRestsAndLogs) {
         }
     }
     EXPECT_EQ(status, 200) << "the server did not recover";
-    EXPECT_NE(server.Log().find("event=accept_resumed refused="), std::string::npos);
+    // The episode is over once accepts have gone through for a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(client.Get("/healthz")->status, 200);
+    EXPECT_NE(server.Log().find("event=accept_resumed refused="), std::string::npos) << server.Log().substr(0, 2000);
 }
 
 // Time limits by progress: a body may come slowly so long as it keeps coming; a request that

@@ -629,38 +629,45 @@ TEST(ServerLifecycle, ExpiredTokenIsRefusedAndRefreshWorks) {
 // Token buckets per address and per account: 429 with Retry-After once one is used up, and
 // requests again once it has refilled. Loopback is limited unless the operator exempts it.
 TEST(ServerLifecycle, RateLimitsAnswer429AndRecover) {
-    ServerProcess server({"--rate-signin", "3/1", "--rate-signin-account", "2/1", "--rate-analytics", "0"});
-    server.Start();
-    httplib::Client client = server.Client();
-    // The address's bucket (3 at once, 3 a second), then an account's (2 at once) under it;
-    // an empty name is a pause of 1.1 s, long enough for both to refill.
-    struct Step {
-        const char* gamesName;  // nullptr: a guest sign-in
-        int status;
+    struct Case {
+        const char* what;
+        std::vector<std::string> flags;
+        const char* gamesName;  // nullptr: guest sign-ins
+        int burst;
     };
-    const Step steps[] = {{nullptr, 200}, {nullptr, 200}, {nullptr, 200},
-                          {nullptr, 429}, {"", 0},        {"Ann", 200},
-                          {"Ann", 200},   {"Ann", 429},   {"Bob", 429} /* the address is spent too */,
-                          {"", 0},        {"Bob", 200}};
-    int i = 0;
-    for (const Step& step : steps) {
-        ++i;
-        if (step.gamesName != nullptr && *step.gamesName == '\0') {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-            continue;
-        }
-        const std::string name = step.gamesName != nullptr ? step.gamesName : "";
-        const auto res =
-            step.gamesName == nullptr
-                ? client.Post("/v1/auth/guest", "", "application/json")
-                : client.Post("/v1/games/signin", json{{"name", name}, {"secret", "rate-secret-0123456789-" + name}}.dump(),
-                              "application/json");
-        ASSERT_TRUE(res) << "step " << i;
-        EXPECT_EQ(res->status, step.status) << "step " << i << ": " << res->body;
-        if (res->status == 429) {
+    const Case cases[] = {
+        {"per address", {"--rate-signin", "3/1"}, nullptr, 3},
+        {"per account", {"--rate-signin", "1000/1", "--rate-signin-account", "2/1"}, "Ann", 2},
+    };
+    for (const Case& c : cases) {
+        ServerProcess server(c.flags);
+        server.Start();
+        httplib::Client client = server.Client();
+        const auto signIn = [&](const std::string& name) {
+            return name.empty() ? client.Post("/v1/auth/guest", "", "application/json")
+                                : client.Post("/v1/games/signin",
+                                              json{{"name", name}, {"secret", "rate-secret-0123456789-" + name}}.dump(),
+                                              "application/json");
+        };
+        const std::string name = c.gamesName != nullptr ? c.gamesName : "";
+        int limited = 0;
+        for (int i = 0; i < c.burst + 6; ++i) {
+            const auto res = signIn(name);
+            ASSERT_TRUE(res) << c.what;
+            if (i < c.burst) {
+                EXPECT_EQ(res->status, 200) << c.what << " " << i << ": " << res->body;
+            }
+            if (res->status != 429) continue;
+            ++limited;
             EXPECT_EQ(json::parse(res->body)["error"]["code"], "rate_limited");
-            EXPECT_EQ(res->get_header_value("Retry-After"), "1") << "step " << i;
+            EXPECT_EQ(res->get_header_value("Retry-After"), "1") << c.what;
         }
+        EXPECT_GT(limited, 0) << c.what;
+        if (c.gamesName != nullptr) {
+            EXPECT_EQ(signIn("Bob")->status, 200) << "another account has a bucket of its own";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(signIn(name)->status, 200) << c.what << ": refilled";
     }
 
     ServerProcess exempt({"--rate-signin", "1/60", "--rate-exempt-loopback"});

@@ -61,13 +61,14 @@ engine::Node& PausePopup::BuildTemplate(engine::Node& parent) {
     engine::Button& resume = IconButton(panel, "Resume", "\u25b6", {590, 130, 810, 350}, Palette::kMint);
     engine::Node* window = frame.root.Find("Window");
     auto* animator = window->GetComponent<UIAnimationsTools::UiAnimatorController>();
-    // The count-in wears the revive countdown's look.
+    // The count-in wears the revive countdown's look, smaller and high up: the player watches the
+    // character and what comes at it while the count runs.
     engine::Node& ring = frame.root.AddChild("Count");
-    ring.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {420.0f, 420.0f}, {0.0f, 120.0f});
-    build::Rounded(ring, 210.0f, Palette::kWhite);
-    build::Rounded(build::Box(ring, "Face", {24, 24, 396, 396}), 186.0f, Palette::kCoral);
-    engine::Node& number = build::Box(ring, "Number", {24, 24, 396, 396});
-    engine::Label& count = build::Text(number, "", 250.0f, Palette::kWhite, FontFace::Bold, HAlign::Center);
+    ring.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {260.0f, 260.0f}, {0.0f, -270.0f});
+    build::Rounded(ring, 130.0f, Palette::kWhite);
+    build::Rounded(build::Box(ring, "Face", {16, 16, 244, 244}), 114.0f, Palette::kCoral);
+    engine::Node& number = build::Box(ring, "Number", {16, 16, 244, 244});
+    engine::Label& count = build::Text(number, "", 160.0f, Palette::kWhite, FontFace::Bold, HAlign::Center);
     number.AddComponent<UIAnimationsTools::UiAnimatorController>(ConfigData::UiAnimationConfig::UiScaleAnimation::PopIn());
     ring.SetActive(false);
     frame.root.AddComponent<PausePopup>(Parts{.scoreText = score,

@@ -23,6 +23,7 @@
 #include "game/ui/hint_card.h"
 #include "game/ui/popups/pause_popup.h"
 #include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/rewards_popup.h"
 #include "game/ui/tap_input.h"
 #include "game/utils/trigger_collider_wrapper.h"
 
@@ -33,6 +34,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -299,6 +301,21 @@ TEST_F(StackJumpTest, TheBirdsLowerSeatFollowsItsNameNotItsId) {
         EXPECT_FLOAT_EQ(view.Child(0).LocalPosition().y, -drop) << "character " << id;
     }
     CharacterContainerManager::Initialise(std::vector<CharactersDataScriptable>{});
+}
+
+TEST_F(StackJumpTest, AGameThatScoredNothingIsNoGreatRun) {
+    Load("StackJump");
+    const std::tuple<ELanguage, int, const char*> cases[] = {
+        {ELanguage::English, 0, "Nice try!"}, {ELanguage::English, 4, "Great run!"}, {ELanguage::Spanish, 0, "¡Buen intento!"}};
+    for (const auto& [language, score, title] : cases) {
+        LocalizationManager::SetLanguage(language);
+        auto& popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::RewardsPopup>();
+        app->Frame();
+        popup.Init(score, 10, 2);
+        EXPECT_EQ(popup.GetNode().Find("Window/Panel/Title")->GetComponent<engine::Label>()->Text(), title) << score;
+        popup.Close();
+        app->Frame();
+    }
 }
 
 }  // namespace

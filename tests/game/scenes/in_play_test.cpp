@@ -14,6 +14,7 @@
 #include "game/games/run/pickups.h"
 #include "game/games/run/tutorial_flag.h"
 #include "game/games/stackjump/background_gradient.h"
+#include "game/games/stackjump/block_movement.h"
 #include "game/games/stackjump/block_spawner.h"
 #include "game/games/stackjump/game_controller.h"
 #include "game/games/stackjump/jump_logic.h"
@@ -204,9 +205,20 @@ TEST_F(StackJumpTest, ThePressThatDismissesAHintDoesNotAlsoJumpAndTheNextOneDoes
     SetTutorialPassed(false);
     Load("StackJump");
     auto& hint = Need<UI::HintCard>("Canvas/Safe/Hint");
-    Freeze();
-    ASSERT_TRUE(hint.Shown());
+    app->RunFrames(70);  // the ready moment, and the first block on its way
+    for (int frames = 0; !hint.Shown() && frames < 300; ++frames) app->Frame();
+    ASSERT_TRUE(hint.Shown()) << "the first block freezes the game";
     EXPECT_EQ(hint.Text().Text(), LocalizationManager::GetPhrase(EPhrase::StackTutorial1Desktop));
+    // Once the hint goes there is time to see the block come and jump (its near edge meets the feet
+    // 1.13 units out), as a player who has just read the hint would.
+    const StackJump::BlockMovement* block = nullptr;  // the nearest on its way
+    for (const auto& b : Need<StackJump::BlockSpawner>("Blocks").Blocks()) {
+        if (b && b->IsMoving() && (!block || b->BlockTransform().LocalPosition().x < block->BlockTransform().LocalPosition().x)) {
+            block = b.Get();
+        }
+    }
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE((std::abs(block->BlockTransform().LocalPosition().x) - 1.13f) / block->Speed(), 0.7f);
     app->RunFrames(12);  // past the moment a hint ignores presses
     Tap("Canvas/Safe/Hint");
     EXPECT_FALSE(hint.Shown());

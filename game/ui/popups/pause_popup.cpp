@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"
@@ -154,6 +155,15 @@ void PausePopup::OnResumeButtonPressed() {
 // Real time: the game stays frozen until the count ends.
 engine::Routine PausePopup::CountIn() {
     if (_window) _window->SetActive(false);
+    // High up in a portrait window, beside the middle in a landscape one: clear of the character.
+    if (auto* rect = _countRing->GetComponent<engine::UiRect>()) {
+        const glm::ivec2 screen = engine::Screen::Size();
+        if (screen.x > screen.y) {
+            rect->Place({0.5f, 0.5f}, rect->SizeDelta(), {-560.0f, 80.0f});
+        } else {
+            rect->Place({0.5f, 1.0f}, rect->SizeDelta(), {0.0f, -270.0f});
+        }
+    }
     _countRing->SetActive(true);
     for (_countShown = _resumeCount; _countShown > 0; --_countShown) {
         _countText->SetText(std::to_string(_countShown));

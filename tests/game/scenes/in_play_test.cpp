@@ -253,23 +253,31 @@ TEST_F(StackJumpTest, AReadyMomentComesBeforeTheFirstBlock) {
     EXPECT_FALSE(Scenes::FindNode("Canvas/Safe/Ready")->ActiveInTree());
 }
 
-TEST_F(StackJumpTest, ResumingFromThePauseCountsThreeTwoOneWithTheGameFrozen) {
-    Load("StackJump");
-    app->RunFrames(80);
-    Need<StackJump::GameController>("GameController").Pause();
-    app->RunFrames(40);  // the show animation, then the freeze
-    auto* popup = UI::Popups::PopupsController::Instance().PopupsContainer().GetComponentInChildren<UI::Popups::PausePopup>();
-    ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(popup->Paused());
-    popup->OnResumeButtonPressed();
-    std::vector<int> counts;
-    for (int frames = 0; frames < 4 * 60 && popup->Paused(); ++frames) {
-        if (counts.empty() || counts.back() != popup->CountShown()) counts.push_back(popup->CountShown());
-        EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+TEST_F(StackJumpTest, ResumingFromThePauseCountsThreeTwoOneWithTheGameFrozenAndTheCharacterInView) {
+    for (const glm::ivec2 window : {glm::ivec2(540, 960), glm::ivec2(1280, 720)}) {
+        Load("StackJump", window);
+        app->RunFrames(80);
+        Need<StackJump::GameController>("GameController").Pause();
+        app->RunFrames(40);  // the show animation, then the freeze
+        auto* popup = UI::Popups::PopupsController::Instance().PopupsContainer().GetComponentInChildren<UI::Popups::PausePopup>();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->Paused());
+        popup->OnResumeButtonPressed();
         app->Frame();
+        const glm::vec3 feet = Player().GetNode().WorldPosition() - glm::vec3(0.0f, 1.0f, 0.0f);
+        for (const glm::vec3 part : {feet, feet + glm::vec3(0.0f, 1.3f, 0.0f)}) {
+            EXPECT_FALSE(popup->GetNode().Find("Count")->GetComponent<engine::UiRect>()->Contains(OnScreen("MainCamera", part)))
+                << "the count covers the character at " << window.x << "x" << window.y;
+        }
+        std::vector<int> counts;
+        for (int frames = 0; frames < 4 * 60 && popup->Paused(); ++frames) {
+            if (counts.empty() || counts.back() != popup->CountShown()) counts.push_back(popup->CountShown());
+            EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+            app->Frame();
+        }
+        EXPECT_EQ(counts, (std::vector<int>{3, 2, 1}));
+        EXPECT_EQ(engine::Time::TimeScale(), 1.0f) << "play goes on after the count";
     }
-    EXPECT_EQ(counts, (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(engine::Time::TimeScale(), 1.0f) << "play goes on after the count";
 }
 
 // Relative luminance contrast, as used for text legibility.

@@ -206,7 +206,7 @@ void BuildFloatingTexts(Node& safe, RunHud& hud) {
 // What the hints describe comes down the road from the top of the screen to the runner in its lower
 // half: hints sit at the bottom, over the road already run.
 void BuildHint(Node& safe, RunHud& hud) {
-    hud.hint = &UI::BuildHintCard(safe, {.side = UI::HintSide::Bottom, .margin = 50.0f, .height = 280.0f});
+    hud.hint = &UI::BuildHintCard(safe, {.side = UI::HintSide::Bottom, .margin = 50.0f, .wideMargin = 16.0f, .height = 280.0f});
 }
 
 }  // namespace

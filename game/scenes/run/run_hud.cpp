@@ -133,10 +133,10 @@ private:
     void ShowHint(int index) {
         // The first hint names the controls of the device in hand.
         const EPhrase first = UI::TapInput::Wording(EPhrase::RunTutorial1, EPhrase::RunTutorial1Desktop);
-        const EPhrase kHints[] = {first, EPhrase::RunTutorial2, EPhrase::RunTutorial3, EPhrase::RunTutorial4,
-                                  EPhrase::RunTutorial5};
+        const EPhrase hints[] = {first, EPhrase::RunTutorial2, EPhrase::RunTutorial3, EPhrase::RunTutorial4,
+                                 EPhrase::RunTutorial5};
         const auto i = static_cast<std::size_t>(std::clamp(index, 0, 4));
-        _links.hud.hint->Show(LocalizationManager::GetPhrase(kHints[i]));
+        _links.hud.hint->Show(LocalizationManager::GetPhrase(hints[i]));
     }
 
     RunLinks _links;

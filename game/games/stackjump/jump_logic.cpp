@@ -2,7 +2,6 @@
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"
-#include "engine/input/input.h"
 #include "game/config/config_manager.h"
 #include "game/games/stackjump/blocks_controller.h"
 
@@ -105,12 +104,6 @@ void JumpLogic::Reset() {
     if (std::fabs(position.y - whole) <= 0.1f) {
         position.y = whole;
         GetNode().SetLocalPosition(position);
-    }
-}
-
-void JumpInput::Update() {
-    if (engine::Input::KeyDown(engine::Key::W)) {
-        OnScreenTap.Raise();
     }
 }
 

@@ -666,10 +666,30 @@ Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& c
     return {ui, floating, canvas, safe, arrow};
 }
 
-// Tutorial cards sit just under the score, over the sky: the runner, the track and its walls are in
-// the lower part of the screen in portrait and landscape alike.
+// Tutorial cards never cover the runner, the track or its walls. In portrait those fill the lower
+// part of the screen, so the cards sit under the score over the sky; in landscape the track runs up
+// the middle, so they stand narrower on its left, over the grass.
 constexpr float kShowingDuration = 1.0f;
-const UI::HintCardDef kTutorialCard{.side = UI::HintSide::Top, .margin = 250.0f, .armSeconds = kShowingDuration};
+constexpr float kCardTop = 250.0f;  // below the score and the corner buttons
+constexpr float kCardLeft = 60.0f;
+
+UI::HintCardDef TutorialCardDef(bool landscape) {
+    UI::HintCardDef def{.side = UI::HintSide::Top, .margin = kCardTop, .armSeconds = kShowingDuration};
+    if (landscape) {
+        def.width = 620.0f;
+        def.height = 470.0f;
+    }
+    return def;
+}
+
+UI::HintCard& BuildTutorialCard(Node& safe, bool landscape) {
+    const UI::HintCardDef def = TutorialCardDef(landscape);
+    UI::HintCard& card = UI::BuildHintCard(safe, def);
+    if (landscape) {
+        card.Card().GetComponent<engine::UiRect>()->Place({0.0f, 1.0f}, {def.width, def.height}, {kCardLeft, -kCardTop});
+    }
+    return card;
+}
 
 struct TutorialUi {
     TutorialMessageController& messages;
@@ -679,10 +699,12 @@ struct TutorialUi {
 };
 
 TutorialUi BuildTutorialUi(Node& canvas, Node& safe) {
+    const glm::ivec2 screen = engine::Screen::Size();
+    const bool landscape = screen.x > screen.y;
+    const float width = TutorialCardDef(landscape).width;
     // The messages, on the shared hint card; a dismissing press or key reaches nothing beneath.
-    UI::HintCard& card = UI::BuildHintCard(safe, kTutorialCard);
-    Node& wait =
-        build::Box(card.Card(), "Wait", {kTutorialCard.width * 0.5f - 70.0f, 50.0f, kTutorialCard.width * 0.5f + 70.0f, 70.0f});
+    UI::HintCard& card = BuildTutorialCard(safe, landscape);
+    Node& wait = build::Box(card.Card(), "Wait", {width * 0.5f - 70.0f, 50.0f, width * 0.5f + 70.0f, 70.0f});
     build::Rounded(wait, 10.0f, Palette::kWell);
 
     // The input shield of the steps that teach twisting: the press it takes goes to the level hub.
@@ -699,7 +721,7 @@ TutorialUi BuildTutorialUi(Node& canvas, Node& safe) {
     // The twist prompt: the same card, but it only tells; presses and keys go on to the game.
     Node& twistSafe = FullScreen(canvas, "TwistHint");
     twistSafe.AddComponent<engine::SafeAreaRect>();
-    UI::HintCard& twistCard = UI::BuildHintCard(twistSafe, kTutorialCard);
+    UI::HintCard& twistCard = BuildTutorialCard(twistSafe, landscape);
     twistCard.SetEnabled(false);
     std::vector<engine::Image*> images;
     twistCard.GetNode().GetComponentsInChildren<engine::Image>(images, true);

@@ -2,6 +2,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"
@@ -21,6 +22,12 @@ HintCard::HintCard(const HintCardDef& def, const Parts& parts)
 void HintCard::Show(std::string text) {
     _text->SetText(std::move(text));
     _continueText->SetText(LocalizationManager::GetPhrase(TapInput::Wording(EPhrase::TapToContinue, EPhrase::ClickToContinue)));
+    const glm::ivec2 screen = engine::Screen::Size();
+    const float margin = screen.x > screen.y && _def.wideMargin >= 0.0f ? _def.wideMargin : _def.margin;
+    const bool top = _def.side == HintSide::Top;
+    if (auto* rect = _card->GetComponent<engine::UiRect>()) {
+        rect->SetAnchoredPosition({0.0f, top ? -margin : margin});
+    }
     GetNode().SetActive(true);
 }
 

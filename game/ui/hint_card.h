@@ -30,6 +30,8 @@ enum class HintSide { Top, Bottom };
 struct HintCardDef {
     HintSide side = HintSide::Top;
     float margin = 260.0f;  // UI units from that edge of the safe area to the card's near edge
+    // The same in a window wider than tall, where the card fits beside a corner's HUD; negative: `margin`.
+    float wideMargin = -1.0f;
     float width = 940.0f;
     float height = 300.0f;
     float armSeconds = 0.15f;  // real time after showing before a press dismisses

@@ -4,6 +4,7 @@
 // a video was watched to the end, OnCollectButtonPressedEvent for Collect or a video that failed or
 // was skipped. The caller pays and closes it.
 
+#include "game/localisation/phrase.h"
 #include "game/ui/popups/base_popup.h"
 
 #include "engine/core/event.h"
@@ -63,6 +64,7 @@ private:
     void ShowVideoReward();
     void Settle(const engine::Event<>& event);
     void SetButtonsClickable(bool clickable);
+    void ShowTitle(EPhrase phrase, const char* english);
     engine::Routine ShowCollectLater();
     engine::Routine CollectClickableLater();
 

@@ -555,8 +555,9 @@ Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& c
         holder.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {200.0f, 90.0f});
         Node& textNode = holder.AddChild("Label");
         textNode.AddComponent<engine::UiRect>().Stretch();
-        engine::Label& label = build::Text(textNode, "", 64.0f, Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
-        labels.emplace_back(&holder.AddComponent<Utils::FloatingText>(label, textNode, 0.6f));
+        engine::Label& label = build::Text(textNode, "", 64.0f, Palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
+        // In ink: white would vanish against the pale sky and the zone-tinted ground.
+        labels.emplace_back(&holder.AddComponent<Utils::FloatingText>(label, textNode, 0.6f, Palette::kInk));
     }
     engine::Ref<engine::Camera> cam = &camera;
     engine::Ref<engine::Canvas> canvasRef = canvas.GetComponent<engine::Canvas>();
@@ -585,7 +586,8 @@ constexpr float kCardTop = 250.0f;  // below the score and the corner buttons
 constexpr float kCardLeft = 60.0f;
 
 UI::HintCardDef TutorialCardDef(bool landscape) {
-    UI::HintCardDef def{.side = UI::HintSide::Top, .margin = kCardTop, .armSeconds = kShowingDuration};
+    // A little taller than the shared card's default: three lines of Spanish and the continue line.
+    UI::HintCardDef def{.side = UI::HintSide::Top, .margin = kCardTop, .height = 330.0f, .armSeconds = kShowingDuration};
     if (landscape) {
         def.width = 620.0f;
         def.height = 470.0f;

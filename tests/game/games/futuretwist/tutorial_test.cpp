@@ -2,6 +2,7 @@
 #include "twist_rig.h"
 
 #include "engine/core/time.h"
+#include "game/ui/tap_input.h"
 
 namespace twist_test {
 namespace {
@@ -19,6 +20,10 @@ protected:
                             .AddComponent<TutorialManager>(TutorialManager::Def{.tutorialStartOffset = kStartOffset,
                                                                                 .tutorialObjectives = {1, 1, 1, 1, 1, 1}},
                                                            nullptr, std::vector<ChunkController*>{}, blocker);
+            Node& card = scene.CreateNode("PromptCard");
+            card.SetActive(false);
+            prompt = &scene.CreateNode("Prompt").AddComponent<TwistPrompt>(TwistPrompt::Refs{
+                .tutorial = tutorial, .generator = generator, .runner = runner, .shield = blocker, .card = &card});
         });
         ASSERT_TRUE(app.RunUntil([&] { return hub->GameStarted(); }, 120));
         runner->StopRun();
@@ -41,6 +46,7 @@ protected:
     }
 
     Node* blocker = nullptr;
+    TwistPrompt* prompt = nullptr;
     ChunkController* chunk = nullptr;
 };
 
@@ -74,6 +80,31 @@ TEST_F(TutorialTest, EachStepAllowsItsOwnTaps) {
     EXPECT_GT(hub->RotateCounter(), 90.0f);
 }
 
+TEST_F(TutorialTest, AfterAStepThatTeachesTwistingAPromptSaysWhatTheNextTapDoesUntilATwistSetsTheRunnerOff) {
+    UI::TapInput::ResetForTests();  // no touch seen: a desktop's wording
+    BuildTutorial();
+    Reach(1);
+    Reach(2);
+    Reach(3);
+    tutorial->ActivateInputBlocker();  // as the scene does when step 3 is completed
+    app.Frame();
+    EXPECT_EQ(prompt->ShownPhrase(), EPhrase::FutureTwistGetReady);
+    EXPECT_FALSE(Tap()) << "the first tap only readies the step";
+    app.RunFrames(30);
+    ASSERT_FALSE(blocker->ActiveSelf());
+    EXPECT_EQ(prompt->ShownPhrase(), EPhrase::FutureTwistTwistNowDesktop) << "the shield is gone, the prompt is not";
+    app.RunFrames(60 * 10);
+    EXPECT_EQ(prompt->ShownPhrase(), EPhrase::FutureTwistTwistNowDesktop) << "however long the player waits";
+
+    hub->RotateAllPlatforms();
+    ASSERT_TRUE(app.RunUntil([&] { return !chunk->Rotating(); }, 120));
+    app.Frame();
+    EXPECT_NE(prompt->ShownPhrase(), EPhrase::None) << "a twist that leaves the runner standing is not the end";
+    runner->Run();
+    app.Frame();
+    EXPECT_EQ(prompt->ShownPhrase(), EPhrase::None) << "done: a twist set the runner off";
+}
+
 TEST_F(TutorialTest, TheRestartVolumePutsEverythingBackAndTheChunksAMomentLater) {
     BuildTutorial();
     Reach(1);
@@ -101,13 +132,20 @@ TEST_F(TutorialTest, TheEndDropsTutorialPointsStartsTheTrackAndIsRemembered) {
     BuildTutorial();
     Reach(1);
     Reach(2);
-    ASSERT_EQ(score->ScoreCount(), 1);
+    Reach(3);
+    Tap();
+    Tap();
+    ASSERT_EQ(score->ScoreCount(), 2);
     EXPECT_FALSE(generator->IsBuilding());
     tutorial->EndTutorial();
     EXPECT_EQ(score->ScoreCount(), 0);
     EXPECT_TRUE(generator->IsBuilding());
     EXPECT_FALSE(tutorial->GetNode().ActiveSelf());
     EXPECT_EQ(engine::Prefs::GetInt(Constants::TUTORIAL_PASSED), 1);
+    engine::Scenes::Load("Empty");
+    app.Frame();
+    EXPECT_EQ(PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0), 0)
+        << "tutorial points are no best score";
     TutorialManager::ResetForTests();  // a new process reads the store again
     EXPECT_TRUE(TutorialManager::IsTutorialPassed());
 }
@@ -126,6 +164,9 @@ TEST_F(TutorialTest, APassedTutorialIsSkippedAndTheTrackStartsAfterASecond) {
     EXPECT_FALSE(tutorial->GetNode().ActiveSelf());
     EXPECT_EQ(handPlaced->GetComponent<ChunkController>(), nullptr) << "its chunk behaviour is gone";
     EXPECT_FALSE(handPlaced->ActiveSelf()) << "and the chunk stays as authored";
+    // The track is laid from the first frame (chunks 2 long up to 6 ahead of the runner at z 2), but
+    // it grows with the run only once the run starts.
+    EXPECT_EQ(ActiveCount(*chunkSet), 4);
     EXPECT_FALSE(generator->IsBuilding());
     app.RunFrames(61);
     EXPECT_TRUE(generator->IsBuilding());

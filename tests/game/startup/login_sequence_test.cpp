@@ -58,6 +58,26 @@ TEST(LoginSequence, GuestAfterThePlatformSignInTimesOut) {
     rig.proxy.Clear();
 }
 
+// With no platform account configured (the default) there is nothing to ask, so nothing fails; a
+// configured account the service refuses still says so.
+TEST(LoginSequence, ThePlatformSignInFailsOnlyForAConfiguredAccount) {
+    struct Case {
+        const char* account;
+        std::size_t failures;
+    };
+    for (const Case c : {Case{"", 0U}, Case{"Alba", 1U}}) {
+        SCOPED_TRACE(c.account[0] ? "configured account" : "no account");
+        StartupRig rig;
+        rig.proxy.Set("/v1/games/signin", {.kind = Kind::Status, .status = 503});
+        rig.Boot({std::string("gamesAccountName=") + c.account});
+        ASSERT_TRUE(rig.RunToMainScene());
+        EXPECT_EQ(rig.log.Count("[Login][Auth] Authenticate failed!", Level::Error), c.failures);
+        EXPECT_EQ(rig.proxy.Hits("/v1/games/signin"), c.failures > 0 ? 1 : 0);
+        EXPECT_EQ(Provider(), LoginProvider::Guest);
+        rig.proxy.Clear();
+    }
+}
+
 TEST(LoginSequence, ScoresFailingThreeTimesMakeTheLocalSaveActive) {
     StartupRig rig;
     rig.Boot();  // a first start leaves a cloud record for this guest
@@ -125,7 +145,8 @@ TEST(LoginSequence, APlatformPlayerStartsOnAnEmptyAllTimeBoardAndReportsTheSum) 
 
     // A new best is reported as the all-time sum; the next start shows it on the board, named.
     UserPreferenceSavesManager::SetNewHighScore(EMiniGame::Run, 50);
-    ASSERT_TRUE(rig.app->RunUntil([&] { return rig.log.Contains("[Leaderboard] Best Score 50 Reported with Success: true"); }, 600));
+    ASSERT_TRUE(
+        rig.app->RunUntil([&] { return rig.log.Contains("[Leaderboard] Best Score 50 Reported with Success: true"); }, 600));
     rig.Quit();
     rig.Boot({"gamesAccountName=Bruno"});
     ASSERT_TRUE(rig.RunToMainScene());

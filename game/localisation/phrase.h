@@ -77,6 +77,11 @@ enum class EPhrase : std::int32_t {
     PlayingAs = 223,
     OfflinePlayer = 224,
     Gallery = 225,
+    On = 240,
+    Off = 241,
+    NotEnoughCoins = 242,
+    VideoNeedsConnection = 243,
+    VideoFailed = 244,
 };
 
 struct PhraseName {
@@ -85,7 +90,7 @@ struct PhraseName {
 };
 
 // Every value with its name, in value order (None included).
-inline constexpr std::array<PhraseName, 70> kPhraseNames = {{
+inline constexpr std::array<PhraseName, 75> kPhraseNames = {{
     {EPhrase::None, "None"},
     {EPhrase::TapToPlay, "TapToPlay"},
     {EPhrase::Buy, "Buy"},
@@ -156,6 +161,11 @@ inline constexpr std::array<PhraseName, 70> kPhraseNames = {{
     {EPhrase::PlayingAs, "PlayingAs"},
     {EPhrase::OfflinePlayer, "OfflinePlayer"},
     {EPhrase::Gallery, "Gallery"},
+    {EPhrase::On, "On"},
+    {EPhrase::Off, "Off"},
+    {EPhrase::NotEnoughCoins, "NotEnoughCoins"},
+    {EPhrase::VideoNeedsConnection, "VideoNeedsConnection"},
+    {EPhrase::VideoFailed, "VideoFailed"},
 }};
 
 // The value's name, or "" for a number that names no phrase (a damaged table).

@@ -41,18 +41,20 @@ public:
 // It scales the window's face and shadow, not the window, whose own scale the show animation owns.
 class FitOnScreen final : public engine::Component {
 public:
-    FitOnScreen(engine::UiRect& screen, glm::vec2 size, std::vector<engine::Ref<engine::Node>> faces)
-        : _screen(screen), _size(size), _faces(std::move(faces)) {}
+    FitOnScreen(engine::UiRect& screen, engine::UiRect& window, std::vector<engine::Ref<engine::Node>> faces)
+        : _screen(screen), _window(window), _faces(std::move(faces)) {}
 
     void Start() override { Fit(); }
     void Update() override { Fit(); }
 
 private:
     void Fit() {
-        if (!_screen) return;
+        if (!_screen || !_window) return;
         const glm::vec2 room = _screen->Size() - 2.0f * kPopupScreenMargin;
-        if (room.x <= 0.0f || room.y <= 0.0f) return;
-        const float scale = std::min({1.0f, room.x / _size.x, room.y / _size.y});
+        // A popup may resize its window to the screen itself; the shadow hangs 18 below it.
+        const glm::vec2 size = _window->SizeDelta() + glm::vec2{0.0f, 36.0f};
+        if (room.x <= 0.0f || room.y <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) return;
+        const float scale = std::min({1.0f, room.x / size.x, room.y / size.y});
         if (scale == _scale) return;
         _scale = scale;
         for (const engine::Ref<engine::Node>& face : _faces) {
@@ -61,7 +63,7 @@ private:
     }
 
     engine::Ref<engine::UiRect> _screen;
-    glm::vec2 _size;
+    engine::Ref<engine::UiRect> _window;
     std::vector<engine::Ref<engine::Node>> _faces;
     float _scale = 0.0f;
 };
@@ -76,15 +78,15 @@ PopupFrame BuildPopupFrame(engine::Node& parent, std::string name, glm::vec2 siz
     root.AddComponent<BackdropFade>();
 
     engine::Node& window = root.AddChild("Window");
-    window.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, size);
+    auto& windowRect = window.AddComponent<engine::UiRect>();
+    windowRect.Place({0.5f, 0.5f}, size);
     window.AddComponent<UIAnimationsTools::UiAnimatorController>(ConfigData::UiAnimationConfig::UiScaleAnimation::PopIn());
     engine::Node& shadow = engine::build::Box(window, "Shadow", {6.0f, -18.0f, size.x - 6.0f, size.y - 18.0f});
     engine::build::Rounded(shadow, kCornerRadius, Palette::kShadow);
     engine::Node& panel = window.AddChild("Panel");
     panel.AddComponent<engine::UiRect>().Stretch();
     engine::build::Rounded(panel, kCornerRadius, Palette::kPanel);
-    window.AddComponent<FitOnScreen>(screen, size + glm::vec2{0.0f, 36.0f},  // the shadow hangs 18 below
-                                     std::vector<engine::Ref<engine::Node>>{shadow, panel});
+    window.AddComponent<FitOnScreen>(screen, windowRect, std::vector<engine::Ref<engine::Node>>{shadow, panel});
     return {.root = root, .panel = panel};
 }
 

@@ -220,6 +220,31 @@ TEST(LoginSequence, WeeklyTablesKeepOnlyThisPeriodsEntries) {
     EXPECT_EQ(rows[0].Rank(), 1);
 }
 
+// The weekly tables hold a game's 50 best; a player below them still finds their own score on
+// their row (ranked "--", past 50), not a blank one.
+TEST(LoginSequence, APlayersOwnWeeklyEntryBelowTheBestFiftyIsLoaded) {
+    StartupRig rig;
+    rig.Boot();
+    ASSERT_TRUE(rig.RunToMainScene());
+    const std::string guest = UserDataManager::UserId();
+    rig.Quit();
+    const std::int64_t now = PlayerSavesResource::NowUnixMilliseconds();
+    for (int i = 0; i < ScoreManager::MaxRank; ++i) {
+        const std::string id = "seed-" + std::to_string(i);
+        rig.PutTree("Scores/Run/" + id, {{"Id", id}, {"ScoreCount", 10000 + i}, {"Name", "Seed"}, {"TimeStamp", now}});
+    }
+    rig.PutTree("Scores/Run/" + guest, {{"Id", guest}, {"ScoreCount", 612}, {"Name", "Old name"}, {"TimeStamp", now}});
+    rig.Boot();
+    ASSERT_TRUE(rig.RunToMainScene());
+    const std::optional<UserScoreData> own = ScoreManager::GetCurrentUserScore(EMiniGame::Run);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->ScoreCount(), 612);
+    EXPECT_EQ(own->Rank(), 0) << "51st";
+    EXPECT_EQ(own->UserName(), UserDataManager::UserName());
+    EXPECT_EQ(ScoreManager::GetMiniGameLeaderboard(EMiniGame::Run, 50).size(), 50U);
+    EXPECT_FALSE(ScoreManager::GetCurrentUserScore(EMiniGame::StackJump).has_value()) << "no entry there";
+}
+
 TEST(LoginSequence, OnlyPlatformPlayersLocalWeeklyBestsAreMerged) {
     for (const bool platform : {false, true}) {
         SCOPED_TRACE(platform ? "platform" : "guest");

@@ -27,6 +27,7 @@
 #include "game/ui/popups/splash_popup.h"
 #include "platform/device/device_figures.h"
 
+#include <exception>
 #include <string>
 
 namespace scenes {
@@ -46,9 +47,18 @@ public:
     // The greetings frame the clip: one as it starts, the other as the cover comes into view.
     void TarvexLogo(UI::Popups::SplashPopup& popup) {
         const Audio::SFXManager* sfx = Audio::SoundManager::Sfx();
-        Audio::AudioLibrary::PlayVoice(Audio::EVoiceClipName::Greeting1);
-        popup.PlayVideo(Clip(), sfx ? sfx->Volume() : 1.0f,
-                        [] { Audio::AudioLibrary::PlayVoice(Audio::EVoiceClipName::Greeting2); });
+        Greet(Audio::EVoiceClipName::Greeting1);
+        popup.PlayVideo(Clip(), sfx ? sfx->Volume() : 1.0f, [] { Greet(Audio::EVoiceClipName::Greeting2); });
+    }
+
+private:
+    // A missing voice clip throws; it must not stop the start.
+    static void Greet(Audio::EVoiceClipName line) {
+        try {
+            Audio::AudioLibrary::PlayVoice(line);
+        } catch (const std::exception& e) {
+            engine::log::Error("[Startup] {}", e.what());
+        }
     }
 };
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using PlayerSavesResource::EggOpeningData;
@@ -88,6 +90,42 @@ TEST_F(Screens, TheBirdBringsTheEggAndTheLastEggLocksEveryBuyView) {
     app.RunFrames(120);
     EXPECT_NE(ViewOf<EggSlotInProgress>(2), nullptr);
     EXPECT_FALSE(Holder().Delivering());
+}
+
+// An egg or an unlock asked for without the coins changes nothing, but the slot says so (a note
+// and a shake of its button) for a moment; the other slots stay still.
+TEST_F(Screens, AskingWithoutTheCoinsShowsTheShortfallOnThatSlotForAMoment) {
+    saves->states = {EEggState::Ready, EEggState::LockedSlotSoft, EEggState::BuyEgg, EEggState::BuyEgg};
+    Start("CCCC");
+    Coins(10);
+    Panel();
+    app.Frame();
+    struct Case {
+        int slot;
+        const char* button;
+        std::function<void()> press;
+    };
+    const Case cases[] = {{2, "Available/Buy", [] { UserEggsManager::BuyEgg(2); }},
+                          {1, "Unlock", [] { UserEggsManager::OpenSoftSlot(1); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const engine::UiRect& button = *Holder().View(c.slot)->GetNode().Find(c.button)->GetComponent<engine::UiRect>();
+        const glm::vec2 rest = button.AnchoredPosition();
+        EXPECT_FALSE(Shown(c.slot, "NotEnoughCoins"));
+        c.press();
+        app.RunFrames(4);
+        ASSERT_TRUE(Shown(c.slot, "NotEnoughCoins"));
+        EXPECT_EQ(Holder().View(c.slot)->GetNode().Find("NotEnoughCoins/Text")->GetComponent<engine::Label>()->Text(),
+                  "Not enough coins");
+        EXPECT_NE(button.AnchoredPosition(), rest) << "shaking";
+        EXPECT_FALSE(Shown(3, "NotEnoughCoins")) << "only the slot pressed";
+        app.RunFrames(120);
+        EXPECT_FALSE(Shown(c.slot, "NotEnoughCoins"));
+        EXPECT_EQ(button.AnchoredPosition(), rest);
+    }
+    EXPECT_EQ(Coins(), 10);
+    EXPECT_EQ(saves->states[1], EEggState::LockedSlotSoft);
+    EXPECT_EQ(saves->states[2], EEggState::BuyEgg);
 }
 
 TEST_F(Screens, HidingThePanelDuringADeliveryLandsTheEgg) {

@@ -152,12 +152,16 @@ TEST_F(Screens, TheUnlockSequenceCracksTheEggThenReveals) {
     screen->Initialize(CharacterContainerManager::GetCharacterData(11));
     const auto sprites = EggRaritySpriteDataScriptable::GetSprites(EEggRarity::Bronze);
     auto* egg = root.Find("Card/Egg")->GetComponent<engine::Image>();
+    const engine::Node& character = *root.Find("Card/CharacterPicture");
     EXPECT_FALSE(screen->CloseButton()->GetNode().ActiveInTree());
     for (int loop : {0, 1, 2, 3, 4}) {
         EggAnimation::OnEggAnimationLoop.Raise(loop);
     }
     EXPECT_EQ(egg->GetSprite(), sprites[2]) << "later loops leave the second crack";
+    EXPECT_FALSE(character.ActiveInTree()) << "the character stays inside the shaking egg, none of it over it";
 
+    app.RunUntil([&] { return !egg->GetNode().ActiveInTree(); }, 60 * 6);
+    EXPECT_TRUE(character.ActiveInTree()) << "it pops out";
     app.RunUntil([&] { return screen->Revealed(); }, 60 * 6);
     EXPECT_TRUE(screen->Revealed());
     EXPECT_TRUE(screen->CloseButton()->GetNode().ActiveInTree());

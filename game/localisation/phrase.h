@@ -77,11 +77,11 @@ enum class EPhrase : std::int32_t {
     PlayingAs = 223,
     OfflinePlayer = 224,
     Gallery = 225,
-    On = 240,
-    Off = 241,
-    NotEnoughCoins = 242,
-    VideoNeedsConnection = 243,
-    VideoFailed = 244,
+    On = 280,
+    Off = 281,
+    NotEnoughCoins = 282,
+    VideoNeedsConnection = 283,
+    VideoFailed = 284,
 };
 
 struct PhraseName {

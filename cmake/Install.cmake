@@ -1,6 +1,7 @@
 # cmake --install: the game (component "game") and the backend (component "server") in the usual
 # places under the prefix. Configure with -DCMAKE_INSTALL_PREFIX=/usr for a system install or the
-# Debian packages: the configuration then goes to /etc/pockettrio, the rest under /usr.
+# Debian packages (debian/, which splits this install into them): the configuration then goes to
+# /etc/pockettrio and the service to /lib/systemd/system, the rest under /usr.
 include(GNUInstallDirs)
 
 # Games go to <prefix>/games (Debian's rule); the game reads <prefix>/games/../share/pockettrio.
@@ -11,13 +12,16 @@ set(PT_DATA_DIR ${CMAKE_INSTALL_DATADIR}/pockettrio)
 # install into a home folder writes nothing outside it.
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(PT_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/pockettrio)
+  # Debian 12 keeps packaged units in /lib, where its systemd helpers look for them.
+  set(PT_UNIT_DIR /lib/systemd/system)
 else()
   set(PT_CONFIG_DIR ${CMAKE_INSTALL_SYSCONFDIR}/pockettrio)
+  set(PT_UNIT_DIR lib/systemd/system)
 endif()
 set(pt_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(pt_out ${CMAKE_BINARY_DIR}/packaging)
 
-# Pages and files that carry the version, then the compressed copies Debian installs.
+# Pages and files that carry the version, then the compressed pages.
 foreach(page pockettrio.6 pockettrio-save.1 pockettrio-server.8 pockettrio-admin.8)
   configure_file(${pt_pkg}/man/${page} ${pt_out}/man/${page} @ONLY)
 endforeach()
@@ -25,10 +29,8 @@ configure_file(${pt_pkg}/game/com.pockettrio.game.desktop ${pt_out}/com.pockettr
 configure_file(${pt_pkg}/game/com.pockettrio.game.metainfo.xml ${pt_out}/com.pockettrio.game.metainfo.xml @ONLY)
 set(PT_CONFIG_FULL_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/pockettrio)
 configure_file(${pt_pkg}/server/pockettrio-server.service ${pt_out}/pockettrio-server.service @ONLY)
-configure_file(${pt_pkg}/changelog ${pt_out}/changelog @ONLY)
-configure_file(${pt_pkg}/server/conffiles ${pt_out}/conffiles @ONLY)
 set(pt_gz)
-foreach(file man/pockettrio.6 man/pockettrio-save.1 man/pockettrio-server.8 man/pockettrio-admin.8 changelog)
+foreach(file man/pockettrio.6 man/pockettrio-save.1 man/pockettrio-server.8 man/pockettrio-admin.8)
   add_custom_command(OUTPUT ${pt_out}/${file}.gz
     COMMAND gzip -9nkf ${pt_out}/${file}
     DEPENDS ${pt_out}/${file} VERBATIM)
@@ -58,17 +60,8 @@ install(FILES ${pt_out}/man/pockettrio-save.1.gz DESTINATION ${CMAKE_INSTALL_MAN
 
 # The backend and its operator tool, with the system service.
 install(TARGETS pockettrio-server pockettrio-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
-install(FILES ${pt_out}/pockettrio-server.service DESTINATION lib/systemd/system COMPONENT server)
+install(FILES ${pt_out}/pockettrio-server.service DESTINATION ${PT_UNIT_DIR} COMPONENT server)
 install(FILES ${pt_pkg}/server/server.conf DESTINATION ${PT_CONFIG_DIR} COMPONENT server)
 install(FILES ${pt_out}/man/pockettrio-server.8.gz ${pt_out}/man/pockettrio-admin.8.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT server)
 
-# Each package's copyright and changelog, where Debian looks for them.
-foreach(package game:pockettrio server:pockettrio-server)
-  string(REPLACE ":" ";" pair ${package})
-  list(GET pair 0 component)
-  list(GET pair 1 name)
-  install(FILES ${pt_pkg}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component})
-  install(FILES ${pt_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component}
-          RENAME changelog.Debian.gz)
-endforeach()

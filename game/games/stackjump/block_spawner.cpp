@@ -46,6 +46,7 @@ void BlockSpawner::Awake() {
         }
     }
     parent.SetActive(false);  // after they woke, so that taking one wakes nothing for the first time
+    _tower->ReserveChildren(_tower->ChildCount() + 2 * static_cast<std::size_t>(kOutOfSight));
 }
 
 BlockSpawner::Spares& BlockSpawner::SparesOf(const std::string& prefab) {

@@ -101,8 +101,10 @@ void PointsPickupController::OnBlockCreated(BlockMovement& block) {
     node.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     item.pickup->Enable(true);
     // A reused pickup leaves its last block: that block's stop must not shrink it on this one.
-    item.onBlockStopped = block.OnBlockStoppedEvent.Add([this, index, pickup = item.pickup] {
+    // Two words of capture, so that the handler is held without allocating.
+    item.onBlockStopped = block.OnBlockStoppedEvent.Add([this, index] {
         _pickupItems[index].onBlockStopped.Reset();  // once; the handler is not called again
+        const engine::Ref<PointsPickup>& pickup = _pickupItems[index].pickup;
         if (!pickup || !pickup->GetNode().ActiveSelf()) {
             return;  // collected, or gone with its block
         }

@@ -3,7 +3,8 @@
 // updates, routines and physics step; nothing is drawn) while a player twists ahead of walls as the
 // bot does. The run starts from the main menu of a fresh offline game with the tutorial passed.
 //   build/release/bench/bench_futuretwist_frame
-// Reports mean and p99 frame time in microseconds and heap allocations per frame once running.
+// Reports mean and p99 frame time in microseconds and heap allocations per frame after the run's
+// first second (allocs_per_frame).
 #include "engine/app/install.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -63,7 +64,7 @@ struct Game {
                 60 * 5)) {
             throw std::runtime_error("the run did not start");
         }
-        app.RunFrames(120);  // past the first chunks and the pools' first use
+        app.RunFrames(60);  // the run's first second
     }
 
     // One frame with the player's decision before it. A runner caught anyway starts a new run

@@ -2,9 +2,11 @@
 // The Run game's cost per frame while the bot plays: the real game set up as `pockettrio --headless
 // --offline --autoplay run` does it (start-up, the main scene, then the Run scene), stepped frame by
 // frame here. A frame is the whole headless frame in the Run scene: input, the game's components,
-// physics steps, routines, UI layout; nothing is drawn. Measured from the 120th Run frame (pools
-// and lists grown) until the results panel shows; allocations counted inside App::Frame only.
-//   build/release/bench/bench_run_frame [--seed N] [--skill X]
+// physics steps, routines, UI layout; nothing is drawn. Measured after the first second of the Run
+// scene (60 frames) while the runner lives, so the death and the end-of-game popups are not play;
+// allocations counted inside App::Frame only. The player has passed the tutorial unless --tutorial
+// is given (the tutorial's hint texts lay out their glyphs the first time they show).
+//   build/release/bench/bench_run_frame [--seed N] [--skill X] [--tutorial]
 // Prints mean, p50, p99 and max in microseconds of wall time, and heap allocations per frame.
 #include "engine/app/install.h"
 #include "engine/core/app.h"
@@ -13,6 +15,8 @@
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/scenarios.h"
 #include "game/games/run/game_controller.h"
+#include "game/games/run/player_entity.h"
+#include "game/games/run/tutorial_flag.h"
 #include "game/scenes/register_scenes.h"
 #include "game/startup/cloud_services.h"
 
@@ -30,10 +34,12 @@
 int main(int argc, char** argv) {
     std::string seed = "7";
     std::string skill = "1";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool tutorial = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--seed") seed = argv[i + 1];
-        if (arg == "--skill") skill = argv[i + 1];
+        if (arg == "--tutorial") tutorial = true;
+        if (i + 1 < argc && arg == "--seed") seed = argv[++i];
+        if (i + 1 < argc && arg == "--skill") skill = argv[++i];
     }
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "pt-bench-run";
     std::filesystem::remove_all(data);
@@ -50,6 +56,9 @@ int main(int argc, char** argv) {
     CloudServices::Install(app);
     scenes::RegisterScenes();
     app.LoadFirstScene();
+    if (!tutorial) {
+        Games::Run::TutorialFlag::SetTutorialPassed(true);
+    }
     Autoplay::Start(app, std::move(*autoplay));
 
     std::vector<double> micros;
@@ -60,7 +69,9 @@ int main(int argc, char** argv) {
     while (!app.QuitRequested()) {
         engine::Node* logic = engine::Scenes::Active().Name() == "Run" ? engine::Scenes::FindNode("RunGame") : nullptr;
         auto* game = logic ? logic->GetComponent<Games::Run::GameController>() : nullptr;
-        const bool measured = game && !game->ResultsShown() && ++runFrames > 120;
+        engine::Node* runner = game ? engine::Scenes::FindNode("Runner") : nullptr;
+        auto* player = runner ? runner->GetComponent<Games::Run::PlayerEntity>() : nullptr;
+        const bool measured = game && ++runFrames > 60 && !game->ResultsShown() && player && !player->IsDead();
         const std::size_t before = bench::g_allocations.load();
         const auto start = std::chrono::steady_clock::now();
         app.Frame();
@@ -79,11 +90,12 @@ int main(int argc, char** argv) {
     std::sort(sorted.begin(), sorted.end());
     const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * sorted.size()))]; };
     const double mean = std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
-    fmt::print("Run frames measured: {} (seed {}, skill {})\n", micros.size(), seed, skill);
+    fmt::print("Run frames measured: {} (seed {}, skill {}, {})\n", micros.size(), seed, skill,
+               tutorial ? "with the tutorial" : "tutorial passed");
     fmt::print("whole headless frame, wall time: mean {:.1f} us, p50 {:.1f} us, p99 {:.1f} us, max {:.1f} us\n", mean, at(0.5),
                at(0.99), sorted.back());
-    // Pools fill as the track first needs their objects (rare pickups late), and a label lays out
-    // its text anew when it changes: the second half shows the steady state.
+    // What is left is first uses (a glyph drawn for the first time at a size): the second half of
+    // play shows whether anything keeps allocating.
     const auto perFrame = [&](std::size_t from) {
         const std::size_t n = allocs.size() - from;
         const std::size_t sum = std::accumulate(allocs.begin() + static_cast<std::ptrdiff_t>(from), allocs.end(), std::size_t{0});
@@ -92,7 +104,7 @@ int main(int argc, char** argv) {
         return fmt::format("{:.3f} per frame ({} in {} frames; {} frames allocate)",
                            static_cast<double>(sum) / static_cast<double>(n), sum, n, frames);
     };
-    fmt::print("heap allocations, all measured frames: {}\n", perFrame(0));
+    fmt::print("heap allocations after the first second: {}\n", perFrame(0));
     fmt::print("heap allocations, second half of play: {}\n", perFrame(allocs.size() / 2));
     return 0;
 }

@@ -1,8 +1,9 @@
 // links: pt_game
 // StackJump per frame during play: the real game headless (virtual 1/60 s clock, no drawing) with
 // the autoplay bot playing from "MainScene" to the payout. Frames are timed one by one (wall time of
-// App::Frame, so it is the whole frame: the game's logic, physics, UI layout and the bot) from the
-// 60th frame in the scene until the first death; allocations are counted over the same frames.
+// App::Frame, so it is the whole frame: the game's logic, physics, UI layout and the bot) after the
+// first second in the scene (60 frames) until the first death; allocations are counted over the
+// same frames.
 //   build/release/bench/bench_stackjump [--seed N]
 #include "engine/app/install.h"
 #include "engine/core/app.h"
@@ -104,9 +105,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(seed));
     std::printf("  mean %.1f us  p50 %.1f us  p99 %.1f us  max %.1f us\n", sum / static_cast<double>(micros.size()), at(0.5),
                 at(0.99), sorted.back());
-    std::printf("  allocations: %.2f per frame on average, %zu of %zu frames allocate at all\n",
+    std::printf("  heap allocations after the first second: %.3f per frame on average, %zu of %zu frames allocate at all\n",
                 static_cast<double>(allocations) / static_cast<double>(micros.size()), framesWithAllocations, micros.size());
-    std::printf("  of which %zu on the %zu frames that make a block (each block is a new object tree), %zu on the other %zu\n",
-                spawnAllocations, spawnFrames, allocations - spawnAllocations, micros.size() - spawnFrames);
+    std::printf("  of which %zu on the %zu frames that make a block, %zu on the other %zu\n", spawnAllocations, spawnFrames,
+                allocations - spawnAllocations, micros.size() - spawnFrames);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/physics/bullet_memory.h"
+
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -183,6 +185,8 @@ struct PhysicsWorld::Impl {
     std::vector<Contact> exits, enters, stays;
     std::vector<Ref<Component>> targets;
     std::vector<std::uint64_t> stale;
+    std::vector<ColliderEntry*> switchedOff;  // made switched off during this pass, in the world until its end
+    std::vector<BodyEntry*> switchedOffBodies;
 
     Impl() {
         layerMasks.fill(0xffffffffu);
@@ -231,11 +235,26 @@ struct PhysicsWorld::Impl {
             if (Live(body)) {
                 SyncBody(*body, gravity);
             } else if (body && body->Serial() > newestBody && body->IsAlive()) {
-                MakeBodyEntry(*body);  // made switched off: built on its first use, found without allocating
+                MakeSwitchedOff(*body);
             }
             newest = std::max(newest, body ? body->Serial() : 0);
         }
         newestBody = newest;
+        for (BodyEntry* e : switchedOffBodies) {
+            RemoveBody(*e);
+        }
+        switchedOffBodies.clear();
+    }
+
+    // As for colliders below: a body made switched off is built now (without its shape, which comes
+    // with its first use) and goes into the world until the end of the pass, for Bullet's free lists.
+    void MakeSwitchedOff(RigidBody& body) {
+        BodyEntry& e = MakeBodyEntry(body);
+        if (e.rb) {
+            return;
+        }
+        RebuildBody(e, body, nullptr, ShapeKey{}, 0);
+        switchedOffBodies.push_back(&e);
     }
 
     BodyEntry& MakeBodyEntry(RigidBody& body) {
@@ -407,11 +426,16 @@ struct PhysicsWorld::Impl {
             if (Live(c)) {
                 SyncCollider(*c);
             } else if (c && c->Serial() > newestCollider && c->IsAlive()) {
-                MakeColliderEntry(*c);  // made switched off (a pool's): its first use allocates nothing
+                MakeSwitchedOff(*c);
             }
             newest = std::max(newest, c ? c->Serial() : 0);
         }
         newestCollider = newest;
+        // All in, then all out: Bullet's free lists then hold a block for each of them at once.
+        for (ColliderEntry* e : switchedOff) {
+            RemoveObject(*e);
+        }
+        switchedOff.clear();
     }
 
     ColliderEntry& MakeColliderEntry(Collider& c) {
@@ -422,6 +446,19 @@ struct PhysicsWorld::Impl {
             slot->object = std::make_unique<btCollisionObject>();
         }
         return *slot;
+    }
+
+    // A collider made switched off (a pool's) gets its entry and shape now, and goes into the world
+    // (out again at the end of the pass), which leaves Bullet's blocks for it on their free lists:
+    // its first use then allocates nothing (its shape is made again only if it is scaled differently).
+    void MakeSwitchedOff(Collider& c) {
+        ColliderEntry& e = MakeColliderEntry(c);
+        RigidBody* owner = c.AttachedBody();
+        if (e.shape || (owner && &owner->GetNode() == &c.GetNode() && !c.IsTrigger())) {
+            return;  // a solid collider on its body's node may be the body's shape, which the body's entry stands for
+        }
+        AddObject(e, c, KeyOf(c, c.GetNode().WorldScale()), owner ? owner->Serial() : 0);
+        switchedOff.push_back(&e);
     }
 
     void SyncCollider(Collider& c) {
@@ -439,25 +476,29 @@ struct PhysicsWorld::Impl {
         const std::uint64_t ownerSerial = owner ? owner->Serial() : 0;
         if (!e.inWorld || key != e.key || c.IsTrigger() != e.tag.trigger || ownerSerial != e.tag.ownerSerial ||
             c.Layer() != e.layer || layersChanged) {
-            RemoveObject(e);
-            if (!e.shape || key != e.key) {
-                e.shape = MakeShape(key);
-            }
-            e.key = key;
-            e.layer = c.Layer();
-            e.tag = ObjectTag{.collider = &c, .colliderSerial = c.Serial(), .ownerSerial = ownerSerial, .trigger = c.IsTrigger()};
-            btCollisionObject& o = *e.object;
-            o.setCollisionShape(e.shape.get());
-            o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                (c.IsTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-            o.setActivationState(DISABLE_DEACTIVATION);
-            o.setUserPointer(&e.tag);
-            o.setWorldTransform(ColliderPose(node, key));
-            world.addCollisionObject(&o, GroupOf(e.layer), MaskOf(e.layer));
-            e.inWorld = true;
+            AddObject(e, c, key, ownerSerial);
             return;
         }
         e.object->setWorldTransform(ColliderPose(node, key));
+    }
+
+    void AddObject(ColliderEntry& e, Collider& c, const ShapeKey& key, std::uint64_t ownerSerial) {
+        RemoveObject(e);
+        if (!e.shape || key != e.key) {
+            e.shape = MakeShape(key);
+        }
+        e.key = key;
+        e.layer = c.Layer();
+        e.tag = ObjectTag{.collider = &c, .colliderSerial = c.Serial(), .ownerSerial = ownerSerial, .trigger = c.IsTrigger()};
+        btCollisionObject& o = *e.object;
+        o.setCollisionShape(e.shape.get());
+        o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                            (c.IsTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        o.setActivationState(DISABLE_DEACTIVATION);
+        o.setUserPointer(&e.tag);
+        o.setWorldTransform(ColliderPose(c.GetNode(), key));
+        world.addCollisionObject(&o, GroupOf(e.layer), MaskOf(e.layer));
+        e.inWorld = true;
     }
 
     static btTransform ColliderPose(const Node& node, const ShapeKey& key) {
@@ -617,7 +658,8 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) { SetGravity(_gravity); }
+// Bullet's memory is set up before the world's first Bullet object.
+PhysicsWorld::PhysicsWorld() : _impl((physics::InstallBulletMemory(), std::make_unique<Impl>())) { SetGravity(_gravity); }
 
 PhysicsWorld::~PhysicsWorld() = default;
 

@@ -21,6 +21,7 @@
 #include "game/startup/cloud_services.h"
 
 #include "bench/support/count_allocations.h"
+#include "bench/support/count_bullet_allocations.h"
 
 #include <fmt/format.h>
 
@@ -62,9 +63,11 @@ int main(int argc, char** argv) {
     Autoplay::Start(app, std::move(*autoplay));
 
     std::vector<double> micros;
-    std::vector<std::size_t> allocs;
+    std::vector<std::size_t> allocs;  // operator new and Bullet's heap blocks, each frame
+    std::vector<std::size_t> bulletAllocs;
     micros.reserve(1 << 20);
     allocs.reserve(1 << 20);
+    bulletAllocs.reserve(1 << 20);
     int runFrames = 0;
     while (!app.QuitRequested()) {
         engine::Node* logic = engine::Scenes::Active().Name() == "Run" ? engine::Scenes::FindNode("RunGame") : nullptr;
@@ -73,11 +76,14 @@ int main(int argc, char** argv) {
         auto* player = runner ? runner->GetComponent<Games::Run::PlayerEntity>() : nullptr;
         const bool measured = game && ++runFrames > 60 && !game->ResultsShown() && player && !player->IsDead();
         const std::size_t before = bench::g_allocations.load();
+        const std::size_t bulletBefore = bench::g_bulletAllocations.load();
         const auto start = std::chrono::steady_clock::now();
         app.Frame();
         const auto end = std::chrono::steady_clock::now();
         if (measured) {
-            allocs.push_back(bench::g_allocations.load() - before);
+            const std::size_t bullet = bench::g_bulletAllocations.load() - bulletBefore;
+            allocs.push_back(bench::g_allocations.load() - before + bullet);
+            bulletAllocs.push_back(bullet);
             micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         }
     }
@@ -101,8 +107,10 @@ int main(int argc, char** argv) {
         const std::size_t sum = std::accumulate(allocs.begin() + static_cast<std::ptrdiff_t>(from), allocs.end(), std::size_t{0});
         const auto frames = static_cast<std::size_t>(
             std::count_if(allocs.begin() + static_cast<std::ptrdiff_t>(from), allocs.end(), [](std::size_t a) { return a > 0; }));
-        return fmt::format("{:.3f} per frame ({} in {} frames; {} frames allocate)",
-                           static_cast<double>(sum) / static_cast<double>(n), sum, n, frames);
+        const std::size_t bullet =
+            std::accumulate(bulletAllocs.begin() + static_cast<std::ptrdiff_t>(from), bulletAllocs.end(), std::size_t{0});
+        return fmt::format("{:.3f} per frame ({} in {} frames, {} of them Bullet's; {} frames allocate)",
+                           static_cast<double>(sum) / static_cast<double>(n), sum, n, bullet, frames);
     };
     fmt::print("heap allocations after the first second: {}\n", perFrame(0));
     fmt::print("heap allocations, second half of play: {}\n", perFrame(allocs.size() / 2));

@@ -17,6 +17,7 @@
 #include "game/startup/cloud_services.h"
 
 #include "bench/support/count_allocations.h"
+#include "bench/support/count_bullet_allocations.h"
 
 #include <algorithm>
 #include <chrono>
@@ -69,17 +70,20 @@ int main(int argc, char** argv) {
     app.RunFrames(60);  // past the first block, the first pickups and the lists' growth
     std::vector<double> micros;
     micros.reserve(60 * 120);
-    std::size_t allocations = 0;
+    std::size_t allocations = 0;  // operator new and Bullet's heap blocks
+    std::size_t bulletAllocations = 0;
     std::size_t framesWithAllocations = 0;
     std::size_t spawnFrames = 0;
     std::size_t spawnAllocations = 0;
     while (InStackJump() && PlayerAlive() && !app.QuitRequested() && micros.size() < micros.capacity()) {
         const int blocksBefore = Blocks();
-        const std::size_t before = bench::g_allocations.load();
+        const std::size_t before = bench::g_allocations.load() + bench::g_bulletAllocations.load();
+        const std::size_t bulletBefore = bench::g_bulletAllocations.load();
         const auto start = std::chrono::steady_clock::now();
         app.Frame();
         const auto end = std::chrono::steady_clock::now();
-        const std::size_t made = bench::g_allocations.load() - before;
+        const std::size_t made = bench::g_allocations.load() + bench::g_bulletAllocations.load() - before;
+        bulletAllocations += bench::g_bulletAllocations.load() - bulletBefore;
         allocations += made;
         framesWithAllocations += made > 0 ? 1 : 0;
         if (Blocks() != blocksBefore) {
@@ -105,8 +109,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(seed));
     std::printf("  mean %.1f us  p50 %.1f us  p99 %.1f us  max %.1f us\n", sum / static_cast<double>(micros.size()), at(0.5),
                 at(0.99), sorted.back());
-    std::printf("  heap allocations after the first second: %.3f per frame on average, %zu of %zu frames allocate at all\n",
-                static_cast<double>(allocations) / static_cast<double>(micros.size()), framesWithAllocations, micros.size());
+    std::printf(
+        "  heap allocations after the first second: %.3f per frame on average (%zu, %zu of them Bullet's), %zu of %zu "
+        "frames allocate at all\n",
+        static_cast<double>(allocations) / static_cast<double>(micros.size()), allocations, bulletAllocations,
+        framesWithAllocations, micros.size());
     std::printf("  of which %zu on the %zu frames that make a block, %zu on the other %zu\n", spawnAllocations, spawnFrames,
                 allocations - spawnAllocations, micros.size() - spawnFrames);
     return 0;

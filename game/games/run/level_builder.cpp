@@ -172,6 +172,7 @@ void LevelBuilder::MakeSpares() {
     MakeSpares(_shieldPrefab, objects);
     MakeSpares(_pointPrefab, objects);
     parent.SetActive(false);  // after they woke, so that taking one wakes nothing for the first time
+    _content->ReserveChildren(_content->ChildCount() + parent.ChildCount());
 }
 
 void LevelBuilder::MakeSpares(const std::string& prefab, std::size_t count) {

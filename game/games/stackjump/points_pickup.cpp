@@ -64,6 +64,12 @@ void PointsPickupController::Awake() {
         throw std::logic_error("StackJump: PointsPickupController needs a BlocksController on its node");
     }
     _pickupItems.reserve(8);
+    // A few made now, hidden, so that the pickups of a game come from them (more only if that many
+    // ride the blocks at once).
+    constexpr int kMadeAtStart = 4;
+    for (int i = 0; i < kMadeAtStart; ++i) {
+        _pickupItems[MakeItem()].pickup->GetNode().SetActive(false);
+    }
 }
 
 void PointsPickupController::OnEnable() {
@@ -78,6 +84,10 @@ std::size_t PointsPickupController::FreeItem() {
             return i;
         }
     }
+    return MakeItem();
+}
+
+std::size_t PointsPickupController::MakeItem() {
     engine::Node& node = engine::Resources::Instantiate(_pickupPrefab, GetNode());
     auto* pickup = node.GetComponent<PointsPickup>();
     if (pickup == nullptr) {

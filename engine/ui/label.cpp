@@ -21,11 +21,6 @@ void Label::Relayout(const UiContext& ctx, glm::vec2 boxPixels) {
     TextStyle st{
         .face = _face, .pixelSize = pixels, .hAlign = _hAlign, .vAlign = _vAlign, .wrap = _wrap, .lineSpacing = _lineSpacing};
     const glm::vec2 fit(box);
-    // Room for a short text at once, so that a score gaining a digit lays out without allocating.
-    constexpr std::size_t kGlyphRoom = 16;
-    if (_quads.capacity() < kGlyphRoom) {
-        _quads.reserve(kGlyphRoom);
-    }
     // Twice at most: the atlas may start again (and move every glyph) while this text is laid out.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::uint64_t generation = atlas.Generation();

@@ -3,16 +3,18 @@
 // the autoplay bot playing from "MainScene" to the payout. Frames are timed one by one (wall time of
 // App::Frame, so it is the whole frame: the game's logic, physics, UI layout and the bot) after the
 // first second in the scene (60 frames) until the first death; allocations are counted over the
-// same frames.
-//   build/release/bench/bench_stackjump [--seed N]
+// same frames. The player has passed the tutorial unless --tutorial is given.
+//   build/release/bench/bench_stackjump [--seed N] [--tutorial]
 #include "engine/app/install.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/storage/prefs.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/scenarios.h"
 #include "game/games/stackjump/block_spawner.h"
 #include "game/games/stackjump/player_controller.h"
+#include "game/games/stackjump/tutorial.h"
 #include "game/scenes/register_scenes.h"
 #include "game/startup/cloud_services.h"
 
@@ -47,8 +49,10 @@ bool PlayerAlive() {
 
 int main(int argc, char** argv) {
     std::uint64_t seed = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--seed") seed = std::stoull(argv[i + 1]);
+    bool tutorial = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--tutorial") tutorial = true;
+        if (i + 1 < argc && std::string(argv[i]) == "--seed") seed = std::stoull(argv[i + 1]);
     }
     std::random_device device;
     const auto data = std::filesystem::temp_directory_path() / ("pt_bench_stackjump" + std::to_string(device()));
@@ -61,6 +65,9 @@ int main(int argc, char** argv) {
     CloudServices::Install(app);
     scenes::RegisterScenes();
     app.LoadFirstScene();
+    if (!tutorial) {
+        engine::Prefs::SetInt(StackJump::Tutorial::kPassedKey, 1);
+    }
     Autoplay::Start(app, std::move(*options));
 
     if (!app.RunUntil(InStackJump, 60 * 60)) {
@@ -105,8 +112,8 @@ int main(int argc, char** argv) {
     const auto at = [&](double q) {
         return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
     };
-    std::printf("StackJump play, headless frame (whole App::Frame, bot playing), %zu frames, seed %llu:\n", micros.size(),
-                static_cast<unsigned long long>(seed));
+    std::printf("StackJump play, headless frame (whole App::Frame, bot playing), %zu frames, seed %llu, %s:\n", micros.size(),
+                static_cast<unsigned long long>(seed), tutorial ? "with the tutorial" : "tutorial passed");
     std::printf("  mean %.1f us  p50 %.1f us  p99 %.1f us  max %.1f us\n", sum / static_cast<double>(micros.size()), at(0.5),
                 at(0.99), sorted.back());
     std::printf(

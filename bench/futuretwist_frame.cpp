@@ -3,7 +3,8 @@
 // updates, routines and physics step; nothing is drawn) while a player twists ahead of walls as the
 // bot does. The run starts from the main menu of a fresh offline game with the tutorial passed.
 //   build/release/bench/bench_futuretwist_frame
-// Reports mean and p99 frame time in microseconds and heap allocations per frame once running.
+// Reports mean and p99 frame time in microseconds and heap allocations per frame after the run's
+// first second (allocs_per_frame: operator new and Bullet's heap blocks; bullet_allocs_per_frame the latter).
 #include "engine/app/install.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -17,6 +18,7 @@
 #include "game/startup/cloud_services.h"
 
 #include "bench/support/count_allocations.h"
+#include "bench/support/count_bullet_allocations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +65,7 @@ struct Game {
                 60 * 5)) {
             throw std::runtime_error("the run did not start");
         }
-        app.RunFrames(120);  // past the first chunks and the pools' first use
+        app.RunFrames(60);  // the run's first second
     }
 
     // One frame with the player's decision before it. A runner caught anyway starts a new run
@@ -85,7 +87,10 @@ void BM_FutureTwistFrame(benchmark::State& state) {
     micros.reserve(1 << 16);
     std::int64_t frames = 0;
     std::size_t excluded = 0;  // allocations of the unmeasured restarts
-    const std::size_t before = bench::g_allocations.load();
+    const auto heap = [] { return bench::g_allocations.load() + bench::g_bulletAllocations.load(); };
+    const std::size_t before = heap();
+    const std::size_t bulletBefore = bench::g_bulletAllocations.load();
+    std::size_t bulletExcluded = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         game.Frame();
@@ -93,10 +98,12 @@ void BM_FutureTwistFrame(benchmark::State& state) {
         ++frames;
         if (game.Down()) {
             state.PauseTiming();
-            const std::size_t held = bench::g_allocations.load();
+            const std::size_t held = heap();
+            const std::size_t bulletHeld = bench::g_bulletAllocations.load();
             game.StartRun();
             ++game.runs;
-            excluded += bench::g_allocations.load() - held;
+            excluded += heap() - held;
+            bulletExcluded += bench::g_bulletAllocations.load() - bulletHeld;
             state.ResumeTiming();
         }
         if (micros.size() == micros.capacity()) {
@@ -104,7 +111,8 @@ void BM_FutureTwistFrame(benchmark::State& state) {
             break;
         }
     }
-    const std::size_t allocs = bench::g_allocations.load() - before - excluded;
+    const std::size_t allocs = heap() - before - excluded;
+    const std::size_t bulletAllocs = bench::g_bulletAllocations.load() - bulletBefore - bulletExcluded;
     std::sort(micros.begin(), micros.end());
     double sum = 0;
     for (const double m : micros) {
@@ -113,6 +121,7 @@ void BM_FutureTwistFrame(benchmark::State& state) {
     state.counters["mean_us"] = sum / static_cast<double>(micros.size());
     state.counters["p99_us"] = micros[static_cast<std::size_t>(static_cast<double>(micros.size() - 1) * 0.99)];
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    state.counters["bullet_allocs_per_frame"] = static_cast<double>(bulletAllocs) / static_cast<double>(frames);
     state.counters["runs"] = game.runs;
 }
 BENCHMARK(BM_FutureTwistFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);

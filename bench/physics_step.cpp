@@ -8,13 +8,12 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
 #include "bench/support/count_allocations.h"
-
-#include <LinearMath/btAlignedAllocator.h>
 
 #include <benchmark/benchmark.h>
 
@@ -27,22 +26,9 @@
 
 namespace {
 
-void* CountedAlignedAlloc(std::size_t size, int alignment) {
-    bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::aligned_alloc(static_cast<std::size_t>(alignment), (size + static_cast<std::size_t>(alignment) - 1) &
-                                                                       ~(static_cast<std::size_t>(alignment) - 1));
-}
-void CountedAlignedFree(void* p) { std::free(p); }
-void* CountedAlloc(std::size_t size) {
-    bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void CountedFree(void* p) { std::free(p); }
-
-// Installed before any Bullet object exists, so that every block is freed by the function that made it.
+// Bullet's heap blocks (taken through the engine's free lists) count with operator new's.
 const bool kCountBullet = [] {
-    btAlignedAllocSetCustomAligned(CountedAlignedAlloc, CountedAlignedFree);
-    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
+    engine::physics::SetBulletHeapObserver([] { bench::g_allocations.fetch_add(1, std::memory_order_relaxed); });
     return true;
 }();
 }  // namespace

@@ -1,21 +1,25 @@
 // links: pt_game
 // StackJump per frame during play: the real game headless (virtual 1/60 s clock, no drawing) with
 // the autoplay bot playing from "MainScene" to the payout. Frames are timed one by one (wall time of
-// App::Frame, so it is the whole frame: the game's logic, physics, UI layout and the bot) from the
-// 60th frame in the scene until the first death; allocations are counted over the same frames.
-//   build/release/bench/bench_stackjump [--seed N]
+// App::Frame, so it is the whole frame: the game's logic, physics, UI layout and the bot) after the
+// first second in the scene (60 frames) until the first death; allocations are counted over the
+// same frames. The player has passed the tutorial unless --tutorial is given.
+//   build/release/bench/bench_stackjump [--seed N] [--tutorial]
 #include "engine/app/install.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/storage/prefs.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/scenarios.h"
 #include "game/games/stackjump/block_spawner.h"
 #include "game/games/stackjump/player_controller.h"
+#include "game/games/stackjump/tutorial.h"
 #include "game/scenes/register_scenes.h"
 #include "game/startup/cloud_services.h"
 
 #include "bench/support/count_allocations.h"
+#include "bench/support/count_bullet_allocations.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,8 +49,10 @@ bool PlayerAlive() {
 
 int main(int argc, char** argv) {
     std::uint64_t seed = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--seed") seed = std::stoull(argv[i + 1]);
+    bool tutorial = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--tutorial") tutorial = true;
+        if (i + 1 < argc && std::string(argv[i]) == "--seed") seed = std::stoull(argv[i + 1]);
     }
     std::random_device device;
     const auto data = std::filesystem::temp_directory_path() / ("pt_bench_stackjump" + std::to_string(device()));
@@ -59,6 +65,9 @@ int main(int argc, char** argv) {
     CloudServices::Install(app);
     scenes::RegisterScenes();
     app.LoadFirstScene();
+    if (!tutorial) {
+        engine::Prefs::SetInt(StackJump::Tutorial::kPassedKey, 1);
+    }
     Autoplay::Start(app, std::move(*options));
 
     if (!app.RunUntil(InStackJump, 60 * 60)) {
@@ -68,17 +77,20 @@ int main(int argc, char** argv) {
     app.RunFrames(60);  // past the first block, the first pickups and the lists' growth
     std::vector<double> micros;
     micros.reserve(60 * 120);
-    std::size_t allocations = 0;
+    std::size_t allocations = 0;  // operator new and Bullet's heap blocks
+    std::size_t bulletAllocations = 0;
     std::size_t framesWithAllocations = 0;
     std::size_t spawnFrames = 0;
     std::size_t spawnAllocations = 0;
     while (InStackJump() && PlayerAlive() && !app.QuitRequested() && micros.size() < micros.capacity()) {
         const int blocksBefore = Blocks();
-        const std::size_t before = bench::g_allocations.load();
+        const std::size_t before = bench::g_allocations.load() + bench::g_bulletAllocations.load();
+        const std::size_t bulletBefore = bench::g_bulletAllocations.load();
         const auto start = std::chrono::steady_clock::now();
         app.Frame();
         const auto end = std::chrono::steady_clock::now();
-        const std::size_t made = bench::g_allocations.load() - before;
+        const std::size_t made = bench::g_allocations.load() + bench::g_bulletAllocations.load() - before;
+        bulletAllocations += bench::g_bulletAllocations.load() - bulletBefore;
         allocations += made;
         framesWithAllocations += made > 0 ? 1 : 0;
         if (Blocks() != blocksBefore) {
@@ -100,13 +112,16 @@ int main(int argc, char** argv) {
     const auto at = [&](double q) {
         return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
     };
-    std::printf("StackJump play, headless frame (whole App::Frame, bot playing), %zu frames, seed %llu:\n", micros.size(),
-                static_cast<unsigned long long>(seed));
+    std::printf("StackJump play, headless frame (whole App::Frame, bot playing), %zu frames, seed %llu, %s:\n", micros.size(),
+                static_cast<unsigned long long>(seed), tutorial ? "with the tutorial" : "tutorial passed");
     std::printf("  mean %.1f us  p50 %.1f us  p99 %.1f us  max %.1f us\n", sum / static_cast<double>(micros.size()), at(0.5),
                 at(0.99), sorted.back());
-    std::printf("  allocations: %.2f per frame on average, %zu of %zu frames allocate at all\n",
-                static_cast<double>(allocations) / static_cast<double>(micros.size()), framesWithAllocations, micros.size());
-    std::printf("  of which %zu on the %zu frames that make a block (each block is a new object tree), %zu on the other %zu\n",
-                spawnAllocations, spawnFrames, allocations - spawnAllocations, micros.size() - spawnFrames);
+    std::printf(
+        "  heap allocations after the first second: %.3f per frame on average (%zu, %zu of them Bullet's), %zu of %zu "
+        "frames allocate at all\n",
+        static_cast<double>(allocations) / static_cast<double>(micros.size()), allocations, bulletAllocations,
+        framesWithAllocations, micros.size());
+    std::printf("  of which %zu on the %zu frames that make a block, %zu on the other %zu\n", spawnAllocations, spawnFrames,
+                allocations - spawnAllocations, micros.size() - spawnFrames);
     return 0;
 }

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -49,7 +49,7 @@ private:
 struct TimeState {
     double realTime = 0;
     double gameTime = 0;
-    double fixedTime = 0;      // game time at the last fixed step
+    double fixedTime = 0;  // game time at the last fixed step
     double fixedAccumulator = 0;
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
@@ -75,7 +75,7 @@ public:
 private:
     struct Entry {
         std::uint64_t id = 0;
-        Component* owner = nullptr;  // valid while the entry lives: routines stop before their owner goes
+        Component* owner = nullptr;          // valid while the entry lives: routines stop before their owner goes
         std::vector<Routine::Handle> stack;  // root first; the root is owned here
         bool stopped = false;
         bool running = false;
@@ -86,6 +86,7 @@ private:
     void Sweep();
 
     std::vector<std::unique_ptr<Entry>> _entries;
+    std::vector<std::unique_ptr<Entry>> _spare;  // finished entries, reused by Start
     std::uint64_t _nextId = 0;
     int _passes = 0;  // >0 while a Resume or Start is iterating or stepping
 };
@@ -105,13 +106,13 @@ struct App::Impl {
 
     std::vector<SceneEntry> registry;
     std::unique_ptr<Scene> active;
-    std::unique_ptr<Scene> kept;           // nodes kept across loads
+    std::unique_ptr<Scene> kept;             // nodes kept across loads
     std::optional<std::size_t> pendingLoad;  // index into registry
     Event<const std::string&, int> sceneLoaded;
 
-    int buildDepth = 0;                    // >0 while a scene or template is being built
+    int buildDepth = 0;  // >0 while a scene or template is being built
     std::vector<Ref<Component>> pendingAwake;
-    std::vector<Node*> pendingDestroy;     // nodes whose destroy was requested this frame
+    std::vector<Node*> pendingDestroy;  // nodes whose destroy was requested this frame
     std::vector<Component*> pendingComponentDestroy;
 };
 

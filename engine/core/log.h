@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,17 +18,26 @@ enum class Level { Info, Warning, Error };
 
 void Write(Level level, std::string_view message);
 
+// A line is formatted on the stack (up to fmt's inline 500 bytes), so logging during play allocates
+// nothing of its own.
+template <typename... Args>
+void WriteFormatted(Level level, fmt::format_string<Args...> format, Args&&... args) {
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), format, std::forward<Args>(args)...);
+    Write(level, std::string_view(text.data(), text.size()));
+}
+
 template <typename... Args>
 void Info(fmt::format_string<Args...> format, Args&&... args) {
-    Write(Level::Info, fmt::format(format, std::forward<Args>(args)...));
+    WriteFormatted(Level::Info, format, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void Warning(fmt::format_string<Args...> format, Args&&... args) {
-    Write(Level::Warning, fmt::format(format, std::forward<Args>(args)...));
+    WriteFormatted(Level::Warning, format, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void Error(fmt::format_string<Args...> format, Args&&... args) {
-    Write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
+    WriteFormatted(Level::Error, format, std::forward<Args>(args)...);
 }
 
 // Hides console output (captures still see every line); tests and benchmarks use it.

@@ -42,6 +42,8 @@ public:
     Node* Parent() const { return _parent; }
     Scene& GetScene() const { return *_scene; }
     std::size_t ChildCount() const { return _children.size(); }
+    // Room for `count` children, so that a pool's objects parented here and back allocate nothing.
+    void ReserveChildren(std::size_t count) { _children.reserve(count); }
     Node& Child(std::size_t index) const { return *_children.at(index); }
     Node& AddChild(std::string name);
     // Moves this node under `parent` (nullptr: to the root of its scene). Keeps the world pose when

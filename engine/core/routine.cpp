@@ -5,6 +5,8 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -12,7 +14,58 @@ namespace {
 constexpr double kClockSlack = 1e-9;
 
 TimeState& Clock() { return AppInternals::Current().time; }
+
+// Frames are rounded up to a grain; those up to kFrameGrain * kFrameBuckets bytes are kept for reuse,
+// up to kFramesKept of each size.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameBuckets = 32;
+constexpr std::size_t kFramesKept = 64;
+
+struct FreeFrames {
+    std::array<std::vector<void*>, kFrameBuckets> buckets;
+    ~FreeFrames();
+};
+thread_local FreeFrames t_freeFrames;
+thread_local bool t_freeFramesGone = false;  // set when the thread's lists are gone: frames freed later go straight back
+
+FreeFrames::~FreeFrames() {
+    t_freeFramesGone = true;
+    for (std::vector<void*>& bucket : buckets) {
+        for (void* frame : bucket) {
+            ::operator delete(frame);
+        }
+    }
+}
+
+std::size_t BucketOf(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
 }  // namespace
+
+void* detail::AllocateRoutineFrame(std::size_t size) {
+    const std::size_t bucket = BucketOf(size);
+    if (bucket >= kFrameBuckets || t_freeFramesGone) {
+        return ::operator new(size);
+    }
+    std::vector<void*>& free = t_freeFrames.buckets[bucket];
+    if (free.empty()) {
+        free.reserve(kFramesKept);  // so that giving a frame back never allocates
+        return ::operator new(bucket* kFrameGrain);
+    }
+    void* frame = free.back();
+    free.pop_back();
+    return frame;
+}
+
+void detail::FreeRoutineFrame(void* frame, std::size_t size) noexcept {
+    const std::size_t bucket = BucketOf(size);
+    if (bucket < kFrameBuckets && !t_freeFramesGone) {
+        std::vector<void*>& free = t_freeFrames.buckets[bucket];
+        if (free.size() < free.capacity()) {
+            free.push_back(frame);
+            return;
+        }
+    }
+    ::operator delete(frame);
+}
 
 void detail::SetWait(Routine::Handle h, WaitState state) { h.promise().wait = std::move(state); }
 
@@ -52,7 +105,14 @@ detail::WaitAwaiter While(std::function<bool()> condition) {
 // --- scheduler ---------------------------------------------------------------------------------
 
 RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry;
+    if (_spare.empty()) {
+        entry = std::make_unique<Entry>();
+    } else {
+        entry = std::move(_spare.back());
+        _spare.pop_back();
+        *entry = Entry{.stack = std::move(entry->stack)};  // keeps the stack's room
+    }
     entry->id = ++_nextId;
     entry->owner = &owner;
     entry->stack.push_back(routine.Release());
@@ -93,13 +153,13 @@ void RoutineScheduler::StopAll(const Component& owner) {
 bool RoutineScheduler::Due(const Entry& e, Phase phase, const TimeState& t) {
     const WaitState& w = e.stack.back().promise().wait;
     switch (w.kind) {
-        case WaitKind::FixedStep: return phase == Phase::Fixed && t.fixedStepCount > w.setAt;
-        case WaitKind::EndOfFrame: return phase == Phase::End;
-        case WaitKind::NextFrame:
-        case WaitKind::None: return phase == Phase::Frame && t.frameCount > w.setAt;
-        case WaitKind::GameSeconds: return phase == Phase::Frame && t.gameTime + kClockSlack >= w.deadline;
-        case WaitKind::RealSeconds: return phase == Phase::Frame && t.realTime + kClockSlack >= w.deadline;
-        case WaitKind::Until: return phase == Phase::Frame && w.condition();
+    case WaitKind::FixedStep: return phase == Phase::Fixed && t.fixedStepCount > w.setAt;
+    case WaitKind::EndOfFrame: return phase == Phase::End;
+    case WaitKind::NextFrame:
+    case WaitKind::None: return phase == Phase::Frame && t.frameCount > w.setAt;
+    case WaitKind::GameSeconds: return phase == Phase::Frame && t.gameTime + kClockSlack >= w.deadline;
+    case WaitKind::RealSeconds: return phase == Phase::Frame && t.realTime + kClockSlack >= w.deadline;
+    case WaitKind::Until: return phase == Phase::Frame && w.condition();
     }
     return false;
 }
@@ -177,8 +237,22 @@ void RoutineScheduler::Finish(Entry& e) {
     }
 }
 
+// Finished entries are kept for the next routines to start (a few dozen at most).
 void RoutineScheduler::Sweep() {
-    std::erase_if(_entries, [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; });
+    constexpr std::size_t kSpareEntries = 64;
+    auto kept = _entries.begin();
+    for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+        if (!((*it)->stopped && !(*it)->running)) {
+            if (kept != it) {
+                *kept = std::move(*it);
+            }
+            ++kept;
+        } else if (_spare.size() < kSpareEntries) {
+            (*it)->stack.clear();
+            _spare.push_back(std::move(*it));
+        }
+    }
+    _entries.erase(kept, _entries.end());
 }
 
 void RoutineScheduler::DestroyAll() {

@@ -20,13 +20,21 @@
 
 #include <concepts>
 #include <coroutine>
-#include <type_traits>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
+
+namespace detail {
+// Coroutine frames come from per-size free lists, so that routines started again and again (a
+// floating text, a tween, a delayed call) allocate nothing once warm.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 template <typename T>
 concept TaskLike = requires(const T& t) {
@@ -38,9 +46,9 @@ enum class WaitKind : std::uint8_t { None, NextFrame, EndOfFrame, FixedStep, Gam
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double deadline = 0;                 // GameSeconds / RealSeconds: the clock value to reach
-    std::uint64_t setAt = 0;             // frame or fixed-step count when the wait began
-    std::function<bool()> condition{};   // Until
+    double deadline = 0;                // GameSeconds / RealSeconds: the clock value to reach
+    std::uint64_t setAt = 0;            // frame or fixed-step count when the wait began
+    std::function<bool()> condition{};  // Until
 };
 
 template <typename T>
@@ -55,6 +63,9 @@ public:
         WaitState wait;
         std::exception_ptr error;
         std::coroutine_handle<promise_type> child;  // a nested routine this one awaits, set by its awaiter
+
+        static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

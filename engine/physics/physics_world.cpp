@@ -1,5 +1,7 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/physics/bullet_memory.h"
+
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -35,9 +37,9 @@ btTransform Pose(const glm::vec3& position, const glm::quat& rotation) {
 
 // What every Bullet object's user pointer names: who it stands for, and what the pair filter needs.
 struct ObjectTag {
-    Ref<Collider> collider;           // empty for a body with no solid collider
+    Ref<Collider> collider;  // empty for a body with no solid collider
     std::uint64_t colliderSerial = 0;
-    std::uint64_t ownerSerial = 0;    // the RigidBody it belongs to, 0 for none
+    std::uint64_t ownerSerial = 0;  // the RigidBody it belongs to, 0 for none
     bool trigger = false;
     bool dynamic = false;
 };
@@ -153,7 +155,7 @@ struct PhysicsWorld::Impl {
     };
 
     struct Contact {
-        std::uint64_t first = 0;   // the older collider's serial
+        std::uint64_t first = 0;  // the older collider's serial
         std::uint64_t second = 0;
         Ref<Collider> a;
         Ref<Collider> b;
@@ -173,6 +175,8 @@ struct PhysicsWorld::Impl {
     std::array<std::uint32_t, Collider::kLayerCount> layerMasks;
     bool layersChanged = false;
     std::uint64_t stamp = 0;
+    std::uint64_t newestBody = 0;  // the newest serial seen, so that new components get their entry once
+    std::uint64_t newestCollider = 0;
     float lastDt = 0.02f;
 
     std::vector<Contact> contacts;      // this step's, sorted
@@ -180,6 +184,9 @@ struct PhysicsWorld::Impl {
     // Scratch lists kept between steps so that a warm step allocates nothing.
     std::vector<Contact> exits, enters, stays;
     std::vector<Ref<Component>> targets;
+    std::vector<std::uint64_t> stale;
+    std::vector<ColliderEntry*> switchedOff;  // made switched off during this pass, in the world until its end
+    std::vector<BodyEntry*> switchedOffBodies;
 
     Impl() {
         layerMasks.fill(0xffffffffu);
@@ -200,6 +207,8 @@ struct PhysicsWorld::Impl {
         }
         bodies.clear();
         colliders.clear();
+        newestBody = 0;
+        newestCollider = 0;
         contacts.clear();
         lastContacts.clear();
     }
@@ -221,27 +230,51 @@ struct PhysicsWorld::Impl {
     // --- 1. Reading bodies and colliders from their nodes --------------------------------------
 
     void SyncBodies(const glm::vec3& gravity) {
+        std::uint64_t newest = newestBody;
         for (RigidBody* body : physics::Bodies().Items()) {
             if (Live(body)) {
                 SyncBody(*body, gravity);
+            } else if (body && body->Serial() > newestBody && body->IsAlive()) {
+                MakeSwitchedOff(*body);
             }
+            newest = std::max(newest, body ? body->Serial() : 0);
         }
+        newestBody = newest;
+        for (BodyEntry* e : switchedOffBodies) {
+            RemoveBody(*e);
+        }
+        switchedOffBodies.clear();
     }
 
-    void SyncBody(RigidBody& body, const glm::vec3& gravity) {
+    // As for colliders below: a body made switched off is built now (without its shape, which comes
+    // with its first use) and goes into the world until the end of the pass, for Bullet's free lists.
+    void MakeSwitchedOff(RigidBody& body) {
+        BodyEntry& e = MakeBodyEntry(body);
+        if (e.rb) {
+            return;
+        }
+        RebuildBody(e, body, nullptr, ShapeKey{}, 0);
+        switchedOffBodies.push_back(&e);
+    }
+
+    BodyEntry& MakeBodyEntry(RigidBody& body) {
         auto& slot = bodies[body.Serial()];
         if (!slot) {
             slot = std::make_unique<BodyEntry>();
             slot->body = &body;
         }
-        BodyEntry& e = *slot;
+        return *slot;
+    }
+
+    void SyncBody(RigidBody& body, const glm::vec3& gravity) {
+        BodyEntry& e = MakeBodyEntry(body);
         e.stamp = stamp;
         Node& node = body.GetNode();
         Collider* shapeCollider = ShapeColliderOf(body);
         const ShapeKey key = shapeCollider ? KeyOf(*shapeCollider, node.WorldScale()) : ShapeKey{};
         const std::uint64_t shapeSerial = shapeCollider ? shapeCollider->Serial() : 0;
         const int layer = shapeCollider ? shapeCollider->Layer() : 0;
-        const bool rebuild = !e.rb || key != e.key || shapeSerial != e.shapeColliderSerial || layer != e.layer ||
+        const bool rebuild = !e.rb || !e.inWorld || key != e.key || shapeSerial != e.shapeColliderSerial || layer != e.layer ||
                              body.IsKinematic() != e.kinematic || body.Mass() != e.mass || layersChanged;
         if (rebuild) {
             RebuildBody(e, body, shapeCollider, key, layer);
@@ -388,11 +421,44 @@ struct PhysicsWorld::Impl {
     }
 
     void SyncColliders() {
+        std::uint64_t newest = newestCollider;
         for (Collider* c : physics::Colliders().Items()) {
             if (Live(c)) {
                 SyncCollider(*c);
+            } else if (c && c->Serial() > newestCollider && c->IsAlive()) {
+                MakeSwitchedOff(*c);
             }
+            newest = std::max(newest, c ? c->Serial() : 0);
         }
+        newestCollider = newest;
+        // All in, then all out: Bullet's free lists then hold a block for each of them at once.
+        for (ColliderEntry* e : switchedOff) {
+            RemoveObject(*e);
+        }
+        switchedOff.clear();
+    }
+
+    ColliderEntry& MakeColliderEntry(Collider& c) {
+        auto& slot = colliders[c.Serial()];
+        if (!slot) {
+            slot = std::make_unique<ColliderEntry>();
+            slot->collider = &c;
+            slot->object = std::make_unique<btCollisionObject>();
+        }
+        return *slot;
+    }
+
+    // A collider made switched off (a pool's) gets its entry and shape now, and goes into the world
+    // (out again at the end of the pass), which leaves Bullet's blocks for it on their free lists:
+    // its first use then allocates nothing (its shape is made again only if it is scaled differently).
+    void MakeSwitchedOff(Collider& c) {
+        ColliderEntry& e = MakeColliderEntry(c);
+        RigidBody* owner = c.AttachedBody();
+        if (e.shape || (owner && &owner->GetNode() == &c.GetNode() && !c.IsTrigger())) {
+            return;  // a solid collider on its body's node may be the body's shape, which the body's entry stands for
+        }
+        AddObject(e, c, KeyOf(c, c.GetNode().WorldScale()), owner ? owner->Serial() : 0);
+        switchedOff.push_back(&e);
     }
 
     void SyncCollider(Collider& c) {
@@ -400,39 +466,39 @@ struct PhysicsWorld::Impl {
         if (owner && &owner->GetNode() == &c.GetNode()) {
             const auto it = bodies.find(owner->Serial());
             if (it != bodies.end() && it->second->shapeColliderSerial == c.Serial()) {
-                return;  // the body stands for it; a stand-alone entry left from before goes as stale
+                return;  // the body stands for it; a stand-alone entry left from before leaves the world as stale
             }
         }
-        auto& slot = colliders[c.Serial()];
-        if (!slot) {
-            slot = std::make_unique<ColliderEntry>();
-            slot->collider = &c;
-            slot->object = std::make_unique<btCollisionObject>();
-        }
-        ColliderEntry& e = *slot;
+        ColliderEntry& e = MakeColliderEntry(c);
         e.stamp = stamp;
         Node& node = c.GetNode();
         const ShapeKey key = KeyOf(c, node.WorldScale());
         const std::uint64_t ownerSerial = owner ? owner->Serial() : 0;
         if (!e.inWorld || key != e.key || c.IsTrigger() != e.tag.trigger || ownerSerial != e.tag.ownerSerial ||
             c.Layer() != e.layer || layersChanged) {
-            RemoveObject(e);
-            e.key = key;
-            e.layer = c.Layer();
-            e.shape = MakeShape(key);
-            e.tag = ObjectTag{.collider = &c, .colliderSerial = c.Serial(), .ownerSerial = ownerSerial, .trigger = c.IsTrigger()};
-            btCollisionObject& o = *e.object;
-            o.setCollisionShape(e.shape.get());
-            o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                (c.IsTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-            o.setActivationState(DISABLE_DEACTIVATION);
-            o.setUserPointer(&e.tag);
-            o.setWorldTransform(ColliderPose(node, key));
-            world.addCollisionObject(&o, GroupOf(e.layer), MaskOf(e.layer));
-            e.inWorld = true;
+            AddObject(e, c, key, ownerSerial);
             return;
         }
         e.object->setWorldTransform(ColliderPose(node, key));
+    }
+
+    void AddObject(ColliderEntry& e, Collider& c, const ShapeKey& key, std::uint64_t ownerSerial) {
+        RemoveObject(e);
+        if (!e.shape || key != e.key) {
+            e.shape = MakeShape(key);
+        }
+        e.key = key;
+        e.layer = c.Layer();
+        e.tag = ObjectTag{.collider = &c, .colliderSerial = c.Serial(), .ownerSerial = ownerSerial, .trigger = c.IsTrigger()};
+        btCollisionObject& o = *e.object;
+        o.setCollisionShape(e.shape.get());
+        o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                            (c.IsTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        o.setActivationState(DISABLE_DEACTIVATION);
+        o.setUserPointer(&e.tag);
+        o.setWorldTransform(ColliderPose(c.GetNode(), key));
+        world.addCollisionObject(&o, GroupOf(e.layer), MaskOf(e.layer));
+        e.inWorld = true;
     }
 
     static btTransform ColliderPose(const Node& node, const ShapeKey& key) {
@@ -440,27 +506,36 @@ struct PhysicsWorld::Impl {
         return Pose(node.WorldPosition() + rotation * key.offset, rotation);
     }
 
+    // What was not synced this step leaves the world. An entry whose component still exists (only
+    // switched off, or on an inactive node) is kept for its return, so that pooled objects going
+    // in and out of use allocate nothing; a destroyed component's entry goes.
     void DropStale() {
-        std::vector<std::uint64_t> stale;
+        stale.clear();
         for (const auto& [serial, e] : bodies) {
-            if (e->stamp != stamp) {
+            if (e->stamp == stamp) {
+                continue;
+            }
+            RemoveBody(*e);
+            if (!e->body) {
                 stale.push_back(serial);
             }
         }
         std::sort(stale.begin(), stale.end());
         for (const std::uint64_t serial : stale) {
-            RemoveBody(*bodies[serial]);
             bodies.erase(serial);
         }
         stale.clear();
         for (const auto& [serial, e] : colliders) {
-            if (e->stamp != stamp) {
+            if (e->stamp == stamp) {
+                continue;
+            }
+            RemoveObject(*e);
+            if (!e->collider) {
                 stale.push_back(serial);
             }
         }
         std::sort(stale.begin(), stale.end());
         for (const std::uint64_t serial : stale) {
-            RemoveObject(*colliders[serial]);
             colliders.erase(serial);
         }
     }
@@ -510,8 +585,9 @@ struct PhysicsWorld::Impl {
             }
         }
         std::sort(contacts.begin(), contacts.end());
-        contacts.erase(std::unique(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) { return x.SamePair(y); }),
-                       contacts.end());
+        contacts.erase(
+            std::unique(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) { return x.SamePair(y); }),
+            contacts.end());
     }
 
     static bool Overlapping(const btPersistentManifold& m) {
@@ -529,9 +605,12 @@ struct PhysicsWorld::Impl {
         exits.clear();
         enters.clear();
         stays.clear();
-        std::set_difference(lastContacts.begin(), lastContacts.end(), contacts.begin(), contacts.end(), std::back_inserter(exits));
-        std::set_difference(contacts.begin(), contacts.end(), lastContacts.begin(), lastContacts.end(), std::back_inserter(enters));
-        std::set_intersection(contacts.begin(), contacts.end(), lastContacts.begin(), lastContacts.end(), std::back_inserter(stays));
+        std::set_difference(lastContacts.begin(), lastContacts.end(), contacts.begin(), contacts.end(),
+                            std::back_inserter(exits));
+        std::set_difference(contacts.begin(), contacts.end(), lastContacts.begin(), lastContacts.end(),
+                            std::back_inserter(enters));
+        std::set_intersection(contacts.begin(), contacts.end(), lastContacts.begin(), lastContacts.end(),
+                              std::back_inserter(stays));
         std::swap(lastContacts, contacts);
         for (const Contact& c : exits) {
             DeliverPair(Kind::Exit, c);
@@ -571,21 +650,16 @@ struct PhysicsWorld::Impl {
             }
             Collider& o = *other;
             switch (kind) {
-                case Kind::Enter:
-                    App::Guarded(*component, "OnTriggerEnter", [&] { component->OnTriggerEnter(o); });
-                    break;
-                case Kind::Stay:
-                    App::Guarded(*component, "OnTriggerStay", [&] { component->OnTriggerStay(o); });
-                    break;
-                case Kind::Exit:
-                    App::Guarded(*component, "OnTriggerExit", [&] { component->OnTriggerExit(o); });
-                    break;
+            case Kind::Enter: App::Guarded(*component, "OnTriggerEnter", [&] { component->OnTriggerEnter(o); }); break;
+            case Kind::Stay: App::Guarded(*component, "OnTriggerStay", [&] { component->OnTriggerStay(o); }); break;
+            case Kind::Exit: App::Guarded(*component, "OnTriggerExit", [&] { component->OnTriggerExit(o); }); break;
             }
         }
     }
 };
 
-PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) { SetGravity(_gravity); }
+// Bullet's memory is set up before the world's first Bullet object.
+PhysicsWorld::PhysicsWorld() : _impl((physics::InstallBulletMemory(), std::make_unique<Impl>())) { SetGravity(_gravity); }
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -616,9 +690,7 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 
 std::size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
 
-std::size_t PhysicsWorld::ObjectCount() const {
-    return static_cast<std::size_t>(_impl->world.getNumCollisionObjects());
-}
+std::size_t PhysicsWorld::ObjectCount() const { return static_cast<std::size_t>(_impl->world.getNumCollisionObjects()); }
 
 std::size_t PhysicsWorld::TriggerContactCount() const { return _impl->lastContacts.size(); }
 

@@ -180,7 +180,8 @@ const Glyph* FontAtlas::GetGlyph(FontFace face, int pixelSize, char32_t codepoin
                 return nullptr;
             }
         }
-        std::vector<unsigned char> bitmap(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        std::vector<unsigned char>& bitmap = _bitmap;
+        bitmap.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         stbtt_MakeCodepointBitmap(&font.info, bitmap.data(), w, h, w, scale, scale, cp);
         std::uint32_t* px = _texture->Pixels();
         for (int y = 0; y < h; ++y) {
@@ -241,6 +242,13 @@ glm::vec2 FontAtlas::LayoutOnce(std::string_view text, const TextStyle& style, g
     const float ascentPx = std::round(ascent * scale);
     DecodeUtf8Into(text, _chars);
     const std::u32string& chars = _chars;
+    // A number shown at a size soon shows its other digits there (a score counting up): they go into
+    // the atlas with the first one, before any quad is placed, rather than one by one during play.
+    if (std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= U'0' && c <= U'9'; })) {
+        for (char32_t digit = U'0'; digit <= U'9'; ++digit) {
+            GetGlyph(style.face, px, digit);
+        }
+    }
 
     // Break into lines: explicit newlines, and at spaces when a word would pass the box's width.
     std::vector<LineSpan>& lines = _lines;
@@ -249,7 +257,8 @@ glm::vec2 FontAtlas::LayoutOnce(std::string_view text, const TextStyle& style, g
         const Glyph* g = GetGlyph(style.face, px, c);
         float a = g ? g->advance : 0.0f;
         if (next) {
-            a += static_cast<float>(stbtt_GetCodepointKernAdvance(&font.info, static_cast<int>(c), static_cast<int>(next))) * scale;
+            a += static_cast<float>(stbtt_GetCodepointKernAdvance(&font.info, static_cast<int>(c), static_cast<int>(next))) *
+                 scale;
         }
         return a;
     };

@@ -88,9 +88,9 @@ private:
     glm::vec4 _whiteUv{0.0f};
     std::vector<std::unique_ptr<FontFile>> _fonts;  // by FontFace
     std::unordered_map<std::uint64_t, Glyph> _glyphs;
-    glm::ivec2 _shelf{0};     // packing cursor
+    glm::ivec2 _shelf{0};  // packing cursor
     int _shelfHeight = 0;
-    int _reservedRows = 0;    // rows used by the white texel and the rounded sprite
+    int _reservedRows = 0;  // rows used by the white texel and the rounded sprite
     std::uint64_t _generation = 1;
     std::vector<GlyphQuad> _scratch;  // reused by Draw
     // Reused by LayoutOnce, so laying out a changed label allocates nothing once they have grown.
@@ -99,6 +99,7 @@ private:
         float width;
     };
     std::u32string _chars;
+    std::vector<unsigned char> _bitmap;  // a glyph being drawn, reused
     std::vector<LineSpan> _lines;
 };
 

@@ -18,8 +18,8 @@ void Label::Relayout(const UiContext& ctx, glm::vec2 boxPixels) {
         _text == _laidText) {
         return;
     }
-    TextStyle st{.face = _face, .pixelSize = pixels, .hAlign = _hAlign, .vAlign = _vAlign, .wrap = _wrap,
-                 .lineSpacing = _lineSpacing};
+    TextStyle st{
+        .face = _face, .pixelSize = pixels, .hAlign = _hAlign, .vAlign = _vAlign, .wrap = _wrap, .lineSpacing = _lineSpacing};
     const glm::vec2 fit(box);
     // Twice at most: the atlas may start again (and move every glyph) while this text is laid out.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -75,6 +75,7 @@ void Label::Fill(const DrawContext& draw, const UiContext& ctx) {
         // turn (an animation) apply on top.
         const glm::vec2 lo = r.LocalMin();
         _drawn.clear();
+        _drawn.reserve(4 * _quads.capacity());
         for (const GlyphQuad& q : _quads) {
             const glm::vec2 min = lo + q.min / scale;
             const glm::vec2 max = lo + q.max / scale;

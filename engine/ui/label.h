@@ -22,7 +22,12 @@ enum class Overflow : std::uint8_t {
 
 class Label final : public Graphic {
 public:
-    Label() : Graphic(false) {}
+    // Room for a short text from the start, so that a label first shown during play (a floating
+    // score) or a score gaining a digit lays out without allocating.
+    Label() : Graphic(false) {
+        _quads.reserve(kGlyphRoom);
+        _drawn.reserve(4 * kGlyphRoom);
+    }
 
     const std::string& Text() const { return _text; }
     void SetText(std::string text) { _text = std::move(text); }
@@ -32,7 +37,10 @@ public:
     void SetFace(FontFace face) { _face = face; }
     HAlign HorizontalAlign() const { return _hAlign; }
     VAlign VerticalAlign() const { return _vAlign; }
-    void SetAlign(HAlign h, VAlign v) { _hAlign = h; _vAlign = v; }
+    void SetAlign(HAlign h, VAlign v) {
+        _hAlign = h;
+        _vAlign = v;
+    }
     bool Wrap() const { return _wrap; }
     void SetWrap(bool on) { _wrap = on; }
     Overflow GetOverflow() const { return _overflow; }
@@ -49,6 +57,7 @@ protected:
     void Fill(const DrawContext& draw, const UiContext& ctx) override;
 
 private:
+    static constexpr std::size_t kGlyphRoom = 16;
     void Relayout(const UiContext& ctx, glm::vec2 boxPixels);
 
     std::string _text;

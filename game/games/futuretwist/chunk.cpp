@@ -67,6 +67,13 @@ void BlocksManager::Awake() {
     _origPos = node.LocalPosition();
     _origRot = node.LocalRotation();
     _origScale = node.LocalScale();
+    // Room for what a placement puts on the block (stacked obstacles, markers, power-ups), so that
+    // giving it back and placing it again allocates nothing.
+    constexpr std::size_t kRoom = 16;
+    _scratch.reserve(kRoom);
+    if (obstacleContainer) {
+        obstacleContainer->ReserveChildren(obstacleContainer->ChildCount() + kRoom);
+    }
 }
 
 void BlocksManager::ResetPlatformBlock() {

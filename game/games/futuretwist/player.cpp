@@ -44,11 +44,11 @@ void PlayerGrow::DoGrowLogics(float duration, glm::vec3 startScale, glm::vec3 en
     if (_grow) {
         StopRoutine(_grow);  // a shrink that starts during a grow takes over from where it stands
     }
-    engine::Ref<engine::Node> node = &GetNode();
-    _grow = Utils::LerpExtensions::LerpCoroutine(*this, duration, [node, startScale, endScale](float t) {
-        if (node) {
-            node->SetLocalScale(t >= 1.0f ? endScale : startScale + (endScale - startScale) * t);  // the end exactly
-        }
+    // The ends are kept here so that the tween's function captures one word and allocates nothing.
+    _growFrom = startScale;
+    _growTo = endScale;
+    _grow = Utils::LerpExtensions::LerpCoroutine(*this, duration, [this](float t) {
+        GetNode().SetLocalScale(t >= 1.0f ? _growTo : _growFrom + (_growTo - _growFrom) * t);  // the end exactly
     });
 }
 

@@ -34,6 +34,8 @@ public:
 
 private:
     engine::RoutineId _grow;
+    glm::vec3 _growFrom{1.0f};  // the running tween's ends, set by DoGrowLogics
+    glm::vec3 _growTo{1.0f};
 };
 
 class MyPlayerController final : public engine::Component {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Games::Run {
@@ -72,6 +73,7 @@ LevelBuilder::LevelBuilder(const LevelBuilderDef& def, Difficulty& difficulty, C
 }
 
 void LevelBuilder::Awake() {
+    MakeSpares();
     for (int i = 0; i < _emptyChunkCount; ++i) {
         BuildChunk(nullptr);
     }
@@ -138,17 +140,81 @@ engine::Node& LevelBuilder::GetPooled(Pool& pool, std::size_t poolSize, const st
         slot = &pool.objects[pool.next];
         pool.next = (pool.next + 1) % poolSize;
         if (slot->Transform && slot->Preset != _currentPreset) {
-            engine::Destroy(*slot->Transform);
+            KeepSpare(*slot->Prefab, *slot->Transform);
             slot->Transform.Reset();
         }
     }
     // A new object, or one of an old biome, or one someone destroyed: destroyed objects never return.
     if (!slot->Transform) {
-        slot->Transform = &engine::Resources::Instantiate((this->*prefab)(type), *_content);
+        const std::string& made = (this->*prefab)(type);
+        slot->Transform = &TakeSpare(made);
+        slot->Prefab = &made;
         slot->Preset = _currentPreset;
     }
     slot->Transform->SetActive(true);
     return *slot->Transform;
+}
+
+// As many of each template as its pool can hold at once: the ring of ground pieces takes a biome's
+// pieces in turn, so a piece is at most one in groundPieces of them (and one more for the rounding).
+void LevelBuilder::MakeSpares() {
+    engine::Node& parent = GetNode().AddChild("Spares");
+    _spareParent = &parent;
+    const auto objects = static_cast<std::size_t>(ObjectsPoolSize());
+    for (const auto& preset : _presets) {
+        const std::size_t pieces = preset->GroundPrefabs().size();
+        for (const std::string& ground : preset->GroundPrefabs()) {
+            MakeSpares(ground, (_maxChunks + pieces - 1) / pieces + 1);
+        }
+        MakeSpares(preset->ObstaclePrefab, objects);
+        MakeSpares(preset->EnemyPrefab, objects);
+    }
+    MakeSpares(_shieldPrefab, objects);
+    MakeSpares(_pointPrefab, objects);
+    parent.SetActive(false);  // after they woke, so that taking one wakes nothing for the first time
+    _content->ReserveChildren(_content->ChildCount() + parent.ChildCount());
+}
+
+void LevelBuilder::MakeSpares(const std::string& prefab, std::size_t count) {
+    for (const Spares& spares : _spares) {
+        if (*spares.prefab == prefab) {
+            return;  // a template two biomes share
+        }
+    }
+    Spares& spares = _spares.emplace_back(Spares{.prefab = &prefab});
+    spares.nodes.reserve(count + static_cast<std::size_t>(std::max<int>(_maxChunks, ObjectsPoolSize())));
+    for (std::size_t i = 0; i < count; ++i) {
+        spares.nodes.emplace_back(&engine::Resources::Instantiate(prefab, *_spareParent));
+    }
+}
+
+engine::Node& LevelBuilder::TakeSpare(const std::string& prefab) {
+    for (Spares& spares : _spares) {
+        if (*spares.prefab != prefab) {
+            continue;
+        }
+        while (!spares.nodes.empty()) {
+            const engine::Ref<engine::Node> node = spares.nodes.back();
+            spares.nodes.pop_back();
+            if (node) {
+                node->SetParent(_content.Get(), false);
+                return *node;
+            }
+        }
+        break;
+    }
+    return engine::Resources::Instantiate(prefab, *_content);  // more than the pools were thought to need
+}
+
+void LevelBuilder::KeepSpare(const std::string& prefab, engine::Node& node) {
+    for (Spares& spares : _spares) {
+        if (*spares.prefab == prefab) {
+            node.SetParent(_spareParent.Get(), false);
+            spares.nodes.emplace_back(&node);
+            return;
+        }
+    }
+    engine::Destroy(node);
 }
 
 const std::string& LevelBuilder::ObjectPrefab(ECellType type) {

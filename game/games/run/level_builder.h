@@ -47,6 +47,7 @@ public:
     struct PoolObject {
         int Preset = 0;
         engine::Ref<engine::Node> Transform;
+        const std::string* Prefab = nullptr;  // the template it was made from (held by a preset or the builder)
     };
 
     LevelBuilder(const LevelBuilderDef& def, Difficulty& difficulty, CharacterMovementController& target, engine::Node& content);
@@ -94,6 +95,18 @@ private:
     void BuildObjects(const TrackGeneration::Chunk& chunk, const glm::vec3& pivot);
     void BuildGround(const glm::vec3& pivot);
 
+    // Objects of every biome are made when the level is, hidden under _spareParent: a pool that
+    // fills or renews its objects in another biome takes them from there, and gives back those of the
+    // biome it leaves, so a run creates no objects once it is going.
+    struct Spares {
+        const std::string* prefab = nullptr;
+        std::vector<engine::Ref<engine::Node>> nodes;
+    };
+    void MakeSpares();
+    void MakeSpares(const std::string& prefab, std::size_t count);
+    engine::Node& TakeSpare(const std::string& prefab);
+    void KeepSpare(const std::string& prefab, engine::Node& node);
+
     engine::Ref<Difficulty> _difficulty;
     engine::Ref<CharacterMovementController> _target;
     engine::Ref<engine::Node> _content;
@@ -111,6 +124,8 @@ private:
     engine::RoutineId _buildRoutine;
     Pool _groundPool;
     std::array<Pool, 4> _objectPools;  // Obstacle, Enemy, Shield, Point
+    std::vector<Spares> _spares;       // one list per template
+    engine::Ref<engine::Node> _spareParent;
     engine::Subscription _onZone;
 };
 

@@ -26,6 +26,78 @@ BlockSpawner::BlockSpawner(std::vector<BlockSpawnCollections> blockCollections, 
         }
     }
     _blockList.reserve(256);
+    _blockPrefabs.reserve(256);
+}
+
+void BlockSpawner::Awake() {
+    engine::Node& parent = GetNode().AddChild("Spares");
+    _spareParent = &parent;
+    for (const BlockSpawnCollections& collection : _blockCollections) {
+        for (const std::string& prefab : collection.BlockPrefabs) {
+            Spares& spares = SparesOf(prefab);
+            while (spares.blocks.size() < kSparesPerLook) {
+                engine::Node& block = engine::Resources::Instantiate(prefab, parent);
+                auto* movement = block.GetComponent<BlockMovement>();
+                if (movement == nullptr) {
+                    throw std::logic_error(fmt::format("StackJump: the block template '{}' has no BlockMovement", block.Name()));
+                }
+                spares.blocks.emplace_back(movement);
+            }
+        }
+    }
+    parent.SetActive(false);  // after they woke, so that taking one wakes nothing for the first time
+    _tower->ReserveChildren(_tower->ChildCount() + 2 * static_cast<std::size_t>(kOutOfSight));
+}
+
+BlockSpawner::Spares& BlockSpawner::SparesOf(const std::string& prefab) {
+    for (Spares& spares : _spares) {
+        if (*spares.prefab == prefab) {
+            return spares;
+        }
+    }
+    Spares& spares = _spares.emplace_back(Spares{.prefab = &prefab});
+    spares.blocks.reserve(kSparesPerLook + static_cast<std::size_t>(kOutOfSight));
+    return spares;
+}
+
+BlockMovement& BlockSpawner::Take(const std::string& prefab) {
+    Spares& spares = SparesOf(prefab);
+    while (!spares.blocks.empty()) {
+        const engine::Ref<BlockMovement> block = spares.blocks.back();
+        spares.blocks.pop_back();
+        if (block) {
+            block->GetNode().SetParent(_tower.Get(), false);
+            return *block;
+        }
+    }
+    engine::Node& block = engine::Resources::Instantiate(prefab, *_tower);  // more of one look in sight than kept
+    auto* movement = block.GetComponent<BlockMovement>();
+    if (movement == nullptr) {
+        throw std::logic_error(fmt::format("StackJump: the block template '{}' has no BlockMovement", block.Name()));
+    }
+    return *movement;
+}
+
+// The oldest blocks first: those far below the level about to be built, and those taken away at a
+// revive, go back to their look's spares.
+void BlockSpawner::PutAwayOutOfSight() {
+    std::size_t gone = 0;
+    while (gone < _blockList.size()) {
+        const engine::Ref<BlockMovement>& block = _blockList[gone];
+        if (block && block->GetNode().ActiveSelf() &&
+            block->GetNode().LocalPosition().y >= static_cast<float>(_spawnBlockIndex - kOutOfSight)) {
+            break;
+        }
+        if (block) {
+            block->GetNode().SetParent(_spareParent.Get(), false);
+            SparesOf(*_blockPrefabs[gone]).blocks.push_back(block);
+        }
+        ++gone;
+    }
+    if (gone > 0) {
+        _blockList.erase(_blockList.begin(), _blockList.begin() + static_cast<std::ptrdiff_t>(gone));
+        _blockPrefabs.erase(_blockPrefabs.begin(), _blockPrefabs.begin() + static_cast<std::ptrdiff_t>(gone));
+    }
 }
 
 BlockMovement& BlockSpawner::Create(float movementSpeed, int zoneCount) {
@@ -33,17 +105,16 @@ BlockMovement& BlockSpawner::Create(float movementSpeed, int zoneCount) {
     const auto count = static_cast<int>(_blockCollections.size());
     const BlockSpawnCollections& collection = _blockCollections[static_cast<std::size_t>(((zoneCount % count) + count) % count)];
     const int pick = engine::Random::RangeInt(0, static_cast<int>(collection.BlockPrefabs.size()));
-    engine::Node& block = engine::Resources::Instantiate(collection.BlockPrefabs[static_cast<std::size_t>(pick)], *_tower);
-    auto* movement = block.GetComponent<BlockMovement>();
-    if (movement == nullptr) {
-        throw std::logic_error(fmt::format("StackJump: the block template '{}' has no BlockMovement", block.Name()));
-    }
+    const std::string& prefab = collection.BlockPrefabs[static_cast<std::size_t>(pick)];
+    PutAwayOutOfSight();
+    BlockMovement* movement = &Take(prefab);
     const glm::quat turn =
         side == 1 ? glm::angleAxis(glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f)) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     movement->ResetWithPositionAndRotation({0.0f, static_cast<float>(_spawnBlockIndex), 0.0f}, turn);
     movement->BlockTransform().SetLocalScale(side == 1 ? glm::vec3(-1.0f, 1.0f, 1.0f) : glm::vec3(1.0f));
     movement->SetSpeed(movementSpeed);
     _blockList.emplace_back(movement);
+    _blockPrefabs.push_back(&prefab);
     ++_spawnBlockIndex;
     return *movement;
 }

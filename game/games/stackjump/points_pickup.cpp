@@ -64,6 +64,12 @@ void PointsPickupController::Awake() {
         throw std::logic_error("StackJump: PointsPickupController needs a BlocksController on its node");
     }
     _pickupItems.reserve(8);
+    // A few made now, hidden, so that the pickups of a game come from them (more only if that many
+    // ride the blocks at once).
+    constexpr int kMadeAtStart = 4;
+    for (int i = 0; i < kMadeAtStart; ++i) {
+        _pickupItems[MakeItem()].pickup->GetNode().SetActive(false);
+    }
 }
 
 void PointsPickupController::OnEnable() {
@@ -78,6 +84,10 @@ std::size_t PointsPickupController::FreeItem() {
             return i;
         }
     }
+    return MakeItem();
+}
+
+std::size_t PointsPickupController::MakeItem() {
     engine::Node& node = engine::Resources::Instantiate(_pickupPrefab, GetNode());
     auto* pickup = node.GetComponent<PointsPickup>();
     if (pickup == nullptr) {
@@ -101,8 +111,10 @@ void PointsPickupController::OnBlockCreated(BlockMovement& block) {
     node.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     item.pickup->Enable(true);
     // A reused pickup leaves its last block: that block's stop must not shrink it on this one.
-    item.onBlockStopped = block.OnBlockStoppedEvent.Add([this, index, pickup = item.pickup] {
+    // Two words of capture, so that the handler is held without allocating.
+    item.onBlockStopped = block.OnBlockStoppedEvent.Add([this, index] {
         _pickupItems[index].onBlockStopped.Reset();  // once; the handler is not called again
+        const engine::Ref<PointsPickup>& pickup = _pickupItems[index].pickup;
         if (!pickup || !pickup->GetNode().ActiveSelf()) {
             return;  // collected, or gone with its block
         }

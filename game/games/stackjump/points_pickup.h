@@ -64,6 +64,7 @@ private:
 
     void OnBlockCreated(BlockMovement& block);
     std::size_t FreeItem();  // the index of an inactive pickup, made when there is none
+    std::size_t MakeItem();
 
     std::string _pickupPrefab;
     engine::Ref<BlocksController> _blocksController;  // found on the same node

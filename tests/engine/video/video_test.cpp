@@ -5,6 +5,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/video/video_file.h"
 #include "engine/video/video_player.h"
+#include "support/devices.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -94,7 +95,7 @@ TEST_F(VideoClip, WindowedPlayerShowsEveryPicture) {
     try {
         app.AddSubsystem(std::make_unique<engine::GlRenderer>(engine::GlRendererSettings{.size = {64, 64}, .vsync = false}));
     } catch (const std::exception& e) {
-        GTEST_SKIP() << "no GL here: " << e.what();
+        PT_NEEDS("no GL context can be made here: " << e.what());
     }
     auto& player = engine::Scenes::Active().CreateNode("Splash").AddComponent<VideoPlayer>(clip);
     player.Play();

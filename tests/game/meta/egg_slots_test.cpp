@@ -84,6 +84,28 @@ TEST_F(EggSlots, BuyingHatchesOnTheClockAndADoublePressChargesOnce) {
         UserEggsManager::IsHatched(egg, EggClock::UtcNowTicks() + (egg.DurationInSeconds + 1) * EggClock::kTicksPerSecond));
 }
 
+// An egg hatches in its rarity's time: a roster with one rarity left to win can only roll that one.
+TEST_F(EggSlots, EachRarityHatchesInItsOwnTime) {
+    struct Case {
+        const char* roster;
+        EEggRarity rarity;
+        std::int32_t hours;
+    };
+    for (const Case c :
+         {Case{"CC", EEggRarity::Bronze, 8}, Case{"CR", EEggRarity::Silver, 16}, Case{"CL", EEggRarity::Gold, 24}}) {
+        SCOPED_TRACE(c.roster);
+        saves->states = {EEggState::BuyEgg, EEggState::BuyEgg, EEggState::BuyEgg, EEggState::BuyEgg};
+        Start(c.roster);
+        Coins(100000);
+        UserEggsManager::BuyEgg(2);
+        const EggOpeningData egg = saves->Record(2);
+        EXPECT_EQ(egg.EggRarity, c.rarity);
+        EXPECT_EQ(egg.DurationInSeconds, c.hours * 3600);
+        EXPECT_FALSE(UserEggsManager::IsHatched(egg, egg.StartTimeInTicks + (c.hours * 3600 - 1) * EggClock::kTicksPerSecond));
+        EXPECT_TRUE(UserEggsManager::IsHatched(egg, egg.StartTimeInTicks + c.hours * 3600 * EggClock::kTicksPerSecond));
+    }
+}
+
 TEST_F(EggSlots, TheThirdEggForThreeCharactersLocksBuying) {
     saves->states = {EEggState::BuyEgg, EEggState::BuyEgg, EEggState::BuyEgg, EEggState::BuyEgg};
     Start("CCRL");  // 1 owned, 3 to win

@@ -51,7 +51,8 @@ protected:
         std::vector<std::string> settings{"adFillDelayMs=0", "adVideoMs=1000", "adFailure=none", "adFillRatePercent=100"};
         for (std::string& s : AdSettings()) settings.push_back(std::move(s));
         engine::Settings::ApplyOverrides(settings);
-        app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
+        // Seeded, so a draw (a multiplier, a voice line) is the same on every run.
+        app = std::make_unique<engine::App>(engine::AppOptions{.headless = true, .seed = 9});
         app->AddSubsystem(std::make_unique<engine::InputSystem>(false));
         ui = &app->AddSubsystem(std::make_unique<engine::UiSystem>());
         app->AddSubsystem(std::make_unique<engine::NullRenderer>());

@@ -12,12 +12,15 @@
 #include "game/ui/popups/x2_popup.h"
 #include "game/ui/popups_helper.h"
 
+#include "engine/core/random.h"
 #include "engine/ui/label.h"
 
 #include <fmt/format.h>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -67,6 +70,13 @@ TEST_F(EndOfGameTest, TheMultiplierDrawIsTwoThreeOrFiveAtSixtyThirtyAndTenPercen
     for (const auto& [r, multiplier] : cases) {
         EXPECT_EQ(PopupsHelper::MultiplierFor(r), multiplier) << "r = " << r;
     }
+    engine::Random::Seed(24);
+    std::map<int, int> drawn;
+    for (int i = 0; i < 10000; ++i) ++drawn[PopupsHelper::CalculateMultiplier()];
+    EXPECT_EQ(drawn.size(), 3u);
+    EXPECT_NEAR(drawn[2], 6000, 200);
+    EXPECT_NEAR(drawn[3], 3000, 200);
+    EXPECT_NEAR(drawn[5], 1000, 200);
     EXPECT_EQ(PopupsHelper::BaseCoins(3), 10);
     EXPECT_EQ(PopupsHelper::BaseCoins(250), 250);
     EXPECT_EQ(PopupsHelper::BaseCoins(std::int64_t{1} << 40), std::numeric_limits<std::int32_t>::max());
@@ -177,6 +187,30 @@ TEST_F(EndOfGameTest, AVideoThatCouldNotPlayLeavesThePlayerOnTheRewardsToChoose)
     Tap(*popup.CollectButton());
     Seconds(3.0);
     EXPECT_EQ(Coins(), 10);
+}
+
+// Whichever multiplier is drawn, a watched video pays the base coins times the one the popup
+// shows: seeds are tried in turn until each of the three has come up and been paid.
+TEST_F(EndOfGameTest, AWatchedVideoPaysTheMultiplierThePopupShowsWhicheverIsDrawn) {
+    std::set<int> paid;
+    for (std::uint64_t seed = 1; seed <= 100 && paid.size() < 3; ++seed) {
+        engine::Random::Seed(seed);
+        helper = std::make_unique<PopupsHelper>();
+        helper->Initialise(EMiniGame::StackJump, counters, counters);
+        RewardsPopup& popup = Rewards(3);
+        const int multiplier = Multiplier(popup);
+        if (paid.count(multiplier) != 0) continue;
+        SCOPED_TRACE(fmt::format("seed {}, x{}", seed, multiplier));
+        const std::int32_t before = Coins();
+        Seconds(1.6);
+        Tap(*popup.RewardAdButton());
+        WatchVideo(true);
+        Frames(1);
+        Seconds(3.0);
+        EXPECT_EQ(Coins() - before, 10 * multiplier);
+        paid.insert(multiplier);
+    }
+    EXPECT_EQ(paid, (std::set<int>{2, 3, 5}));
 }
 
 TEST_F(EndOfGameTest, ThePayoutReturnsToTheMenuBehindTheLoadingOverlay) {

@@ -115,6 +115,32 @@ TEST_F(LevelBuilderTest, AZoneChangeRenewsPooledObjectsInTheNextBiomeAndCyclesBa
     EXPECT_EQ(inB, 6);
 }
 
+// Every biome's objects are made with the level: pools filling, and renewing in the next biome and
+// back, take them from the spares and give them back, so a run makes no objects once it is going.
+TEST_F(LevelBuilderTest, ZoneChangesSwapObjectsWithTheSparesAndMakeNone) {
+    LevelBuilder& builder = Make();
+    engine::Node& spares = *engine::Scenes::FindNode("Builder/Spares");
+    const auto objects = [&] { return content.ChildCount() + spares.ChildCount(); };
+    const std::size_t made = objects();
+    Chunk chunk(3, 2);
+    for (const ECellType type : {ECellType::Obstacle, ECellType::Enemy, ECellType::Shield, ECellType::Point}) {
+        chunk.AddObject(static_cast<int>(type) % 3, static_cast<int>(type) % 2, type);
+    }
+    for (int zone = 0; zone < 3; ++zone) {
+        for (int i = 0; i < 12; ++i) {
+            builder.BuildChunk(&chunk);
+        }
+        rig.score->IncreaseScore(51);
+    }
+    EXPECT_EQ(objects(), made);
+    int inA = 0;
+    builder.ForEachPooled(ECellType::Obstacle, [&](const LevelBuilder::PoolObject& o) {
+        inA += o.Transform->Name() == "AObstacle" ? 1 : 0;
+        EXPECT_TRUE(o.Transform->ActiveInTree());
+    });
+    EXPECT_EQ(inA, 7) << "the last chunks were built in A again: every obstacle came back from the spares";
+}
+
 TEST_F(LevelBuilderTest, EnemiesFaceAcrossFromTheirLane) {
     LevelBuilder& builder = Make();
     for (const int line : {0, 1}) {

@@ -124,6 +124,27 @@ TEST_F(BlocksTest, ZoneFourWithThreeCollectionsUsesTheSecondAndSidesMirror) {
     EXPECT_FLOAT_EQ(std::abs(block.BlockTransform().WorldPosition().x), 7.5f);
 }
 
+// A long game makes no objects once it is going: blocks far below the top (out of sight) come
+// back as the next ones, and the tower holds only what can be seen.
+TEST_F(BlocksTest, BlocksOutOfSightBelowComeBackAsTheNextOnesSoALongGameMakesNoObjects) {
+    Build();
+    app->Frame();
+    engine::Node& spares = *engine::Scenes::FindNode("Blocks/Spares");
+    const auto objects = [&] { return tower->ChildCount() + spares.ChildCount(); };
+    for (int i = 0; i < 50; ++i) {
+        spawner->Create(1.0f, 0);
+    }
+    const std::size_t made = objects();
+    for (int i = 0; i < 150; ++i) {
+        spawner->Create(1.0f, 0);
+    }
+    EXPECT_EQ(objects(), made);
+    EXPECT_EQ(spawner->SpawnBlockIndex(), 200);
+    EXPECT_LE(spawner->Blocks().size(), static_cast<std::size_t>(StackJump::BlockSpawner::kOutOfSight) + 1);
+    EXPECT_EQ(spawner->Blocks().back()->GetNode().LocalPosition().y, 199.0f);
+    EXPECT_GE(spawner->Blocks().front()->GetNode().LocalPosition().y, 199.0f - StackJump::BlockSpawner::kOutOfSight);
+}
+
 TEST_F(BlocksTest, AReviveClearsTheLiveBlocksInTheCharactersWay) {
     Build();
     app->Frame();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/api/ready_reply.h"
+
 namespace pt::server::http {
 
 // One parsed request: the path and query already percent-decoded.
@@ -29,7 +31,9 @@ bool ParseTarget(std::string_view target, Request& out);
 struct Response {
     int status = 200;
     std::string body;
-    std::string contentType = "application/json";
+    const char* contentType = "application/json";  // a literal: no string built per reply
+    // A 200 reply held ready to send (instead of `body`): written as it is, in one write.
+    std::shared_ptr<const ReadyReply> ready;
     // Set by a handler that answers later (a write, once it is durable): called once, right
     // after the handler returns, with the function that sends the reply. That function may be
     // called from any thread; the connection waits for it.
@@ -38,6 +42,7 @@ struct Response {
     void set_content(std::string text, const char* type) {
         body = std::move(text);
         contentType = type;
+        ready.reset();
     }
 };
 

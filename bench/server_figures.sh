@@ -1,6 +1,7 @@
 # Sourced by the server load scripts: the shared settings, wrk and open-loop runs, and the
-# figures out of their output. Every throughput figure is wrk's (4 threads, the same
-# connections for every configuration), so that ratios compare one client with itself.
+# figures out of their output. Every throughput figure is wrk's, run the same way for every
+# configuration (4 threads, 64 connections unless named), so that ratios compare one client
+# with itself.
 
 # Settings every script takes, checked so that a run stays bounded: DURATION (each run's length,
 # 1s to 60s), ROUNDS (how many times the configurations take turns, 1 to 10; at least 3 for a
@@ -41,11 +42,11 @@ sign_in_users() {  # PORT COUNT ADMIN_KEY FILE
   done
 }
 
-# One wrk run; its output to OUT. ARGS: OUT CONNECTIONS URL [MODE USERS PREFIX] (server_wrk.lua)
+# One wrk run; its output to OUT. ARGS: OUT CONNECTIONS URL [MODE USERS [PREFIX]] (server_wrk.lua)
 run_wrk() {
   local out="$1" connections="$2" url="$3"; shift 3
-  local script=()
-  [ $# -gt 0 ] && script=(-s bench/server_wrk.lua "$url" -- "$@") || script=("$url")
+  local script=("$url")
+  [ $# -gt 0 ] && script=(-s bench/server_wrk.lua "$url" -- "$1" "$2" 4 ${3:+"$3"})
   taskset -c "$load_cpus" wrk -t4 -c"$connections" -d"$duration" --latency --timeout 10s "${script[@]}" >"$out"
 }
 
@@ -94,7 +95,7 @@ ratio_spread() {
   for r in $(seq 1 "$rounds"); do
     a="$(wrk_figures "$(printf "$1" "$r")" | cut -d' ' -f1)"
     b="$(wrk_figures "$(printf "$2" "$r")" | cut -d' ' -f1)"
-    ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b > 0 ? a / b : 0 }')")
+    ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')")
   done
   spread "${ratios[@]}"
 }
@@ -107,7 +108,8 @@ ratio_goal() {  # LABEL GOAL "MEDIAN MIN MAX"
 }
 
 # The raw requests of the open-loop runs. ARGS: FILE KIND USERS_FILE, KIND top (the held
-# top-50 of the first user), mix (90 top-50 reads and 10 score writes, over 10 users) or a path.
+# top-50 of the first user), mix (nine top-50 reads and a score write for each of the 64 users
+# in turn: two writes to one entry in flight at once would conflict on PostgreSQL) or a path.
 open_loop_requests() {
   local file="$1" kind="$2" users="$3" top="/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50"
   : >"$file"
@@ -117,7 +119,7 @@ open_loop_requests() {
       printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\n\r\n' "$top" "$token" >>"$file" ;;
     mix)
       local body id token i
-      sed -n '2,11p' "$users" | while read -r id token; do
+      sed -n '2,65p' "$users" | while read -r id token; do
         for i in $(seq 1 9); do
           printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\n\r\n' "$top" "$token" >>"$file"
         done

@@ -345,7 +345,11 @@ private:
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    // With one event-loop thread the connection's handlers run in turn already: a strand
+    // would add a lock and a hop to every completion.
+    const net::any_io_executor executor =
+        options.ioThreads == 1 ? net::any_io_executor(io.get_executor()) : net::any_io_executor(net::make_strand(io));
+    acceptor.async_accept(executor, [this](beast::error_code ec, tcp::socket socket) {
         if (stopping || !acceptor.is_open()) return;
         if (!ec) {
             beast::error_code ignored;

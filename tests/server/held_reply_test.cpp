@@ -32,7 +32,9 @@ std::string Exchange(int port, const std::string& bytes) {
 }
 
 TEST(HeldReply, FramedForEachRequestAndTheSameBytesAsTheOrdinaryPath) {
-    ServerProcess server;
+    // One event-loop thread: connections then run without a strand, and writes are answered
+    // from the writer thread through it.
+    ServerProcess server({"--io-threads", "1"});
     server.Start();
     httplib::Client client = server.Client();
     for (int i = 0; i < 5; ++i) {

@@ -144,3 +144,17 @@ open_loop() {
         v["p50_ms"], v["p99_ms"], v["p99.9_ms"], (v["failed"] > 0 ? "   FAILED " v["failed"] : "") }'
   done
 }
+
+# CPU ticks (user and system, every thread) used so far by the processes given and their
+# children (PostgreSQL's backends are the postmaster's).
+cpu_ticks() {  # PID…
+  local total=0 pid child t
+  for pid in "$@"; do
+    for child in "$pid" $(pgrep -P "$pid" 2>/dev/null || true); do
+      # Fields after the command name (which may hold spaces): utime and stime are the 12th and 13th.
+      t="$(sed 's/^.*) //' "/proc/$child/stat" 2>/dev/null | awk '{ print $12 + $13 }')"
+      total=$((total + ${t:-0}))
+    done
+  done
+  echo "$total"
+}

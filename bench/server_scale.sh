@@ -112,6 +112,7 @@ psql -q "$pg_base/bench" -c "VACUUM ANALYZE"
 for db in pg pgha1 pgha2; do psql -q "$cluster" -c "CREATE DATABASE $db TEMPLATE bench"; done
 
 configurations=(sqlite pg pgha1 pgha2)
+postmaster="$(head -1 "$(cat "$work/pg.dir")/data/postmaster.pid")"
 path="/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50"
 
 # A configuration's database, first port (HAProxy's; the servers' follow) and process count.
@@ -126,20 +127,22 @@ conf() {  # LABEL; sets db, p, n
 }
 
 # Starts a configuration's servers, and HAProxy in front of them for pgha*; sets `front` (the
-# port to load) and `running` (their pids). ARGS: LABEL [SERVER OPTIONS…]
+# port to load), `servers` and `proxy` (their pids) and `running` (all of them).
+# ARGS: LABEL [SERVER OPTIONS…]
 up() {
   local label="$1" cpu ports=() i
   shift
   conf "$label"
-  running=()
+  servers=(); proxy=()
   for i in $(seq 1 "$n"); do
     cpu="$cpu1"; [ "$i" = 2 ] && cpu="$cpu2"
-    running+=("$(start_server "$cpu" $((p + i)) "$db" "$@")"); ports+=($((p + i)))
+    servers+=("$(start_server "$cpu" $((p + i)) "$db" "$@")"); ports+=($((p + i)))
   done
   front="${ports[0]}"
   if [[ "$label" == pgha* ]]; then
-    running+=("$(start_haproxy "$p" "${ports[@]}")"); front=$p
+    proxy=("$(start_haproxy "$p" "${ports[@]}")"); front=$p
   fi
+  running=("${servers[@]}" "${proxy[@]}")
   pids+=("${running[@]}")
 }
 
@@ -155,7 +158,14 @@ for r in $(seq 1 "$rounds"); do
     run_wrk "$work/$c.top.$r" 64 "$url$path" top "$work/$c.users"
     run_wrk "$work/$c.dw.$r" 64 "$url" writes "$work/$c.users" "r${r}t"
     run_wrk "$work/$c.sw.$r" 64 "$url" scores "$work/$c.users"
-    run_wrk "$work/$c.mix.$r" 64 "$url" mix "$work/$c.users"
+    # Where the CPU goes during the mix: the servers, PostgreSQL, HAProxy and wrk itself.
+    before=("$(cpu_ticks "${servers[@]}")" "$(cpu_ticks "$postmaster")" "$(cpu_ticks "${proxy[@]}")")
+    TIMEFORMAT="%U %S"
+    { time run_wrk "$work/$c.mix.$r" 64 "$url" mix "$work/$c.users"; } 2>"$work/$c.mixwrk.$r"
+    after=("$(cpu_ticks "${servers[@]}")" "$(cpu_ticks "$postmaster")" "$(cpu_ticks "${proxy[@]}")")
+    awk -v s="$((after[0] - before[0]))" -v g="$((after[1] - before[1]))" -v h="$((after[2] - before[2]))" \
+        -v t="$(getconf CLK_TCK)" -v d="$seconds" '{ printf "%.2f %.2f %.2f %.2f\n", s / t / d, g / t / d, h / t / d, ($1 + $2) / d }' \
+        "$work/$c.mixwrk.$r" >"$work/$c.mixcpu.$r"
     run_wrk "$work/$c.gs.$r" 16 "$url" signin "$work/$c.users"
     run_wrk "$work/$c.hz.$r" 64 "$url/healthz"
     term "${running[@]}"
@@ -223,6 +233,18 @@ for c in "${configurations[@]}"; do
 done
 [ "$bad" = 0 ] || echo "   FAILED: $bad requests not answered 2xx"
 printf "%-40s" "after SIGKILL and restart"; for c in "${configurations[@]}"; do printf " %21s" "$(cut -d' ' -f1,3 "$work/$c.lost")"; done; echo
+echo
+echo "   CPU-seconds per second during the mix, median of the rounds: servers, PostgreSQL, HAProxy, wrk"
+printf "%-40s" ""
+for c in "${configurations[@]}"; do
+  cols=()
+  for i in 1 2 3 4; do
+    v=(); for f in $(files "$c.mixcpu"); do v+=("$(cut -d' ' -f$i "$f")"); done
+    cols+=("$(spread "${v[@]}" | cut -d' ' -f1)")
+  done
+  printf " %21s" "${cols[*]}"
+done
+echo
 echo
 echo "== open loop of the 90/10 mix (bench_server_open_loop, 64 connections, $duration at a fixed rate)"
 cat "$work/open.txt"

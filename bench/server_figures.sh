@@ -108,8 +108,8 @@ ratio_goal() {  # LABEL GOAL "MEDIAN MIN MAX"
 }
 
 # The raw requests of the open-loop runs. ARGS: FILE KIND USERS_FILE, KIND top (the held
-# top-50 of the first user), mix (nine top-50 reads and a score write for each of the 64 users
-# in turn: two writes to one entry in flight at once would conflict on PostgreSQL) or a path.
+# top-50 of the first user), mix (for each of the 64 users nine top-50 reads and a score write:
+# run with 64 groups, so that a user's writes, like wrk's, never overlap) or a path.
 open_loop_requests() {
   local file="$1" kind="$2" users="$3" top="/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50"
   : >"$file"
@@ -131,13 +131,14 @@ open_loop_requests() {
   esac
 }
 
-# Open-loop runs at 50% and 80% of MAX req/s; one line each. ARGS: LABEL PORT REQUESTS MAX
+# Open-loop runs at 50% and 80% of MAX req/s; one line each. ARGS: LABEL PORT REQUESTS MAX [GROUPS]
+# (GROUPS: the requests are that many runs, one per connection: see bench_server_open_loop)
 open_loop() {
-  local label="$1" port="$2" requests="$3" max="$4" share rate out
+  local label="$1" port="$2" requests="$3" max="$4" groups="${5:-0}" share rate out
   for share in 50 80; do
     rate=$((max * share / 100))
     out="$(taskset -c "$load_cpus" "$build/bench/bench_server_open_loop" --port "$port" --rate "$rate" \
-      --duration "$seconds" --connections 64 --threads 4 --requests "$requests")"
+      --duration "$seconds" --connections 64 --threads 4 --groups "$groups" --requests "$requests")"
     echo "$out" | awk -v l="$label" -v s="$share" '{
       for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       printf "%-40s %3d%% = %6d/s   p50 %7.2f ms   p99 %7.2f ms   p99.9 %7.2f ms%s\n", l, s, v["rate"],
@@ -155,6 +156,16 @@ cpu_ticks() {  # PID…
       t="$(sed 's/^.*) //' "/proc/$child/stat" 2>/dev/null | awk '{ print $12 + $13 }')"
       total=$((total + ${t:-0}))
     done
+  done
+  echo "$total"
+}
+
+# Nanoseconds the processes' threads have spent runnable but waiting for a CPU.
+wait_ns() {  # PID…
+  local total=0 pid t
+  for pid in "$@"; do
+    t="$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{ s += $2 } END { printf "%d", s }')"
+    total=$((total + ${t:-0}))
   done
   echo "$total"
 }

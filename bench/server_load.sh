@@ -126,7 +126,7 @@ echo "== open loop at 50% and 80% of each median maximum"
 {
   open_loop "(a)  nginx, static top-50 file" "$nginx_port" "$work/nginx.http" "$(median_rps $(files a))"
   open_loop "(b1) top-50, held reply" "$cached_port" "$work/top.http" "$(median_rps $(files b1))"
-  open_loop "(d)  90/10 mix" "$cached_port" "$work/mix.http" "$(median_rps $(files d))"
+  open_loop "(d)  90/10 mix" "$cached_port" "$work/mix.http" "$(median_rps $(files d))" 64
 } >"$work/open.txt"
 
 echo "== durability: bench_server_load writes, SIGKILL, start again, read every acknowledged write back"

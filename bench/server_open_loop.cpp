@@ -7,9 +7,12 @@
 //
 //   bench_server_open_loop --port P --rate R --duration SECONDS --requests FILE
 //                          [--host 127.0.0.1] [--connections 64] [--threads 4] [--warmup SECONDS]
+//                          [--groups N]
 //
 // FILE holds one or more raw HTTP/1.1 requests back to back (each with Content-Length when it
-// has a body); they are sent in turn, over and over. Prints one line:
+// has a body); they are sent in turn, over and over. With --groups N the requests are N equal
+// runs (say one user's reads and write each) and connection i sends only run i mod N, so that
+// two requests of one run are never in flight at once. Prints one line:
 //   rate=R sent=N answered=N failed=N achieved_per_s=X p50_ms= p99_ms= p99.9_ms= max_ms=
 // where failed counts non-2xx replies, closed connections and requests still unanswered 5 s
 // after the run. Loopback only: the host must be a 127.x address.
@@ -47,6 +50,7 @@ struct Options {
     double warmup = 1;
     int connections = 64;
     int threads = 4;
+    int groups = 0;
     std::vector<std::string> requests;
 };
 
@@ -76,6 +80,7 @@ struct Connection {
     std::string in;
     std::size_t sent = 0;   // bytes of `out` written
     std::string_view out;   // the request being sent
+    std::size_t next = 0;   // with groups: this connection's next request of its run
     Clock::time_point due;  // when the request in flight was due
     bool busy = false;
 };
@@ -117,11 +122,13 @@ std::size_t WholeReply(const std::string& in, int& status) {
     return in.size() >= end + 4 + length ? end + 4 + length : 0;
 }
 
-void RunThread(const Options& o, double rate, int connections, std::size_t firstRequest, Clock::time_point start,
-               Result& result) {
+void RunThread(const Options& o, double rate, int connections, std::size_t firstRequest, std::size_t firstConnection,
+               Clock::time_point start, Result& result) {
     const int epoll = ::epoll_create1(0);
     std::vector<Connection> conns(static_cast<std::size_t>(connections));
     std::vector<std::size_t> idle;
+    const std::size_t groupSize = o.groups > 0 ? o.requests.size() / static_cast<std::size_t>(o.groups) : 0;
+    const auto group = [&](std::size_t i) { return (firstConnection + i) % static_cast<std::size_t>(std::max(o.groups, 1)); };
     for (std::size_t i = 0; i < conns.size(); ++i) {
         conns[i].fd = Connect(o);
         epoll_event ev{.events = EPOLLIN | EPOLLOUT | EPOLLET, .data = {.u64 = i}};
@@ -139,7 +146,9 @@ void RunThread(const Options& o, double rate, int connections, std::size_t first
 
     const auto reconnect = [&](std::size_t i) {
         ::close(conns[i].fd);
+        const std::size_t keep = conns[i].next;
         conns[i] = Connection{};
+        conns[i].next = keep;
         conns[i].fd = Connect(o);
         epoll_event ev{.events = EPOLLIN | EPOLLOUT | EPOLLET, .data = {.u64 = i}};
         ::epoll_ctl(epoll, EPOLL_CTL_ADD, conns[i].fd, &ev);
@@ -174,8 +183,13 @@ void RunThread(const Options& o, double rate, int connections, std::size_t first
         Connection& c = conns[i];
         c.busy = true;
         c.due = due;
-        c.out = o.requests[next];
-        next = (next + 1) % o.requests.size();
+        if (groupSize > 0) {
+            c.out = o.requests[group(i) * groupSize + c.next];
+            c.next = (c.next + 1) % groupSize;
+        } else {
+            c.out = o.requests[next];
+            next = (next + 1) % o.requests.size();
+        }
         c.sent = 0;
         ++inFlight;
         if (due >= measureFrom && due < stopAt) ++result.sent;
@@ -286,6 +300,8 @@ int main(int argc, char** argv) {
                 o.connections = std::stoi(value);
             else if (arg == "--threads")
                 o.threads = std::stoi(value);
+            else if (arg == "--groups")
+                o.groups = std::stoi(value);
             else if (arg == "--requests") {
                 std::ifstream in(value, std::ios::binary);
                 std::stringstream text;
@@ -301,6 +317,10 @@ int main(int argc, char** argv) {
         if (o.duration <= 0 || o.duration > 600) throw std::runtime_error("--duration: 0 to 600 seconds");
         o.threads = std::clamp(o.threads, 1, 64);
         o.connections = std::clamp(o.connections, o.threads, 4096);
+        if (o.groups < 0 || (o.groups > 0 && o.requests.size() % static_cast<std::size_t>(o.groups) != 0)) {
+            throw std::runtime_error("--groups must divide the number of requests");
+        }
+        if (o.groups > o.connections) throw std::runtime_error("--groups: at most one group per connection");
     } catch (const std::exception& e) {
         std::cerr << "bench_server_open_loop: " << e.what() << "\n";
         return 2;
@@ -310,17 +330,19 @@ int main(int argc, char** argv) {
     std::vector<Result> results(static_cast<std::size_t>(o.threads));
     std::vector<std::thread> threads;
     std::atomic<bool> failed = false;
+    std::size_t firstConnection = 0;
     for (int t = 0; t < o.threads; ++t) {
         const int connections = o.connections / o.threads + (t < o.connections % o.threads ? 1 : 0);
-        threads.emplace_back([&, t, connections] {
+        threads.emplace_back([&, t, connections, firstConnection] {
             try {
-                RunThread(o, o.rate / o.threads, connections, static_cast<std::size_t>(t) % o.requests.size(), start,
-                          results[static_cast<std::size_t>(t)]);
+                RunThread(o, o.rate / o.threads, connections, static_cast<std::size_t>(t) % o.requests.size(), firstConnection,
+                          start, results[static_cast<std::size_t>(t)]);
             } catch (const std::exception& e) {
                 std::cerr << "bench_server_open_loop: " << e.what() << "\n";
                 failed = true;
             }
         });
+        firstConnection += static_cast<std::size_t>(connections);
     }
     for (std::thread& t : threads) t.join();
     if (failed) return 1;

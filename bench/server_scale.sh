@@ -150,7 +150,8 @@ for r in $(seq 1 "$rounds"); do
   for c in "${configurations[@]}"; do
     echo "== round $r of $rounds: $c"
     up "$c" --query-cache 0
-    [ -s "$work/$c.users" ] || sign_in_users "$front" 64 "$(cat "$work/admin.key")" "$work/$c.users"
+    # As many users as connections: each of a wrk thread's connections can write for a user of its own.
+    [ -s "$work/$c.users" ] || sign_in_users "$front" 256 "$(cat "$work/admin.key")" "$work/$c.users"
     run_wrk "$work/$c.unc.$r" 64 "http://127.0.0.1:$front$path" top "$work/$c.users"
     term "${running[@]}"
     up "$c"
@@ -159,13 +160,18 @@ for r in $(seq 1 "$rounds"); do
     run_wrk "$work/$c.dw.$r" 64 "$url" writes "$work/$c.users" "r${r}t"
     run_wrk "$work/$c.sw.$r" 64 "$url" scores "$work/$c.users"
     # Where the CPU goes during the mix: the servers, PostgreSQL, HAProxy and wrk itself.
-    before=("$(cpu_ticks "${servers[@]}")" "$(cpu_ticks "$postmaster")" "$(cpu_ticks "${proxy[@]}")")
+    # and how long the servers' threads waited for a CPU (runnable, not running).
+    before=("$(cpu_ticks "${servers[@]}")" "$(cpu_ticks "$postmaster")" "$(cpu_ticks "${proxy[@]}")" "$(wait_ns "${servers[@]}")" "$(wait_ns "${proxy[@]}")")
     TIMEFORMAT="%U %S"
     { time run_wrk "$work/$c.mix.$r" 64 "$url" mix "$work/$c.users"; } 2>"$work/$c.mixwrk.$r"
-    after=("$(cpu_ticks "${servers[@]}")" "$(cpu_ticks "$postmaster")" "$(cpu_ticks "${proxy[@]}")")
+    after=("$(cpu_ticks "${servers[@]}")" "$(cpu_ticks "$postmaster")" "$(cpu_ticks "${proxy[@]}")" "$(wait_ns "${servers[@]}")" "$(wait_ns "${proxy[@]}")")
     awk -v s="$((after[0] - before[0]))" -v g="$((after[1] - before[1]))" -v h="$((after[2] - before[2]))" \
-        -v t="$(getconf CLK_TCK)" -v d="$seconds" '{ printf "%.2f %.2f %.2f %.2f\n", s / t / d, g / t / d, h / t / d, ($1 + $2) / d }' \
+        -v w="$((after[3] - before[3]))" -v x="$((after[4] - before[4]))" -v t="$(getconf CLK_TCK)" -v d="$seconds" \
+        '{ printf "%.2f %.2f %.2f %.2f %.2f %.2f\n", s / t / d, g / t / d, h / t / d, ($1 + $2) / d, w / 1e9 / d, x / 1e9 / d }' \
         "$work/$c.mixwrk.$r" >"$work/$c.mixcpu.$r"
+    # The same mix with four times the connections: enough requests in flight that the
+    # durable writes' commit wait no longer bounds it, so it measures what the processes can do.
+    run_wrk "$work/$c.mix256.$r" 256 "$url" mix "$work/$c.users"
     run_wrk "$work/$c.gs.$r" 16 "$url" signin "$work/$c.users"
     run_wrk "$work/$c.hz.$r" 64 "$url/healthz"
     term "${running[@]}"
@@ -177,7 +183,7 @@ for c in "${configurations[@]}"; do
   echo "== $c: open loop of the mix at 50% and 80% of its maximum; durability after SIGKILL"
   up "$c"
   open_loop_requests "$work/$c.mix.http" mix "$work/$c.users"
-  open_loop "$c" "$front" "$work/$c.mix.http" "$(median_rps $(files "$c.mix"))" >>"$work/open.txt"
+  open_loop "$c" "$front" "$work/$c.mix.http" "$(median_rps $(files "$c.mix"))" 64 >>"$work/open.txt"
   taskset -c "$load_cpus" "$build/bench/bench_server_load" --server "127.0.0.1:$front" \
     --admin-key-file "$work/admin.key" --acknowledged "$work/$c.ack" --benchmark_filter='durable|score|mixed' \
     >/dev/null 2>&1
@@ -209,6 +215,7 @@ row "top-50, held replies" top
 row "durable writes (own keys)" dw
 row "durable score writes" sw
 row "90/10 mix (held top-50 + score writes)" mix
+row "90/10 mix, 256 connections" mix256
 row "guest sign-in (16 connections)" gs
 row "/healthz" hz
 echo
@@ -229,20 +236,21 @@ p99row "durable score writes" sw
 p99row "90/10 mix" mix
 bad=0
 for c in "${configurations[@]}"; do
-  for k in unc top dw sw mix gs hz; do for f in $(files "$c.$k"); do bad=$((bad + $(wrk_figures "$f" | cut -d' ' -f4))); done; done
+  for k in unc top dw sw mix mix256 gs hz; do for f in $(files "$c.$k"); do bad=$((bad + $(wrk_figures "$f" | cut -d' ' -f4))); done; done
 done
 [ "$bad" = 0 ] || echo "   FAILED: $bad requests not answered 2xx"
 printf "%-40s" "after SIGKILL and restart"; for c in "${configurations[@]}"; do printf " %21s" "$(cut -d' ' -f1,3 "$work/$c.lost")"; done; echo
 echo
-echo "   CPU-seconds per second during the mix, median of the rounds: servers, PostgreSQL, HAProxy, wrk"
+echo "   during the mix, median of the rounds, CPU-seconds per second used by: the servers, PostgreSQL,"
+echo "   HAProxy, wrk; then seconds per second the servers' and HAProxy's threads waited for a CPU (summed)"
 printf "%-40s" ""
 for c in "${configurations[@]}"; do
   cols=()
-  for i in 1 2 3 4; do
+  for i in 1 2 3 4 5 6; do
     v=(); for f in $(files "$c.mixcpu"); do v+=("$(cut -d' ' -f$i "$f")"); done
     cols+=("$(spread "${v[@]}" | cut -d' ' -f1)")
   done
-  printf " %21s" "${cols[*]}"
+  printf " %27s" "${cols[*]}"
 done
 echo
 echo
@@ -254,6 +262,7 @@ ratio_goal "PostgreSQL >= 0.7x SQLite, 90/10 mix" 0.7 "$(ratio_spread "$work/pg.
 ratio_goal "PostgreSQL >= 0.7x SQLite, durable writes" 0.7 "$(ratio_spread "$work/pg.dw.%d" "$work/sqlite.dw.%d")"
 ratio_goal "PostgreSQL >= 0.7x SQLite, durable score writes" 0.7 "$(ratio_spread "$work/pg.sw.%d" "$work/sqlite.sw.%d")"
 ratio_goal "two processes >= 1.7x one, mix (both behind HAProxy)" 1.7 "$(ratio_spread "$work/pgha2.mix.%d" "$work/pgha1.mix.%d")"
+ratio_goal "  the same at 256 connections" 1.7 "$(ratio_spread "$work/pgha2.mix256.%d" "$work/pgha1.mix256.%d")"
 ratio_goal "  two against one without the proxy, mix" 1.7 "$(ratio_spread "$work/pgha2.mix.%d" "$work/pg.mix.%d")"
 ratio_goal "  two against one behind HAProxy, held top-50" 1.7 "$(ratio_spread "$work/pgha2.top.%d" "$work/pgha1.top.%d")"
 ratio_goal "  two against one behind HAProxy, /healthz" 1.7 "$(ratio_spread "$work/pgha2.hz.%d" "$work/pgha1.hz.%d")"

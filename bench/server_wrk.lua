@@ -5,8 +5,8 @@
 -- writes, each to a key of its own under BenchWrites/PREFIX<thread>/, with the operator's key),
 -- scores (each user overwriting its own weekly entry), mix (nine held top-50 reads, then one
 -- score write), signin (guest sign-in).
--- USERS_FILE: "admin KEY" on its first line, then one "USER_ID TOKEN" per line; THREADS is
--- wrk's -t, so that each thread takes users of its own.
+-- USERS_FILE: "admin KEY" on its first line, then one "USER_ID TOKEN" per line (as many users
+-- as connections); THREADS is wrk's -t, so that each thread takes users of its own.
 -- A user's next score write waits until its last one is answered: two writes to one entry in
 -- flight at once conflict on PostgreSQL and are retried, which would measure the client.
 

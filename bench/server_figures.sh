@@ -108,8 +108,8 @@ ratio_goal() {  # LABEL GOAL "MEDIAN MIN MAX"
 }
 
 # The raw requests of the open-loop runs. ARGS: FILE KIND USERS_FILE, KIND top (the held
-# top-50 of the first user), mix (for each of the 64 users nine top-50 reads and a score write:
-# run with 64 groups, so that a user's writes, like wrk's, never overlap) or a path.
+# top-50 of the first user), mix (for each user nine top-50 reads and a score write: run with
+# a group per user, so that a user's writes, like wrk's, never overlap) or a path.
 open_loop_requests() {
   local file="$1" kind="$2" users="$3" top="/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50"
   : >"$file"
@@ -119,7 +119,7 @@ open_loop_requests() {
       printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\n\r\n' "$top" "$token" >>"$file" ;;
     mix)
       local body id token i
-      sed -n '2,65p' "$users" | while read -r id token; do
+      sed -n '2,$p' "$users" | while read -r id token; do
         for i in $(seq 1 9); do
           printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\n\r\n' "$top" "$token" >>"$file"
         done
@@ -132,13 +132,16 @@ open_loop_requests() {
 }
 
 # Open-loop runs at 50% and 80% of MAX req/s; one line each. ARGS: LABEL PORT REQUESTS MAX [GROUPS]
-# (GROUPS: the requests are that many runs, one per connection: see bench_server_open_loop)
+# (GROUPS: the requests are that many runs, one per connection: see bench_server_open_loop).
+# 64 connections, or one per group: an open loop needs more connections than a closed one, as
+# a connection waiting for a commit takes no other request.
 open_loop() {
   local label="$1" port="$2" requests="$3" max="$4" groups="${5:-0}" share rate out
   for share in 50 80; do
     rate=$((max * share / 100))
     out="$(taskset -c "$load_cpus" "$build/bench/bench_server_open_loop" --port "$port" --rate "$rate" \
-      --duration "$seconds" --connections 64 --threads 4 --groups "$groups" --requests "$requests")"
+      --duration "$seconds" --connections "$([ "$groups" -gt 0 ] && echo "$groups" || echo 64)" --threads 4 \
+      --groups "$groups" --requests "$requests")"
     echo "$out" | awk -v l="$label" -v s="$share" '{
       for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       printf "%-40s %3d%% = %6d/s   p50 %7.2f ms   p99 %7.2f ms   p99.9 %7.2f ms%s\n", l, s, v["rate"],

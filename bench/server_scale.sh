@@ -183,7 +183,7 @@ for c in "${configurations[@]}"; do
   echo "== $c: open loop of the mix at 50% and 80% of its maximum; durability after SIGKILL"
   up "$c"
   open_loop_requests "$work/$c.mix.http" mix "$work/$c.users"
-  open_loop "$c" "$front" "$work/$c.mix.http" "$(median_rps $(files "$c.mix"))" 64 >>"$work/open.txt"
+  open_loop "$c" "$front" "$work/$c.mix.http" "$(median_rps $(files "$c.mix"))" 256 >>"$work/open.txt"
   taskset -c "$load_cpus" "$build/bench/bench_server_load" --server "127.0.0.1:$front" \
     --admin-key-file "$work/admin.key" --acknowledged "$work/$c.ack" --benchmark_filter='durable|score|mixed' \
     >/dev/null 2>&1
@@ -254,7 +254,7 @@ for c in "${configurations[@]}"; do
 done
 echo
 echo
-echo "== open loop of the 90/10 mix (bench_server_open_loop, 64 connections, $duration at a fixed rate)"
+echo "== open loop of the 90/10 mix (bench_server_open_loop, 256 connections, one per user, $duration at a fixed rate)"
 cat "$work/open.txt"
 echo
 echo "== goals (ratios within each round: median [min-max])"

@@ -10,7 +10,8 @@
 # A round runs each configuration in turn (sqlite pg pgha1 pgha2, then again: ROUNDS, default
 # 3), each started fresh on its own database: the top-50 weekly query over 100,000 entries
 # uncached (--query-cache 0), then with held replies the top-50, durable writes to own keys,
-# durable score writes, the 90/10 mix, guest sign-in and /healthz. Ratios are taken within a
+# durable score writes, the 90/10 mix (with the CPU each part used and how long the servers and
+# HAProxy waited for a CPU), the mix at 256 connections, guest sign-in and /healthz. Ratios are taken within a
 # round and printed as the median with its spread (min-max over the rounds). Then, for each
 # configuration, open-loop runs of the mix (bench_server_open_loop, requests at a fixed rate,
 # latency from when each was due) at 50% and 80% of its median maximum, and the durability

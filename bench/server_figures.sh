@@ -29,6 +29,12 @@ bench_settings() {  # SCRIPT_NAME TARGET…
     path="$build/bench/$target"; [ "$target" = pockettrio-server ] && path="$build/server/$target"
     [ -x "$path" ] || { echo "$name: $path is not built (BUILD is used as it is)" >&2; exit 1; }
   done
+  # The load signs in thousands of guests from loopback: a server with rate limits is told to
+  # let this machine's loopback through.
+  server_flags=()
+  local help
+  help="$("$build/server/pockettrio-server" --help 2>&1 || true)"
+  [[ "$help" == *--rate-exempt-loopback* ]] && server_flags=(--rate-exempt-loopback)
   for tool in wrk curl jq; do
     command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/setup --bench installs it)" >&2; exit 1; }
   done

@@ -54,7 +54,7 @@ start_server() {
   local port="$1" db="$2"; shift 2
   rm -f "$work/port.$port"
   taskset -c "$server_cpu" "$build/server/pockettrio-server" --listen "127.0.0.1:$port" --port-file "$work/port.$port" \
-    --db "sqlite:$db" --admin-key-file "$work/admin.key" "$@" >>"$work/server.$port.log" 2>&1 &
+    --db "sqlite:$db" --admin-key-file "$work/admin.key" "${server_flags[@]}" "$@" >>"$work/server.$port.log" 2>&1 &
   local pid=$!
   for _ in $(seq 1 500); do
     if [ -s "$work/port.$port" ]; then echo "$pid"; return 0; fi

@@ -58,7 +58,7 @@ start_server() {
   local cpu="$1" port="$2" db="$3"; shift 3
   rm -f "$work/port.$port"
   taskset -c "$cpu" "$build/server/pockettrio-server" --listen "127.0.0.1:$port" --port-file "$work/port.$port" \
-    --db "$db" --admin-key-file "$work/admin.key" "$@" >>"$work/server.$port.log" 2>&1 &
+    --db "$db" --admin-key-file "$work/admin.key" "${server_flags[@]}" "$@" >>"$work/server.$port.log" 2>&1 &
   local pid=$!
   for _ in $(seq 1 1500); do
     if [ -s "$work/port.$port" ]; then echo "$pid"; return 0; fi

@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# The backend past one process, in one run on loopback: the same load on
+# The backend past one process, on loopback, the same load on four configurations:
 #   sqlite  one pockettrio-server on a SQLite file;
 #   pg      one pockettrio-server on PostgreSQL (a throw-away cluster, scripts/pg-cluster);
-#   pg-ha1  that one process behind HAProxy (what the proxy alone costs);
-#   pg-ha2  two processes behind HAProxy on one PostgreSQL database.
+#   pgha1   that one process behind HAProxy (what the proxy alone costs);
+#   pgha2   two processes behind HAProxy on one PostgreSQL database.
 # Each server process has one CPU of its own (SERVER_CPUS, default 0,1), PostgreSQL PG_CPUS
 # (default 2-5), HAProxy one thread on each of HAPROXY_CPUS (default 6,7), the load generators
-# the rest (LOAD_CPUS).
-# For each: the top-50 weekly query over 100,000 entries uncached (--query-cache 0, wrk), then
-# bench_server_load on servers with their held replies (top-50 cached, durable writes to own
-# keys, durable score writes, the 90/10 mix, guest sign-in, /healthz); then every server is
-# killed (SIGKILL), one started again, and every acknowledged write read back ("lost" must be 0).
-# DURATION (default 10s) is each wrk run's length; PORT_BASE (default 19400) the first port.
+# the rest (LOAD_CPUS). Every figure is wrk's (bench/server_wrk.lua for the writes and the mix).
+# A round runs each configuration in turn (sqlite pg pgha1 pgha2, then again: ROUNDS, default
+# 3), each started fresh on its own database: the top-50 weekly query over 100,000 entries
+# uncached (--query-cache 0), then with held replies the top-50, durable writes to own keys,
+# durable score writes, the 90/10 mix (with the CPU each part used and how long the servers and
+# HAProxy waited for a CPU), the mix at 256 connections, guest sign-in and /healthz. Ratios are taken within a
+# round and printed as the median with its spread (min-max over the rounds). Then, for each
+# configuration, open-loop runs of the mix (bench_server_open_loop, requests at a fixed rate,
+# latency from when each was due) at 50% and 80% of its median maximum, and the durability
+# check: bench_server_load writes and records what was acknowledged, every server is killed
+# (SIGKILL), one started again, and every acknowledged write read back ("lost" must be 0).
+# DURATION (default 5s) is each run's length; ROUNDS; BUILD (a build folder, used without
+# rebuilding; unset: build build/release first); PORT_BASE (default 19400) the first port.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/server_figures.sh
+bench_settings server_scale pockettrio-server bench_server_load bench_server_open_loop
 
-build="${BUILD:-build/release}"
-duration="${DURATION:-10s}"
 server_cpus="${SERVER_CPUS:-0,1}"
 pg_cpus="${PG_CPUS:-2-5}"
 haproxy_cpus="${HAPROXY_CPUS:-6,7}"
@@ -26,12 +33,7 @@ port_base="${PORT_BASE:-19400}"
 entries=100000
 cpu1="${server_cpus%%,*}"
 cpu2="${server_cpus##*,}"
-
-if [ -z "${BUILD:-}" ]; then
-  scripts/setup --bench
-  cmake --preset release >/dev/null
-fi
-cmake --build "$build" --target pockettrio-server bench_server_load >/dev/null
+command -v haproxy >/dev/null || { echo "server_scale: haproxy is missing (scripts/setup --bench installs it)" >&2; exit 1; }
 
 work="$(mktemp -d)"
 chmod 755 "$work"
@@ -56,7 +58,7 @@ start_server() {
   local cpu="$1" port="$2" db="$3"; shift 3
   rm -f "$work/port.$port"
   taskset -c "$cpu" "$build/server/pockettrio-server" --listen "127.0.0.1:$port" --port-file "$work/port.$port" \
-    --db "$db" --admin-key-file "$work/admin.key" "$@" >>"$work/server.$port.log" 2>&1 &
+    --db "$db" --admin-key-file "$work/admin.key" "${server_flags[@]}" "$@" >>"$work/server.$port.log" 2>&1 &
   local pid=$!
   for _ in $(seq 1 1500); do
     if [ -s "$work/port.$port" ]; then echo "$pid"; return 0; fi
@@ -96,120 +98,178 @@ start_haproxy() {  # PORT BACKEND_PORT…
   echo "$pid"
 }
 
-source bench/server_figures.sh
-
-uncached() {  # LABEL PORT
-  local token
-  token="$(curl -s -X POST -d '' "http://127.0.0.1:$2/v1/auth/guest" | grep -o '"idToken":"[0-9a-f]*"' | cut -d'"' -f4)"
-  taskset -c "$load_cpus" wrk -t4 -c64 -d"$duration" --latency -H "Authorization: Bearer $token" \
-    "http://127.0.0.1:$2/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50" >"$work/$1.uncached.txt"
-}
-
-suite() {  # LABEL PORT
-  echo "== $1: bench_server_load through port $2"
-  taskset -c "$load_cpus" "$build/bench/bench_server_load" --server "127.0.0.1:$2" \
-    --admin-key-file "$work/admin.key" --acknowledged "$work/$1.ack" >"$work/$1.txt" 2>/dev/null
-  grep -E '^(healthz|top50|durable|score|mixed|guest)' "$work/$1.txt" || true
-}
-
-verify() {  # LABEL CPU PORT DB
-  local pid lost
-  pid="$(start_server "$2" "$3" "$4")"; pids+=("$pid")
-  lost="$("$build/bench/bench_server_load" --server "127.0.0.1:$3" --admin-key-file "$work/admin.key" \
-    --verify "$work/$1.ack" 2>/dev/null | grep '^lost=' || echo 'lost=? (the read-back failed)')"
-  echo "$lost" >"$work/$1.lost"
-  term "$pid"
-}
 
 # The servers run in the background of command substitutions, so they are not this shell's
 # children: wait for each to be gone.
 gone() { while kill -0 "$1" 2>/dev/null; do sleep 0.01; done; }
 kill9() { for pid in "$@"; do kill -9 "$pid" 2>/dev/null || true; gone "$pid"; done; }
-term() { kill "$1" 2>/dev/null || true; gone "$1"; }
+term() { for pid in "$@"; do kill "$pid" 2>/dev/null || true; gone "$pid"; done; }
 
 echo "== filling SQLite and PostgreSQL with $entries weekly entries each"
 "$build/bench/bench_server_load" --populate "$work/bench.db" "$entries"
 "$build/bench/bench_server_load" --populate "$pg_base/bench" "$entries"
 psql -q "$pg_base/bench" -c "VACUUM ANALYZE"
-# Each configuration gets the same start: a copy of the filled database.
-cp "$work/bench.db" "$work/bench0.db"
+# Each configuration starts from the same data: a database of its own, a copy of the filled one.
 for db in pg pgha1 pgha2; do psql -q "$cluster" -c "CREATE DATABASE $db TEMPLATE bench"; done
 
-p=$port_base
-# --- SQLite, one process
-echo "== sqlite: one process on CPU $cpu1"
-u="$(start_server "$cpu1" $((p + 1)) "sqlite:$work/bench.db" --query-cache 0)"; pids+=("$u")
-uncached sqlite $((p + 1)); term "$u"
-s="$(start_server "$cpu1" "$p" "sqlite:$work/bench.db")"; pids+=("$s")
-suite sqlite "$p"; kill9 "$s"; verify sqlite "$cpu1" "$p" "sqlite:$work/bench.db"
+configurations=(sqlite pg pgha1 pgha2)
+postmaster="$(head -1 "$(cat "$work/pg.dir")/data/postmaster.pid")"
+path="/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50"
 
-# --- PostgreSQL, one process
-p=$((port_base + 10))
-echo "== pg: one process on CPU $cpu1"
-u="$(start_server "$cpu1" $((p + 1)) "$pg_base/pg" --query-cache 0)"; pids+=("$u")
-uncached pg $((p + 1)); term "$u"
-s="$(start_server "$cpu1" "$p" "$pg_base/pg")"; pids+=("$s")
-suite pg "$p"; kill9 "$s"; verify pg "$cpu1" "$p" "$pg_base/pg"
-
-# --- PostgreSQL, one and two processes behind HAProxy: first uncached, then with held replies
-behind_haproxy() {  # LABEL PORT DB PROCESSES
-  local label="$1" p="$2" db="$3" n="$4" servers=() ports=() h cpu
-  for cache in "--query-cache 0" ""; do
-    servers=(); ports=()
-    for i in $(seq 1 "$n"); do
-      cpu="$cpu1"; [ "$i" = 2 ] && cpu="$cpu2"
-      # shellcheck disable=SC2086
-      servers+=("$(start_server "$cpu" $((p + i)) "$db" $cache)"); ports+=($((p + i)))
-    done
-    pids+=("${servers[@]}")
-    h="$(start_haproxy "$p" "${ports[@]}")"; pids+=("$h")
-    if [ -n "$cache" ]; then
-      uncached "$label" "$p"
-      for pid in "${servers[@]}" "$h"; do term "$pid"; done
-    else
-      suite "$label" "$p"
-      kill9 "${servers[@]}" "$h"
-    fi
-  done
-  verify "$label" "$cpu1" $((p + 1)) "$db"
+# A configuration's database, first port (HAProxy's; the servers' follow) and process count.
+conf() {  # LABEL; sets db, p, n
+  n=1
+  case "$1" in
+    sqlite) db="sqlite:$work/bench.db"; p=$port_base ;;
+    pg) db="$pg_base/pg"; p=$((port_base + 10)) ;;
+    pgha1) db="$pg_base/pgha1"; p=$((port_base + 20)) ;;
+    pgha2) db="$pg_base/pgha2"; p=$((port_base + 30)); n=2 ;;
+  esac
 }
-echo "== pg-ha1: one process behind HAProxy (CPUs $haproxy_cpus)"
-behind_haproxy pgha1 $((port_base + 20)) "$pg_base/pgha1" 1
-echo "== pg-ha2: two processes (CPUs $cpu1 and $cpu2) behind HAProxy"
-behind_haproxy pgha2 $((port_base + 30)) "$pg_base/pgha2" 2
+
+# Starts a configuration's servers, and HAProxy in front of them for pgha*; sets `front` (the
+# port to load), `servers` and `proxy` (their pids) and `running` (all of them).
+# ARGS: LABEL [SERVER OPTIONS…]
+up() {
+  local label="$1" cpu ports=() i
+  shift
+  conf "$label"
+  servers=(); proxy=()
+  for i in $(seq 1 "$n"); do
+    cpu="$cpu1"; [ "$i" = 2 ] && cpu="$cpu2"
+    servers+=("$(start_server "$cpu" $((p + i)) "$db" "$@")"); ports+=($((p + i)))
+  done
+  front="${ports[0]}"
+  if [[ "$label" == pgha* ]]; then
+    proxy=("$(start_haproxy "$p" "${ports[@]}")"); front=$p
+  fi
+  running=("${servers[@]}" "${proxy[@]}")
+  pids+=("${running[@]}")
+}
+
+for r in $(seq 1 "$rounds"); do
+  for c in "${configurations[@]}"; do
+    echo "== round $r of $rounds: $c"
+    up "$c" --query-cache 0
+    # As many users as connections: each of a wrk thread's connections can write for a user of its own.
+    [ -s "$work/$c.users" ] || sign_in_users "$front" 256 "$(cat "$work/admin.key")" "$work/$c.users"
+    run_wrk "$work/$c.unc.$r" 64 "http://127.0.0.1:$front$path" top "$work/$c.users"
+    term "${running[@]}"
+    up "$c"
+    url="http://127.0.0.1:$front"
+    run_wrk "$work/$c.top.$r" 64 "$url$path" top "$work/$c.users"
+    run_wrk "$work/$c.dw.$r" 64 "$url" writes "$work/$c.users" "r${r}t"
+    run_wrk "$work/$c.sw.$r" 64 "$url" scores "$work/$c.users"
+    # Where the CPU goes during the mix: the servers, PostgreSQL, HAProxy and wrk itself.
+    # and how long the servers' threads waited for a CPU (runnable, not running).
+    before=("$(cpu_ticks "${servers[@]}")" "$(cpu_ticks "$postmaster")" "$(cpu_ticks "${proxy[@]}")" "$(wait_ns "${servers[@]}")" "$(wait_ns "${proxy[@]}")")
+    TIMEFORMAT="%U %S"
+    { time run_wrk "$work/$c.mix.$r" 64 "$url" mix "$work/$c.users"; } 2>"$work/$c.mixwrk.$r"
+    after=("$(cpu_ticks "${servers[@]}")" "$(cpu_ticks "$postmaster")" "$(cpu_ticks "${proxy[@]}")" "$(wait_ns "${servers[@]}")" "$(wait_ns "${proxy[@]}")")
+    awk -v s="$((after[0] - before[0]))" -v g="$((after[1] - before[1]))" -v h="$((after[2] - before[2]))" \
+        -v w="$((after[3] - before[3]))" -v x="$((after[4] - before[4]))" -v t="$(getconf CLK_TCK)" -v d="$seconds" \
+        '{ printf "%.2f %.2f %.2f %.2f %.2f %.2f\n", s / t / d, g / t / d, h / t / d, ($1 + $2) / d, w / 1e9 / d, x / 1e9 / d }' \
+        "$work/$c.mixwrk.$r" >"$work/$c.mixcpu.$r"
+    # The same mix with four times the connections: enough requests in flight that the
+    # durable writes' commit wait no longer bounds it, so it measures what the processes can do.
+    run_wrk "$work/$c.mix256.$r" 256 "$url" mix "$work/$c.users"
+    run_wrk "$work/$c.gs.$r" 16 "$url" signin "$work/$c.users"
+    run_wrk "$work/$c.hz.$r" 64 "$url/healthz"
+    term "${running[@]}"
+  done
+done
+
+files() { for r in $(seq 1 "$rounds"); do echo "$work/$1.$r"; done; }
+for c in "${configurations[@]}"; do
+  echo "== $c: open loop of the mix at 50% and 80% of its maximum; durability after SIGKILL"
+  up "$c"
+  open_loop_requests "$work/$c.mix.http" mix "$work/$c.users"
+  open_loop "$c" "$front" "$work/$c.mix.http" "$(median_rps $(files "$c.mix"))" 256 >>"$work/open.txt"
+  taskset -c "$load_cpus" "$build/bench/bench_server_load" --server "127.0.0.1:$front" \
+    --admin-key-file "$work/admin.key" --acknowledged "$work/$c.ack" --benchmark_filter='durable|score|mixed' \
+    >/dev/null 2>&1
+  kill9 "${running[@]}"
+  conf "$c"
+  pid="$(start_server "$cpu1" $((p + 1)) "$db")"; pids+=("$pid")
+  "$build/bench/bench_server_load" --server "127.0.0.1:$((p + 1))" --admin-key-file "$work/admin.key" \
+    --verify "$work/$c.ack" 2>/dev/null | grep '^lost=' >"$work/$c.lost" || echo 'lost=? (the read-back failed)' >"$work/$c.lost"
+  term "$pid"
+done
 
 echo
-echo "== summary (each server process on one CPU; PostgreSQL on CPUs $pg_cpus; 100,000 weekly entries; 64 connections)"
-printf "%-46s %14s %14s %14s %14s\n" "" "sqlite" "pg" "pg-ha1" "pg-ha2"
-row() {  # LABEL KIND NAME
-  local cells=() f
-  for c in sqlite pg pgha1 pgha2; do
-    if [ "$2" = wrk ]; then f=($(wrk_figures "$work/$c.uncached.txt")); else f=($(bench_figures "$3" "$work/$c.txt")); fi
-    cells+=("${f[0]}/s ${f[2]}ms")
-    eval "r_${c}_$4=${f[0]} p_${c}_$4=${f[2]}"
+echo "== summary: wrk, 4 threads, 64 connections unless named; each server process on one CPU;"
+echo "   PostgreSQL on CPUs $pg_cpus; $entries weekly entries; median req/s of $rounds interleaved rounds of $duration [min-max]"
+printf "%-40s" ""; for c in "${configurations[@]}"; do printf " %21s" "$c"; done; echo
+row() {  # LABEL FIGURE
+  local cells=() s
+  printf "%-40s" "$1"
+  for c in "${configurations[@]}"; do
+    local rps=()
+    for f in $(files "$c.$2"); do rps+=("$(wrk_figures "$f" | cut -d' ' -f1)"); done
+    s=($(spread "${rps[@]}"))
+    printf " %21s" "$(printf "%.0f [%.0f-%.0f]" "${s[@]}")"
   done
-  printf "%-46s %14s %14s %14s %14s\n" "$1" "${cells[@]}"
+  echo
 }
-row "top-50, uncached (req/s, p99)" wrk - unc
-row "top-50, held replies" bench top50 top
-row "durable writes (own keys)" bench durable dw
-row "durable score writes" bench score sw
-row "90/10 mix (held top-50 + score writes)" bench mixed mix
-row "guest sign-in (16 connections)" bench guest gs
-row "/healthz" bench healthz hz
-printf "%-46s %14s %14s %14s %14s\n" "after SIGKILL and restart" "$(cat "$work/sqlite.lost")" "$(cat "$work/pg.lost")" \
-  "$(cat "$work/pgha1.lost")" "$(cat "$work/pgha2.lost")"
+row "top-50, uncached (--query-cache 0)" unc
+row "top-50, held replies" top
+row "durable writes (own keys)" dw
+row "durable score writes" sw
+row "90/10 mix (held top-50 + score writes)" mix
+row "90/10 mix, 256 connections" mix256
+row "guest sign-in (16 connections)" gs
+row "/healthz" hz
 echo
-echo "== goals"
-awk -v sm="$r_sqlite_mix" -v pm="$r_pg_mix" -v sd="$r_sqlite_dw" -v pd="$r_pg_dw" -v ss="$r_sqlite_sw" -v ps="$r_pg_sw" \
-    -v pp="$p_pg_mix" -v h1="$r_pgha1_mix" -v h2="$r_pgha2_mix" -v hp="$p_pgha2_mix" -v one="$r_pg_mix" '
-  function mark(ok) { return ok ? "met" : "NOT MET" }
-  BEGIN {
-    printf "PostgreSQL >= 0.7x SQLite, 90/10 mix:          %6.2fx   %s\n", pm / sm, mark(pm / sm >= 0.7)
-    printf "PostgreSQL >= 0.7x SQLite, durable writes:     %6.2fx   %s\n", pd / sd, mark(pd / sd >= 0.7)
-    printf "PostgreSQL >= 0.7x SQLite, durable score:      %6.2fx   %s\n", ps / ss, mark(ps / ss >= 0.7)
-    printf "mixed p99 < 10 ms at 64 connections (pg):      %6.2f ms %s\n", pp, mark(pp < 10)
-    printf "mixed p99 < 10 ms at 64 connections (pg-ha2):  %6.2f ms %s\n", hp, mark(hp < 10)
-    printf "two processes >= 1.7x one, mix (vs pg-ha1):    %6.2fx   %s\n", h2 / h1, mark(h2 / h1 >= 1.7)
-    printf "two processes >= 1.7x one, mix (vs pg direct): %6.2fx   %s\n", h2 / one, mark(h2 / one >= 1.7)
-  }'
+echo "   p99 in ms, median of the rounds (closed loop)"
+p99row() {  # LABEL FIGURE
+  printf "%-40s" "$1"
+  for c in "${configurations[@]}"; do
+    local p=()
+    for f in $(files "$c.$2"); do p+=("$(wrk_figures "$f" | cut -d' ' -f3)"); done
+    printf " %21s" "$(spread "${p[@]}" | cut -d' ' -f1)"
+  done
+  echo
+}
+p99row "top-50, uncached" unc
+p99row "top-50, held replies" top
+p99row "durable writes (own keys)" dw
+p99row "durable score writes" sw
+p99row "90/10 mix" mix
+bad=0
+for c in "${configurations[@]}"; do
+  for k in unc top dw sw mix mix256 gs hz; do for f in $(files "$c.$k"); do bad=$((bad + $(wrk_figures "$f" | cut -d' ' -f4))); done; done
+done
+[ "$bad" = 0 ] || echo "   FAILED: $bad requests not answered 2xx"
+printf "%-40s" "after SIGKILL and restart"; for c in "${configurations[@]}"; do printf " %21s" "$(cut -d' ' -f1,3 "$work/$c.lost")"; done; echo
+echo
+echo "   during the mix, median of the rounds, CPU-seconds per second used by: the servers, PostgreSQL,"
+echo "   HAProxy, wrk; then seconds per second the servers' and HAProxy's threads waited for a CPU (summed)"
+printf "%-40s" ""
+for c in "${configurations[@]}"; do
+  cols=()
+  for i in 1 2 3 4 5 6; do
+    v=(); for f in $(files "$c.mixcpu"); do v+=("$(cut -d' ' -f$i "$f")"); done
+    cols+=("$(spread "${v[@]}" | cut -d' ' -f1)")
+  done
+  printf " %27s" "${cols[*]}"
+done
+echo
+echo
+echo "== open loop of the 90/10 mix (bench_server_open_loop, 256 connections, one per user, $duration at a fixed rate)"
+cat "$work/open.txt"
+echo
+echo "== goals (ratios within each round: median [min-max])"
+ratio_goal "PostgreSQL >= 0.7x SQLite, 90/10 mix" 0.7 "$(ratio_spread "$work/pg.mix.%d" "$work/sqlite.mix.%d")"
+ratio_goal "PostgreSQL >= 0.7x SQLite, durable writes" 0.7 "$(ratio_spread "$work/pg.dw.%d" "$work/sqlite.dw.%d")"
+ratio_goal "PostgreSQL >= 0.7x SQLite, durable score writes" 0.7 "$(ratio_spread "$work/pg.sw.%d" "$work/sqlite.sw.%d")"
+ratio_goal "two processes >= 1.7x one, mix (both behind HAProxy)" 1.7 "$(ratio_spread "$work/pgha2.mix.%d" "$work/pgha1.mix.%d")"
+ratio_goal "  the same at 256 connections" 1.7 "$(ratio_spread "$work/pgha2.mix256.%d" "$work/pgha1.mix256.%d")"
+ratio_goal "  two against one without the proxy, mix" 1.7 "$(ratio_spread "$work/pgha2.mix.%d" "$work/pg.mix.%d")"
+ratio_goal "  two against one behind HAProxy, held top-50" 1.7 "$(ratio_spread "$work/pgha2.top.%d" "$work/pgha1.top.%d")"
+ratio_goal "  two against one behind HAProxy, /healthz" 1.7 "$(ratio_spread "$work/pgha2.hz.%d" "$work/pgha1.hz.%d")"
+for c in pg pgha2; do
+  p=()
+  for f in $(files "$c.mix"); do p+=("$(wrk_figures "$f" | cut -d' ' -f3)"); done
+  awk -v c="$c" -v s="$(spread "${p[@]}")" 'BEGIN { split(s, v, " ");
+    printf "%-52s %5.2f ms [%.2f-%.2f]  %s\n", "mixed p99 < 10 ms at 64 connections (" c ", closed loop)", v[1], v[2], v[3], (v[1] < 10 ? "met" : "NOT MET") }'
+done

@@ -395,20 +395,36 @@ private:
     }
 
     void Write(Response response) {
+        const bool keepAlive = _keepAlive && !_server.stopping;
+        if (response.ready && response.status == 200) {
+            // A held reply: its bytes are those of a keep-alive HTTP/1.1 reply, sent as they are.
+            if (_version == 11 && keepAlive && response.headers.empty()) {
+                _ready = std::move(response.ready);
+                _closeAfterWrite = false;
+                _stream.expires_after(kWriteTimeout);
+                net::async_write(_stream, net::buffer(_ready->bytes),
+                                 beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+                return;
+            }
+            response.body = std::string(response.ready->Body());
+            response.contentType = "application/json";
+        }
         _response = {};
         _response.version(_version);
         _response.result(static_cast<unsigned>(response.status));
         _response.set(bhttp::field::content_type, response.contentType);
         for (const auto& [name, value] : response.headers) _response.set(name, value);
         _response.body() = std::move(response.body);
-        _response.keep_alive(_keepAlive && !_server.stopping);
+        _response.keep_alive(keepAlive);
         _response.prepare_payload();
+        _closeAfterWrite = !keepAlive;
         _stream.expires_after(kWriteTimeout);
         bhttp::async_write(_stream, _response, beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
     }
 
     void OnWrite(beast::error_code ec, std::size_t) {
-        if (ec || !_response.keep_alive()) return Close();
+        _ready.reset();
+        if (ec || _closeAfterWrite) return Close();
         Read();
     }
 
@@ -423,6 +439,8 @@ private:
     beast::flat_buffer _buffer;
     std::optional<bhttp::request_parser<bhttp::string_body>> _parser;
     bhttp::response<bhttp::string_body> _response;
+    std::shared_ptr<const ReadyReply> _ready;  // the held reply being written
+    bool _closeAfterWrite = false;
     unsigned _version = 11;
     bool _keepAlive = true;
     bool _reading = false;
@@ -438,7 +456,11 @@ private:
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(io),
+    // With one event-loop thread the connection's handlers run in turn already: a strand
+    // would add a lock and a hop to every completion.
+    const net::any_io_executor executor =
+        options.ioThreads == 1 ? net::any_io_executor(io.get_executor()) : net::any_io_executor(net::make_strand(io));
+    acceptor.async_accept(executor,
                           [this](beast::error_code ec, tcp::socket socket) { OnAccepted(ec, std::move(socket)); });
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/api/ready_reply.h"
+
 namespace pt::server::http {
 
 // One parsed request: the path and query already percent-decoded.
@@ -34,7 +36,9 @@ bool ParseTarget(std::string_view target, Request& out);
 struct Response {
     int status = 200;
     std::string body;
-    std::string contentType = "application/json";
+    const char* contentType = "application/json";  // a literal: no string built per reply
+    // A 200 reply held ready to send (instead of `body`): written as it is, in one write.
+    std::shared_ptr<const ReadyReply> ready;
     std::vector<std::pair<std::string, std::string>> headers;  // beyond Content-Type and Content-Length
     // Set by a handler that answers later (a write, once it is durable): called once, right
     // after the handler returns, with the function that sends the reply. That function may be
@@ -44,6 +48,7 @@ struct Response {
     void set_content(std::string text, const char* type) {
         body = std::move(text);
         contentType = type;
+        ready.reset();
     }
 };
 

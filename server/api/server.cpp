@@ -258,8 +258,8 @@ struct Server::Impl {
                     throw BadRequest("orderBy: \"" + field.substr(0, 64) + "\" has no index (the operator adds one with --index-child)");
                 }
                 const auto limit = IntParam(req, "limitToLast", 1, kMaxQueryLimit);
-                res.set_content(tree.QueryLast(path, field, static_cast<std::size_t>(limit.value_or(kMaxQueryLimit))),
-                                kJson);
+                res.ready = tree.QueryLastReady(path, field, static_cast<std::size_t>(limit.value_or(kMaxQueryLimit)));
+                res.status = 200;
                 return;
             }
             return Reply(res, tree.Read(path));

@@ -233,24 +233,28 @@ json TreeStore::Read(const Path& path) {
 }
 
 std::string TreeStore::QueryLast(const Path& path, const std::string& field, std::size_t limit) {
+    return std::string(QueryLastReady(path, field, limit)->Body());
+}
+
+std::shared_ptr<const http::ReadyReply> TreeStore::QueryLastReady(const Path& path, const std::string& field, std::size_t limit) {
     const std::string key = Join(path);
     std::uint64_t generation = 0;
     {
         const std::scoped_lock lock(_cacheMutex);
         for (const CachedQuery& q : _cache) {
-            if (q.path == key && q.field == field && q.limit == limit) return q.body;
+            if (q.path == key && q.field == field && q.limit == limit) return q.reply;
         }
         generation = _generation;
     }
     CachedQuery q = RunQuery(path, field, limit);
-    if (_maxCached == 0) return std::move(q.body);
-    std::string body = q.body;
+    std::shared_ptr<const http::ReadyReply> reply = q.reply;
+    if (_maxCached == 0) return reply;
     const std::scoped_lock lock(_cacheMutex);
     if (generation == _generation) {
         if (_cache.size() >= _maxCached) _cache.erase(_cache.begin());
         _cache.push_back(std::move(q));
     }
-    return body;
+    return reply;
 }
 
 bool TreeStore::Less(const Child& a, const Child& b) {
@@ -260,7 +264,7 @@ bool TreeStore::Less(const Child& a, const Child& b) {
     return a.key < b.key;
 }
 
-std::string TreeStore::Body(const std::vector<Child>& children) {
+std::shared_ptr<const http::ReadyReply> TreeStore::Body(const std::vector<Child>& children) {
     std::size_t size = 16;
     for (const Child& child : children) size += child.key.size() + child.value.size() + 24;
     std::string out;
@@ -276,7 +280,7 @@ std::string TreeStore::Body(const std::vector<Child>& children) {
         out += '}';
     }
     out += "]}";
-    return out;
+    return http::MakeReadyReply(out);
 }
 
 TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& field, std::size_t limit) {
@@ -303,7 +307,7 @@ TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& 
             }
             std::reverse(q.children.begin(), q.children.end());
             q.all = q.children.size() < limit;
-            q.body = Body(q.children);
+            q.reply = Body(q.children);
             return;
         }
         // The node was written whole, or its children have parts written separately: sort in memory.
@@ -323,7 +327,7 @@ TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& 
         std::sort(children.begin(), children.end(),
                   [&](const auto& a, const auto& b) { return ChildLess(a, b, field); });
         if (children.size() > limit) children.erase(children.begin(), children.end() - static_cast<long>(limit));
-        q.body = ChildrenBody(children);
+        q.reply = http::MakeReadyReply(ChildrenBody(children));
     });
     return q;
 }
@@ -352,7 +356,7 @@ bool TreeStore::Update(CachedQuery& q, const std::string& key, const json& value
     if (value.is_null()) {
         if (!wasHeld) return true;
         if (!q.all) return false;  // a held child gone: the next one is unknown
-        q.body = Body(held);
+        q.reply = Body(held);
         return true;
     }
     const std::optional<SortKey> sort = SortOf(value, q.field);
@@ -364,7 +368,7 @@ bool TreeStore::Update(CachedQuery& q, const std::string& key, const json& value
         held.erase(held.begin());
         q.all = false;
     }
-    q.body = Body(held);
+    q.reply = Body(held);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/api/ready_reply.h"
 #include "server/store/database.h"
 #include "server/tree/path.h"
 
@@ -29,6 +30,8 @@ public:
     // The last `limit` children of `path` in ascending order of their child `field`, as the
     // JSON text {"children":[{"key":…,"value":…},…]}. The field must be one of the indexed ones.
     std::string QueryLast(const Path& path, const std::string& field, std::size_t limit);
+    // The same reply ready to send: the held one itself when it is held, so no copy is made.
+    std::shared_ptr<const http::ReadyReply> QueryLastReady(const Path& path, const std::string& field, std::size_t limit);
 
     // Replaces the value at `path` (null deletes it) and returns once durable.
     void Write(const Path& path, const nlohmann::json& value);
@@ -70,7 +73,7 @@ private:
         bool exact = false;
         bool all = false;  // `children` holds every child of the node, not only the last `limit`
         std::vector<Child> children;
-        std::string body;
+        std::shared_ptr<const http::ReadyReply> reply;
     };
 
     CachedQuery RunQuery(const Path& path, const std::string& field, std::size_t limit);
@@ -85,7 +88,7 @@ private:
     static std::optional<SortKey> SortOf(const nlohmann::json& value, const std::string& field);
     static bool Update(CachedQuery& q, const std::string& key, const nlohmann::json& value);
     static bool Less(const Child& a, const Child& b);
-    static std::string Body(const std::vector<Child>& children);
+    static std::shared_ptr<const http::ReadyReply> Body(const std::vector<Child>& children);
 
     store::Database& _db;
     std::size_t _maxCached;

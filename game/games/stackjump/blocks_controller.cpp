@@ -18,6 +18,7 @@ void BlocksController::Awake() {
     if (!_spawner) {
         throw std::logic_error("StackJump: BlocksController needs a BlockSpawner on its node");
     }
+    ConfigData::ConfigManager::StackGameConfig();  // read with the scene, not at the first block's frame
 }
 
 const ConfigData::Remote::Games::StackGameEntity& BlocksController::Settings() {

@@ -191,6 +191,13 @@ struct PhysicsWorld::Impl {
     Impl() {
         layerMasks.fill(0xffffffffu);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        // Room for more trigger contacts than a game has at once, so that a new peak (several
+        // pickups touched in one step) does not grow the lists during play.
+        constexpr std::size_t kContacts = 64;
+        for (std::vector<Contact>* list : {&contacts, &lastContacts, &exits, &enters, &stays}) {
+            list->reserve(kContacts);
+        }
+        targets.reserve(16);
     }
 
     ~Impl() { Clear(); }

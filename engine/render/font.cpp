@@ -82,6 +82,7 @@ FontAtlas& FontAtlas::Get() { return App::Current().Local<FontAtlas>(); }
 FontAtlas::~FontAtlas() = default;
 
 FontAtlas::FontAtlas() : _texture(std::make_shared<Texture>(kSize, kSize)) {
+    _glyphs.reserve(kGlyphRoom);
     for (const char* path : kFontPaths) {
         auto font = std::make_unique<FontFile>();
         std::ifstream in(path, std::ios::binary);

@@ -19,6 +19,14 @@ namespace StackJump {
 
 using PlayerSavesResource::UserPreferenceSavesManager;
 
+namespace {
+// Made with the program, not at the first line spoken during play.
+const std::vector<Audio::EVoiceClipName> kPositiveLines{Audio::EVoiceClipName::Positive1, Audio::EVoiceClipName::Positive2,
+                                                        Audio::EVoiceClipName::Positive3, Audio::EVoiceClipName::Positive4,
+                                                        Audio::EVoiceClipName::Positive5, Audio::EVoiceClipName::Positive6,
+                                                        Audio::EVoiceClipName::Positive7};
+}  // namespace
+
 ScoreController::ScoreController(BlocksController& blocksController, Utils::FloatingTextController& floatingText)
     : _blocksController(blocksController), _floatingText(floatingText) {}
 
@@ -60,13 +68,7 @@ void ScoreController::SetComboPoints(int points) {
     OnComboChangeEvent.Raise(points);
 }
 
-void ScoreController::PlayPositiveVoice() {
-    static const std::vector<Audio::EVoiceClipName> kPositive{Audio::EVoiceClipName::Positive1, Audio::EVoiceClipName::Positive2,
-                                                              Audio::EVoiceClipName::Positive3, Audio::EVoiceClipName::Positive4,
-                                                              Audio::EVoiceClipName::Positive5, Audio::EVoiceClipName::Positive6,
-                                                              Audio::EVoiceClipName::Positive7};
-    Audio::AudioLibrary::PlayVoice(kPositive);
-}
+void ScoreController::PlayPositiveVoice() { Audio::AudioLibrary::PlayVoice(kPositiveLines); }
 
 void ScoreController::OnPlayerLanded() {
     if (_blockCentered) {

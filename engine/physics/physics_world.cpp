@@ -492,6 +492,9 @@ struct PhysicsWorld::Impl {
     void AddObject(ColliderEntry& e, Collider& c, const ShapeKey& key, std::uint64_t ownerSerial) {
         RemoveObject(e);
         if (!e.shape || key != e.key) {
+            // The old shape goes first, so that the new one (a resize: a pickup on a narrower
+            // block) takes its block back from the free list instead of the heap.
+            e.shape.reset();
             e.shape = MakeShape(key);
         }
         e.key = key;

@@ -51,6 +51,15 @@ App::App(AppOptions options) : _options(std::move(options)), _impl(std::make_uni
     g_current = this;
     _impl->active = std::make_unique<Scene>("Untitled", -1);
     _impl->kept = std::make_unique<Scene>("KeptAcrossLoads", -1);
+    // Room for more than a game has going at once, so that a new peak during play (more components
+    // starting, routines running or nodes going in one frame than before) allocates nothing.
+    _impl->lists.Reserve(1024);
+    _impl->routines.Reserve(64);
+    _impl->pendingAwake.reserve(256);
+    _impl->pendingDestroy.reserve(256);
+    _impl->pendingComponentDestroy.reserve(256);
+    _impl->destroyingNodes.reserve(256);
+    _impl->destroyingComponents.reserve(256);
     MainThread::BindToCurrentThread();
     MainThread::Reset();
     if (_options.seed) {
@@ -126,10 +135,10 @@ void App::Frame() {
         ++steps;
         ++t.fixedStepCount;
         t.inFixedStep = true;
-        _impl->lists.ForEach(ComponentLists::kFixed, [](Component& c) {
-            GuardedCall(c, "FixedUpdate", [&] { c.FixedUpdate(); });
-        });
-        ForEachSubsystem(_subsystems, "FixedStep", [&](Subsystem& s) { s.FixedStep(*this, static_cast<float>(Time::kFixedDeltaTime)); });
+        _impl->lists.ForEach(ComponentLists::kFixed,
+                             [](Component& c) { GuardedCall(c, "FixedUpdate", [&] { c.FixedUpdate(); }); });
+        ForEachSubsystem(_subsystems, "FixedStep",
+                         [&](Subsystem& s) { s.FixedStep(*this, static_cast<float>(Time::kFixedDeltaTime)); });
         _impl->routines.Resume(RoutineScheduler::Phase::Fixed, t);
         t.inFixedStep = false;
     }

@@ -40,6 +40,7 @@ public:
     }
     void Compact(List list);
     std::size_t Size(List list) const { return _lists[list].size(); }
+    void Reserve(std::size_t perList);
 
 private:
     std::vector<Component*> _lists[4];
@@ -71,8 +72,11 @@ public:
     void Resume(Phase phase, const TimeState& time);
     void DestroyAll();
     std::size_t Count() const;
+    // Room for `count` routines at once, their entries and frames made now.
+    void Reserve(std::size_t count);
 
 private:
+    static constexpr std::size_t kSpareEntries = 64;  // finished entries kept for the next routines
     struct Entry {
         std::uint64_t id = 0;
         Component* owner = nullptr;          // valid while the entry lives: routines stop before their owner goes
@@ -114,6 +118,10 @@ struct App::Impl {
     std::vector<Ref<Component>> pendingAwake;
     std::vector<Node*> pendingDestroy;  // nodes whose destroy was requested this frame
     std::vector<Component*> pendingComponentDestroy;
+    // The lists FlushDestroys works through, kept for their room.
+    std::vector<Node*> destroyingNodes;
+    std::vector<Component*> destroyingComponents;
+    bool flushingDestroys = false;
 };
 
 // The core's way in to the current App's state.

@@ -72,6 +72,9 @@ public:
         return Subscription(_core, id);
     }
 
+    // Room for `count` handlers, so that adding them later (during play) does not allocate.
+    void Reserve(std::size_t count) { _core->slots.reserve(count); }
+
     // Handlers may throw; the exception leaves Raise (the frame loop's boundary catches it) and the
     // remaining handlers of this raise are skipped.
     void Raise(Args... args) const {

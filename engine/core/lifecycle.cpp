@@ -43,6 +43,12 @@ void ComponentLists::Add(Component& c, List list) {
     _lists[list].push_back(&c);
 }
 
+void ComponentLists::Reserve(std::size_t perList) {
+    for (std::vector<Component*>& list : _lists) {
+        list.reserve(perList);
+    }
+}
+
 void ComponentLists::Remove(Component& c, List list) {
     const std::int32_t index = c._listIndex[list];
     if (index < 0) {
@@ -252,8 +258,16 @@ void Lifecycle::RequestDestroy(Component& c) {
 void Lifecycle::FlushDestroys(App::Impl& impl) {
     // Destroy callbacks may request more destroys: go round until nothing is left (bounded, in case
     // two objects keep recreating each other).
+    // A round's lists are kept in impl (a flush inside a flush has its own), so that a frame that
+    // destroys something allocates nothing.
+    const bool nested = impl.flushingDestroys;
+    impl.flushingDestroys = true;
+    std::vector<Component*> ownComponents;
+    std::vector<Node*> ownNodes;
+    std::vector<Component*>& components = nested ? ownComponents : impl.destroyingComponents;
+    std::vector<Node*>& nodes = nested ? ownNodes : impl.destroyingNodes;
     for (int round = 0; round < 16 && (!impl.pendingDestroy.empty() || !impl.pendingComponentDestroy.empty()); ++round) {
-        std::vector<Component*> components;
+        components.clear();
         components.swap(impl.pendingComponentDestroy);
         for (Component* c : components) {
             if (c->_node->_destroying) {
@@ -271,7 +285,7 @@ void Lifecycle::FlushDestroys(App::Impl& impl) {
             std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
 
-        std::vector<Node*> nodes;
+        nodes.clear();
         nodes.swap(impl.pendingDestroy);
         // Nodes below another pending node go with it.
         std::erase_if(nodes, [](const Node* n) { return HasDestroyingAncestor(*n); });
@@ -285,6 +299,9 @@ void Lifecycle::FlushDestroys(App::Impl& impl) {
             n->Detach();  // the returned owner frees the tree here
         }
     }
+    components.clear();
+    nodes.clear();
+    impl.flushingDestroys = nested;
 }
 
 void Lifecycle::DestroyNow(std::unique_ptr<Node> node) {

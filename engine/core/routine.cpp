@@ -55,6 +55,17 @@ void* detail::AllocateRoutineFrame(std::size_t size) {
     return frame;
 }
 
+void detail::WarmRoutineFrames(std::size_t perSize) {
+    if (t_freeFramesGone) return;
+    for (std::size_t bucket = 1; bucket < kFrameBuckets; ++bucket) {
+        std::vector<void*>& free = t_freeFrames.buckets[bucket];
+        free.reserve(kFramesKept);
+        while (free.size() < std::min(perSize, kFramesKept)) {
+            free.push_back(::operator new(bucket* kFrameGrain));
+        }
+    }
+}
+
 void detail::FreeRoutineFrame(void* frame, std::size_t size) noexcept {
     const std::size_t bucket = BucketOf(size);
     if (bucket < kFrameBuckets && !t_freeFramesGone) {
@@ -237,9 +248,19 @@ void RoutineScheduler::Finish(Entry& e) {
     }
 }
 
+void RoutineScheduler::Reserve(std::size_t count) {
+    _entries.reserve(count);
+    _spare.reserve(std::max(count, kSpareEntries));
+    while (_spare.size() < std::min(count, kSpareEntries)) {
+        auto entry = std::make_unique<Entry>();
+        entry->stack.reserve(4);  // a routine awaiting a few nested ones
+        _spare.push_back(std::move(entry));
+    }
+    detail::WarmRoutineFrames(8);
+}
+
 // Finished entries are kept for the next routines to start (a few dozen at most).
 void RoutineScheduler::Sweep() {
-    constexpr std::size_t kSpareEntries = 64;
     auto kept = _entries.begin();
     for (auto it = _entries.begin(); it != _entries.end(); ++it) {
         if (!((*it)->stopped && !(*it)->running)) {

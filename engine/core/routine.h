@@ -34,6 +34,9 @@ namespace detail {
 // floating text, a tween, a delayed call) allocate nothing once warm.
 void* AllocateRoutineFrame(std::size_t size);
 void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+// Puts `perSize` frames of every kept size on this thread's lists now, so that the first time that
+// many routines of a size run at once they take no frame from the heap.
+void WarmRoutineFrames(std::size_t perSize);
 }  // namespace detail
 
 template <typename T>

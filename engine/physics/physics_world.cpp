@@ -191,6 +191,13 @@ struct PhysicsWorld::Impl {
     Impl() {
         layerMasks.fill(0xffffffffu);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        // Room for more trigger contacts than a game has at once, so that a new peak (several
+        // pickups touched in one step) does not grow the lists during play.
+        constexpr std::size_t kContacts = 64;
+        for (std::vector<Contact>* list : {&contacts, &lastContacts, &exits, &enters, &stays}) {
+            list->reserve(kContacts);
+        }
+        targets.reserve(16);
     }
 
     ~Impl() { Clear(); }
@@ -485,6 +492,9 @@ struct PhysicsWorld::Impl {
     void AddObject(ColliderEntry& e, Collider& c, const ShapeKey& key, std::uint64_t ownerSerial) {
         RemoveObject(e);
         if (!e.shape || key != e.key) {
+            // The old shape goes first, so that the new one (a resize: a pickup on a narrower
+            // block) takes its block back from the free list instead of the heap.
+            e.shape.reset();
             e.shape = MakeShape(key);
         }
         e.key = key;

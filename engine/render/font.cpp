@@ -82,6 +82,9 @@ FontAtlas& FontAtlas::Get() { return App::Current().Local<FontAtlas>(); }
 FontAtlas::~FontAtlas() = default;
 
 FontAtlas::FontAtlas() : _texture(std::make_shared<Texture>(kSize, kSize)) {
+    _glyphs.reserve(kGlyphRoom);
+    _chars.reserve(512);  // a long hint, in a language that takes more words
+    _lines.reserve(16);
     for (const char* path : kFontPaths) {
         auto font = std::make_unique<FontFile>();
         std::ifstream in(path, std::ios::binary);

@@ -10,8 +10,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,7 +89,14 @@ private:
     std::shared_ptr<Sprite> _rounded;
     glm::vec4 _whiteUv{0.0f};
     std::vector<std::unique_ptr<FontFile>> _fonts;  // by FontFace
-    std::unordered_map<std::uint64_t, Glyph> _glyphs;
+    // The glyph table's entries come from room taken with the atlas (more than a full atlas holds),
+    // so that a glyph first shown during play (a hint, a badge, a shrunk size) allocates nothing.
+    static constexpr std::size_t kGlyphRoom = 4096;
+    static constexpr std::size_t kGlyphArenaBytes = kGlyphRoom * 96;
+    std::unique_ptr<std::byte[]> _glyphArena = std::make_unique<std::byte[]>(kGlyphArenaBytes);
+    std::pmr::monotonic_buffer_resource _glyphBuffer{_glyphArena.get(), kGlyphArenaBytes};
+    std::pmr::unsynchronized_pool_resource _glyphPool{&_glyphBuffer};
+    std::pmr::unordered_map<std::uint64_t, Glyph> _glyphs{&_glyphPool};
     glm::ivec2 _shelf{0};  // packing cursor
     int _shelfHeight = 0;
     int _reservedRows = 0;  // rows used by the white texel and the rounded sprite

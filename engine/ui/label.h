@@ -31,6 +31,16 @@ public:
 
     const std::string& Text() const { return _text; }
     void SetText(std::string text) { _text = std::move(text); }
+    // The same into the text's own storage, which ReserveText may have made room in beforehand.
+    void AssignText(std::string_view text) { _text.assign(text); }
+    // Room for a text of `bytes` (a hint card's longest phrase), so that showing it during play
+    // lays it out without allocating.
+    void ReserveText(std::size_t bytes) {
+        _text.reserve(bytes);
+        _laidText.reserve(bytes);
+        _quads.reserve(bytes);
+        _drawn.reserve(4 * bytes);
+    }
     float FontSize() const { return _fontSize; }
     void SetFontSize(float uiUnits) { _fontSize = uiUnits; }
     FontFace Face() const { return _face; }

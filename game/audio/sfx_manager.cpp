@@ -5,7 +5,12 @@
 
 namespace Audio {
 
-void SFXManager::Init(engine::AudioSourceDef sourceTemplate) { _sources = SourcePool(GetNode(), std::move(sourceTemplate)); }
+void SFXManager::Init(engine::AudioSourceDef sourceTemplate) {
+    _sources = SourcePool(GetNode(), std::move(sourceTemplate));
+    // More than a game overlaps (FutureTwist's busiest moments play five at once), so that a new
+    // peak of sounds does not make a source in the middle of play.
+    _sources.Reserve(kReservedSources);
+}
 
 void SFXManager::ChangeVolume(float volume) {
     for (const engine::Ref<engine::AudioSource>& source : Sources()) {

@@ -12,6 +12,8 @@ namespace Audio {
 
 class SFXManager final : public engine::Component {
 public:
+    static constexpr std::size_t kReservedSources = 8;
+
     void Init(engine::AudioSourceDef sourceTemplate);
 
     float Volume() const { return _volume; }

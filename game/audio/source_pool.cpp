@@ -6,7 +6,8 @@
 
 namespace Audio {
 
-SourcePool::SourcePool(engine::Node& owner, engine::AudioSourceDef sourceTemplate) : _owner(&owner), _template(std::move(sourceTemplate)) {
+SourcePool::SourcePool(engine::Node& owner, engine::AudioSourceDef sourceTemplate)
+    : _owner(&owner), _template(std::move(sourceTemplate)) {
     _template.volume = 0.0f;
     _template.loop = false;
     _template.clip = nullptr;
@@ -30,6 +31,13 @@ engine::AudioSource& SourcePool::Create() {
     engine::AudioSource& source = node.AddComponent<engine::AudioSource>(_template);
     _sources.emplace_back(&source);
     return source;
+}
+
+void SourcePool::Reserve(std::size_t count) {
+    _sources.reserve(count);
+    while (_sources.size() < count) {
+        Create();
+    }
 }
 
 }  // namespace Audio

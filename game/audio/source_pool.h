@@ -1,6 +1,6 @@
 #pragma once
 // Audio sources made from one template as children of the player's node, reused once they are quiet.
-// The pool only grows.
+// The pool only grows; Reserve makes sources ahead so that play does not.
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
@@ -22,6 +22,8 @@ public:
     engine::AudioSource& Free();
     // A new source from the template: volume 0, not looping, not playing.
     engine::AudioSource& Create();
+    // Creates sources until there are at least `count`.
+    void Reserve(std::size_t count);
 
     const std::vector<engine::Ref<engine::AudioSource>>& Sources() const { return _sources; }
 

@@ -32,17 +32,19 @@ void LocalizationManager::SetLanguage(ELanguage language) {
     s.onLanguageChange.Raise();
 }
 
-std::string LocalizationManager::GetPhrase(EPhrase phrase) {
+std::string LocalizationManager::GetPhrase(EPhrase phrase) { return PhraseText(phrase); }
+
+const std::string& LocalizationManager::PhraseText(EPhrase phrase) {
+    static const std::string kNoText = "No Seted Text";
     const State& s = S();
     if (!s.phraseData) {
         engine::log::Error("No seted text for phrase {} in language {}", ToString(phrase), ToString(s.selectedLanguage));
-        return "No Seted Text";
+        return kNoText;
     }
     return s.phraseData->GetPhraseText(phrase);
 }
 
-std::string LocalizationManager::FormatPhrase(EPhrase phrase,
-                                              const fmt::dynamic_format_arg_store<fmt::format_context>& args) {
+std::string LocalizationManager::FormatPhrase(EPhrase phrase, const fmt::dynamic_format_arg_store<fmt::format_context>& args) {
     std::string text = GetPhrase(phrase);
     try {
         return fmt::vformat(text, args);

@@ -29,6 +29,8 @@ public:
     static void SetLanguage(ELanguage language);
 
     static std::string GetPhrase(EPhrase phrase);
+    // The same without a copy: valid until the language changes.
+    static const std::string& PhraseText(EPhrase phrase);
     // The phrase's text as a composite format ({0}, {1}, ...) filled with `args`.
     template <typename... Args>
     static std::string GetFormattedPhrase(EPhrase phrase, const Args&... args) {

@@ -334,7 +334,7 @@ public:
             // The first hint names the controls of the device in hand.
             const std::array<EPhrase, 3> hints{UI::TapInput::Wording(EPhrase::StackTutorial1, EPhrase::StackTutorial1Desktop),
                                                EPhrase::StackTutorial3, EPhrase::StackTutorial4};
-            _hint->Show(LocalizationManager::GetPhrase(hints[static_cast<std::size_t>(std::clamp(step, 1, 3) - 1)]));
+            _hint->Show(LocalizationManager::PhraseText(hints[static_cast<std::size_t>(std::clamp(step, 1, 3) - 1)]));
         });
         _onDone = _tutorial->OnTutorialObjectiveCompletedEvent.Add([this] { _hint->Hide(); });
     }

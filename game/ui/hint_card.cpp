@@ -16,12 +16,17 @@ namespace UI {
 namespace build = engine::build;
 using Localisation::LocalizationManager;
 
+namespace {
+constexpr std::size_t kHintRoom = 400;  // bytes: every phrase is under 120 in both languages
+}  // namespace
+
 HintCard::HintCard(const HintCardDef& def, const Parts& parts)
     : _def(def), _card(parts.card), _text(parts.text), _continueText(parts.continueText) {}
 
-void HintCard::Show(std::string text) {
-    _text->SetText(std::move(text));
-    _continueText->SetText(LocalizationManager::GetPhrase(TapInput::Wording(EPhrase::TapToContinue, EPhrase::ClickToContinue)));
+void HintCard::Show(std::string_view text) {
+    _text->AssignText(text);
+    _continueText->AssignText(
+        LocalizationManager::PhraseText(TapInput::Wording(EPhrase::TapToContinue, EPhrase::ClickToContinue)));
     const glm::ivec2 screen = engine::Screen::Size();
     const float margin = screen.x > screen.y && _def.wideMargin >= 0.0f ? _def.wideMargin : _def.margin;
     const bool top = _def.side == HintSide::Top;
@@ -75,6 +80,9 @@ HintCard& BuildHintCard(engine::Node& safe, const HintCardDef& def) {
     text.SetWrap(true);
     engine::Label& more = build::Text(build::Box(card, "Continue", {50, 28, def.width - 50, 92}), "", 38.0f, Palette::kCoral,
                                       engine::FontFace::Bold, engine::HAlign::Center);
+    // Room for any hint and continue line, so that a hint shown during play allocates nothing.
+    text.ReserveText(kHintRoom);
+    more.ReserveText(kHintRoom / 4);
     auto& hint = catcher.AddComponent<HintCard>(def, HintCard::Parts{card, text, more});
     catcher.SetActive(false);
     return hint;

@@ -17,6 +17,7 @@
 #include "engine/ui/pointer.h"
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Label;
@@ -49,7 +50,7 @@ public:
     engine::Event<> OnDismissEvent;
 
     // Shows the hint (activating the catcher); the continue line follows the device in hand.
-    void Show(std::string text);
+    void Show(std::string_view text);
     void Hide();
     bool Shown() const;
 

@@ -6,7 +6,9 @@
 namespace Games::Run {
 
 Difficulty::Difficulty(ConfigData::Remote::Games::RunGameConfig& config, CharacterMovementController& player, int zoneLength)
-    : _config(config), _player(player), _zoneLength(zoneLength) {}
+    : _config(config), _player(player), _zoneLength(zoneLength) {
+    _config.GetIncrementConfig(0);  // sorts the table now, with the scene, rather than at the first chunk
+}
 
 void Difficulty::SetScoreController(ScoreController& scoreController) {
     _scoreController = &scoreController;

@@ -12,6 +12,7 @@ BlockMovement::BlockMovement(engine::Node& blockTransform, float startingDistanc
     : _blockTransform(blockTransform), _startingDistance(startingDistance) {}
 
 void BlockMovement::Awake() {
+    OnBlockStoppedEvent.Reserve(2);  // a pickup put on this block during play subscribes
     if (auto* wrapper = _blockTransform->GetComponent<Utils::TriggerColliderWrapper>()) {
         _onContact = wrapper->OnTriggerEnterEvent.Add([this](engine::Collider& other) { OnContact(other); });
     }

@@ -18,6 +18,8 @@ void BlocksController::Awake() {
     if (!_spawner) {
         throw std::logic_error("StackJump: BlocksController needs a BlockSpawner on its node");
     }
+    // The table read and sorted with the scene, not at the first block's frame.
+    ConfigData::ConfigManager::StackGameConfig().GetIncrementConfig(0);
 }
 
 const ConfigData::Remote::Games::StackGameEntity& BlocksController::Settings() {

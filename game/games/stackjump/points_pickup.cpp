@@ -17,6 +17,11 @@
 
 namespace StackJump {
 
+namespace {
+// Made with the program, not at the first line spoken during play.
+const std::vector<Audio::EVoiceClipName> kEncourageLines{Audio::EVoiceClipName::Encourage1, Audio::EVoiceClipName::Encourage2};
+}  // namespace
+
 void PointsPickup::Enable(bool isEnabled) {
     if (!_authoredScale) {
         _authoredScale = GetNode().LocalScale();
@@ -119,9 +124,7 @@ void PointsPickupController::OnBlockCreated(BlockMovement& block) {
             return;  // collected, or gone with its block
         }
         if (Tutorial::IsTutorialPassed()) {
-            static const std::vector<Audio::EVoiceClipName> kEncourage{Audio::EVoiceClipName::Encourage1,
-                                                                       Audio::EVoiceClipName::Encourage2};
-            Audio::AudioLibrary::PlayVoice(kEncourage);
+            Audio::AudioLibrary::PlayVoice(kEncourageLines);
         }
         pickup->Enable(false);
     });

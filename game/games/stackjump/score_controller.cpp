@@ -8,9 +8,9 @@
 #include "game/games/stackjump/player_controller.h"
 #include "game/games/stackjump/points_pickup.h"
 #include "game/games/stackjump/tutorial.h"
+#include "game/saves/user_preference_saves_manager.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/x2_popup.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/utils/floating_text_controller.h"
 
 #include <vector>
@@ -18,6 +18,14 @@
 namespace StackJump {
 
 using PlayerSavesResource::UserPreferenceSavesManager;
+
+namespace {
+// Made with the program, not at the first line spoken during play.
+const std::vector<Audio::EVoiceClipName> kPositiveLines{Audio::EVoiceClipName::Positive1, Audio::EVoiceClipName::Positive2,
+                                                        Audio::EVoiceClipName::Positive3, Audio::EVoiceClipName::Positive4,
+                                                        Audio::EVoiceClipName::Positive5, Audio::EVoiceClipName::Positive6,
+                                                        Audio::EVoiceClipName::Positive7};
+}  // namespace
 
 ScoreController::ScoreController(BlocksController& blocksController, Utils::FloatingTextController& floatingText)
     : _blocksController(blocksController), _floatingText(floatingText) {}
@@ -44,6 +52,9 @@ void ScoreController::Start() {
     _pickupTimer = 0.0f;
     _highScore.SetScore(UserPreferenceSavesManager::GetHighScore(EMiniGame::StackJump, 0));
     _onPickupCollected = PointsPickup::OnPickupCollectedEvent.Add([this] { OnPickupCollected(); });
+    // One badge for the whole game, made now: a new one per pickup would build a popup during play.
+    _x2Popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::X2Popup>();
+    _x2Popup->Hide();
 }
 
 void ScoreController::OnDestroy() {
@@ -57,13 +68,7 @@ void ScoreController::SetComboPoints(int points) {
     OnComboChangeEvent.Raise(points);
 }
 
-void ScoreController::PlayPositiveVoice() {
-    static const std::vector<Audio::EVoiceClipName> kPositive{Audio::EVoiceClipName::Positive1, Audio::EVoiceClipName::Positive2,
-                                                              Audio::EVoiceClipName::Positive3, Audio::EVoiceClipName::Positive4,
-                                                              Audio::EVoiceClipName::Positive5, Audio::EVoiceClipName::Positive6,
-                                                              Audio::EVoiceClipName::Positive7};
-    Audio::AudioLibrary::PlayVoice(kPositive);
-}
+void ScoreController::PlayPositiveVoice() { Audio::AudioLibrary::PlayVoice(kPositiveLines); }
 
 void ScoreController::OnPlayerLanded() {
     if (_blockCentered) {
@@ -101,23 +106,24 @@ void ScoreController::OnPickupCollected() {
         ++_pickupCounter;
     }
     _pickupTimer = static_cast<float>(_blocksController->Settings().PowerupDurationInSeconds);
-    if (_x2Popup) {
-        _x2Popup->Close();
+    if (!_x2Popup) {
+        _x2Popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::X2Popup>();
+        _x2Popup->Hide();
     }
-    _x2Popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::X2Popup>();
+    _x2Popup->Reopen();
 }
 
 void ScoreController::Update() { _pickupTimer -= engine::Time::DeltaTime(); }
 
 void ScoreController::LateUpdate() {
-    if (_x2Popup && !_x2Popup->IsClosing() && _pickupTimer < _x2Popup->AnimDuration()) {
+    if (_x2Popup && _x2Popup->IsShown() && !_x2Popup->IsClosing() && _pickupTimer < _x2Popup->AnimDuration()) {
         _x2Popup->CloseAnim();
     }
 }
 
 void ScoreController::OnDisable() {
     if (_x2Popup) {
-        _x2Popup->Close();
+        engine::Destroy(_x2Popup->GetNode());  // the popups outlive the scene; a kept badge must not
     }
     if (_highScoreSet) {
         UserPreferenceSavesManager::SetNewHighScore(EMiniGame::StackJump, static_cast<std::int32_t>(_highScore.Score()));

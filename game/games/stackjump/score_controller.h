@@ -58,8 +58,8 @@ private:
 
     engine::Ref<BlocksController> _blocksController;
     engine::Ref<Utils::FloatingTextController> _floatingText;
-    engine::Ref<UI::Popups::X2Popup> _x2Popup;  // shown while the doubler runs
-    engine::Ref<PlayerController> _player;  // set by Initialise
+    engine::Ref<UI::Popups::X2Popup> _x2Popup;  // made at Start, shown while the doubler runs, hidden between
+    engine::Ref<PlayerController> _player;      // set by Initialise
     Games::SecuredScore _score;
     Games::SecuredScore _highScore;
     int _comboCount = 0;

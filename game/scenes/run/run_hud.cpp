@@ -136,7 +136,7 @@ private:
         const EPhrase hints[] = {first, EPhrase::RunTutorial2, EPhrase::RunTutorial3, EPhrase::RunTutorial4,
                                  EPhrase::RunTutorial5};
         const auto i = static_cast<std::size_t>(std::clamp(index, 0, 4));
-        _links.hud.hint->Show(LocalizationManager::GetPhrase(hints[i]));
+        _links.hud.hint->Show(LocalizationManager::PhraseText(hints[i]));
     }
 
     RunLinks _links;

@@ -1,6 +1,7 @@
 #pragma once
 // The base of every popup. A popup is a template ("Popups/" + its class name) with its popup
-// component on the root, made by PopupsController::Show<T>() and never reused. Each popup class
+// component on the root, made by PopupsController::Show<T>() and never reused (but for the x2 badge,
+// which a game may keep; see X2Popup). Each popup class
 // names its template key:
 //
 //   class PausePopup final : public UI::Popups::BasePopup {

@@ -18,7 +18,7 @@ namespace UI::Popups {
 namespace build = engine::build;
 
 X2Popup::X2Popup(engine::Graphic& graphics, float animDuration, float animSpeed)
-    : _graphics(graphics), _animDuration(animDuration), _animSpeed(animSpeed) {}
+    : _graphics(graphics), _animDuration(animDuration), _animSpeed(animSpeed), _restColor(graphics.GetColor()) {}
 
 engine::Node& X2Popup::BuildTemplate(engine::Node& parent) {
     engine::Node& root = parent.AddChild(std::string(PopupKey));
@@ -42,6 +42,31 @@ void X2Popup::CloseAnim() {
     _closing = true;
     StartRoutine(Flash());
 }
+
+void X2Popup::Close() {
+    if (_kept) {
+        Hide();
+    } else {
+        BasePopup::Close();
+    }
+}
+
+void X2Popup::Hide() {
+    _kept = true;
+    StopAllRoutines();
+    _closing = false;
+    if (_graphics) _graphics->SetColor(_restColor);
+    GetNode().SetActive(false);
+}
+
+void X2Popup::Reopen() {
+    Hide();
+    engine::Node& node = GetNode();
+    if (node.Parent() != nullptr) node.SetSiblingIndex(node.Parent()->ChildCount() - 1);  // above the other popups
+    node.SetActive(true);
+}
+
+bool X2Popup::IsShown() const { return GetNode().ActiveSelf(); }
 
 engine::Routine X2Popup::Flash() {
     const double start = engine::Time::GameTime();

@@ -1,6 +1,10 @@
 #pragma once
 // The small "x2" badge a game shows while its score doubler runs. CloseAnim flashes it for
 // `_animDuration` seconds of game time and then closes it. It takes no taps.
+//
+// A game that collects doublers all the time keeps one badge instead of making one per pickup:
+// Hide() puts it away unseen, and Reopen() brings it back as a newly shown one (on top, steady,
+// not closing). A kept badge hides rather than closes at the end of its flash.
 
 #include "game/ui/popups/base_popup.h"
 
@@ -28,6 +32,11 @@ public:
     void CloseAnim();
     bool IsClosing() const { return _closing; }
 
+    void Close() override;
+    void Hide();
+    void Reopen();
+    bool IsShown() const;
+
     // 0 at even units of `t`, 1 at odd ones, linear between.
     static float TriangleWave(double t);
 
@@ -37,7 +46,9 @@ private:
     engine::Ref<engine::Graphic> _graphics;
     float _animDuration;
     float _animSpeed;
-    bool _closing = false;  // set by CloseAnim
+    engine::Color _restColor;  // the face's colour before any flash
+    bool _closing = false;     // set by CloseAnim
+    bool _kept = false;        // set by Hide: Close hides it from then on
 };
 
 }  // namespace UI::Popups

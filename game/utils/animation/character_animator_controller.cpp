@@ -6,6 +6,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include <memory>
+#include <utility>
 
 namespace Game::Animation {
 namespace {
@@ -31,7 +32,10 @@ constexpr double kBlinkSeconds = 0.1;
 
 }  // namespace
 
-void CharacterAnimatorController::Awake() { Machine(); }
+void CharacterAnimatorController::Awake() {
+    Machine();
+    onAnimationExit.Reserve(4);
+}
 
 engine::StateMachine* CharacterAnimatorController::Machine() {
     if (!_found) {
@@ -58,16 +62,16 @@ void CharacterAnimatorController::PlayOnHit() {
 }
 
 void CharacterAnimatorController::PlayDeath(std::function<void()> onComplete) {
-    // The handler finds its own subscription through the shared slot and removes itself.
-    auto slot = std::make_shared<engine::Subscription>();
-    *slot = onAnimationExit.Add([slot, onComplete = std::move(onComplete)](AnimationClipKey clip) {
+    // Held here, with a handler of one word, so that a death during play allocates nothing.
+    _onDeathComplete = std::move(onComplete);
+    _deathWatch = onAnimationExit.Add([this](AnimationClipKey clip) {
         if (clip != AnimationClipKey::Death) {
             return;
         }
-        const auto keep = slot;  // the handler's captures go with the reset
-        keep->Reset();
-        if (onComplete) {
-            onComplete();
+        _deathWatch.Reset();
+        const std::function<void()> done = std::exchange(_onDeathComplete, nullptr);
+        if (done) {
+            done();
         }
     });
     if (auto* machine = Machine()) {

@@ -30,7 +30,8 @@ public:
     void ToggleRunAnim(bool toggleRun);
     void PlayOnHit();
     void PlayDash() {}
-    // `onComplete` (may be empty) runs once, when the death clip reports its end.
+    // `onComplete` (may be empty) runs once, when the death clip reports its end. A second call
+    // before that end takes the place of the first.
     void PlayDeath(std::function<void()> onComplete);
     // Switches to "Jumping" at once and then runs `onPrepareComplete` (may be empty) before returning.
     void PlayJump(const std::function<void()>& onPrepareComplete);
@@ -51,6 +52,8 @@ private:
     std::vector<engine::Ref<engine::MeshRenderer>> _renderers;
     bool _found = false;
     engine::RoutineId _blinkRoutine;
+    std::function<void()> _onDeathComplete;  // set by PlayDeath until the death clip ends
+    engine::Subscription _deathWatch;
 };
 
 }  // namespace Game::Animation

@@ -13,6 +13,7 @@
 #include "game/saves/user_preference_saves_manager.h"
 #include "platform/device/vibration.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -33,7 +34,8 @@ TEST_F(SoundStackTest, LimitWindowLetsTheFirstAndFiveMoreStartThenDropsUntilItPa
         started += AudioLibrary::PlayAudioClip(SfxClipName::ButtonPress) != nullptr;
     }
     EXPECT_EQ(started, 6) << "the first opens the window, five more fit in it";
-    EXPECT_NE(AudioLibrary::PlayAudioClip(SfxClipName::ButtonPress, std::nullopt, false), nullptr) << "unlimited plays are never dropped";
+    EXPECT_NE(AudioLibrary::PlayAudioClip(SfxClipName::ButtonPress, std::nullopt, false), nullptr)
+        << "unlimited plays are never dropped";
 
     Frames(10);  // 0.17 s: still inside the window
     EXPECT_EQ(AudioLibrary::PlayAudioClip(SfxClipName::ButtonPress), nullptr);
@@ -60,7 +62,7 @@ TEST_F(SoundStackTest, SwitchingMusicCrossFadesOnTheDevice) {
     ASSERT_NE(run, nullptr);
     ASSERT_NE(run, menu) << "the new track plays on a second source";
     struct Checkpoint {
-        int frames;       // frames into the fade
+        int frames;  // frames into the fade
         float menuVolume;
         float runVolume;
     };
@@ -207,9 +209,13 @@ TEST_F(SoundStackTest, ButtonClicksAndFootstepsPlayOutsideTheLimit) {
     auto& button = node.AddComponent<engine::Button>();
     node.AddComponent<ButtonClickSoundComponent>();
     Frames(1);
-    const std::size_t before = SoundManager::Sfx()->Sources().size();
+    const auto playingCount = [] {
+        const auto& sources = SoundManager::Sfx()->Sources();
+        return std::count_if(sources.begin(), sources.end(), [](const auto& s) { return s && s->IsPlaying(); });
+    };
+    const auto before = playingCount();
     button.OnClick.Raise();
-    EXPECT_EQ(SoundManager::Sfx()->Sources().size(), before + 1) << "the click played although the window is full";
+    EXPECT_EQ(playingCount(), before + 1) << "the click played although the window is full";
 
     engine::Node& walker = engine::Scenes::Active().CreateNode("Walker");
     auto& steps = walker.AddComponent<WalkSoundComponent>(SfxClipName::RunSwitchLane);

@@ -13,6 +13,7 @@
 #include "game/ui/popups_helper.h"
 
 #include "engine/core/random.h"
+#include "engine/ui/image.h"
 #include "engine/ui/label.h"
 
 #include <fmt/format.h>
@@ -373,6 +374,35 @@ TEST_F(EndOfGameTest, TheDoublerBadgeFlashesForItsDurationThenCloses) {
     EXPECT_TRUE(shown && shown->IsAlive());
     Seconds(0.2);
     EXPECT_FALSE(shown && shown->IsAlive());
+}
+
+// StackJump keeps one badge for a whole game: at the end of each flash it must hide, not go, and
+// come back as a newly shown one would: steady (not caught half-way through a blink) and on top.
+TEST_F(EndOfGameTest, AKeptDoublerBadgeHidesAfterItsFlashAndComesBackSteadyOnTop) {
+    X2Popup& badge = PopupsController::Instance().Show<X2Popup>();
+    const engine::Ref<X2Popup> kept = badge;
+    auto* face = badge.GetNode().GetComponent<engine::Image>();
+    ASSERT_NE(face, nullptr);
+    const float restAlpha = face->GetColor().a;
+    badge.Hide();
+    EXPECT_FALSE(badge.IsShown());
+    EXPECT_EQ(PopupsController::Instance().TopPopup(), nullptr) << "a hidden badge is no popup on screen";
+
+    badge.Reopen();
+    badge.CloseAnim();
+    Seconds(0.55);                                                  // mid-blink
+    X2Popup& other = PopupsController::Instance().Show<X2Popup>();  // any popup shown meanwhile
+    Seconds(0.6);
+    ASSERT_TRUE(kept && kept->IsAlive()) << "a kept badge hides at the end of its flash";
+    EXPECT_FALSE(kept->IsShown());
+
+    kept->Reopen();
+    EXPECT_TRUE(kept->IsShown());
+    EXPECT_FALSE(kept->IsClosing());
+    EXPECT_FLOAT_EQ(face->GetColor().a, restAlpha) << "steady, not at the alpha its last blink left";
+    const engine::Node& container = PopupsController::Instance().PopupsContainer();
+    EXPECT_EQ(&container.Child(container.ChildCount() - 1), &kept->GetNode()) << "above the popups shown since";
+    other.Close();
 }
 
 }  // namespace

@@ -14,20 +14,18 @@ ChunkGenerator::RandomSource ChunkGenerator::SharedRandom() {
 }
 
 void ChunkGenerator::MoveNext() {
-    if (_next) {
+    if (_started) {
         // Current becomes the old Next (with its spilled claims); the old Current's storage is reused
         // as the new, empty Next.
         std::swap(_current, _next);
-        _next->Clear();
-    } else {
-        _current.emplace(_length, _lines);
-        _next.emplace(_length, _lines);
+        _next.Clear();
     }
+    _started = true;
     GenerationPipeline();
 }
 
 void ChunkGenerator::GenerationPass(const RollCondition& rollCondition, const RollObjectDelegate& tryRollObject) {
-    Chunk& current = *_current;
+    Chunk& current = _current;
     for (int row = 0; row < _length; ++row) {
         int line = 0;
         for (int draw = 0; draw < _lines; ++draw) {
@@ -47,14 +45,14 @@ void ChunkGenerator::GenerationPass(const RollCondition& rollCondition, const Ro
 }
 
 void ChunkGenerator::ClaimObjectTerritory(int row, int line, const std::vector<ClaimConfig::ClaimOffset>& mask) {
-    _current->SetMask(row, line, EClaim::Blocked);
+    _current.SetMask(row, line, EClaim::Blocked);
     for (const ClaimConfig::ClaimOffset& offset : mask) {
         const int targetLine = (line + offset.LineOffset) % _lines;
         const int targetRow = row + offset.RowOffset;
         if (targetRow < _length) {
-            _current->SetMask(targetRow, targetLine, offset.Claim);
+            _current.SetMask(targetRow, targetLine, offset.Claim);
         } else {
-            _next->SetMask(targetRow % _length, targetLine, offset.Claim);
+            _next.SetMask(targetRow % _length, targetLine, offset.Claim);
         }
     }
 }

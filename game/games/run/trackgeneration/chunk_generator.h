@@ -43,15 +43,17 @@ public:
     std::uint8_t Length() const { return _length; }
     std::uint8_t Lines() const { return _lines; }
     // The chunk generated last; empty before the first MoveNext.
-    const Chunk* Current() const { return _current ? &*_current : nullptr; }
+    const Chunk* Current() const { return _started ? &_current : nullptr; }
     // The chunk after Current: claims only. Read-only for everyone; the generator writes it.
-    const Chunk* Next() const { return _next ? &*_next : nullptr; }
+    const Chunk* Next() const { return _started ? &_next : nullptr; }
 
     // Advances by one chunk and generates it.
     void MoveNext();
 
 protected:
-    explicit ChunkGenerator(std::uint8_t length) : _length(length) {}
+    // Both chunks are made here, with the level, so that the first MoveNext (after a tutorial,
+    // during play) allocates nothing.
+    explicit ChunkGenerator(std::uint8_t length) : _length(length), _current(length, _lines), _next(length, _lines) {}
 
     virtual void GenerationPipeline() = 0;
     // One pass over Current, spilling claims into Next.
@@ -64,8 +66,9 @@ private:
     std::uint8_t _length;
     std::uint8_t _lines = 2;
     RandomSource _random = SharedRandom();
-    std::optional<Chunk> _current;
-    std::optional<Chunk> _next;
+    Chunk _current;
+    Chunk _next;
+    bool _started = false;  // set by the first MoveNext
 };
 
 class RunGameChunkGenerator final : public ChunkGenerator {

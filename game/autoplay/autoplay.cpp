@@ -77,6 +77,12 @@ std::optional<Options> TakeOptions(std::vector<std::string>& rest) {
             } catch (const std::logic_error&) {
                 throw std::invalid_argument(fmt::format("--autoplay-skill takes a number from 0 to 1, not '{}'", text));
             }
+        } else if (*it == "--autoplay-watch") {
+            const std::string mode = TakeValue(rest, it);
+            if (mode != "fail" && mode != "log") {
+                throw std::invalid_argument(fmt::format("--autoplay-watch takes fail or log, not '{}'", mode.substr(0, 32)));
+            }
+            options.watchFails = mode == "fail";
         } else if (*it == "--autoplay-shots") {
             options.shotsDir = TakeValue(rest, it);
         } else {
@@ -101,15 +107,57 @@ std::optional<Options> TakeOptions(std::vector<std::string>& rest) {
 Bot::Bot(Options options, Scenario scenario) : _options(std::move(options)), _scenario(std::move(scenario)) {}
 
 void Bot::Start() {
-    _startFrame = engine::Time::FrameCount();
+    _progressFrame = engine::Time::FrameCount();
     engine::log::Info("[Autoplay] {} starts (skill {:.2f})", _options.scenario, _options.skill);
     StartRoutine(Run());
+    StartRoutine(WatchScreen());
 }
 
+void Bot::NoteProgress() { _progressFrame = engine::Time::FrameCount(); }
+
 void Bot::Update() {
-    if (!_ended && engine::Time::FrameCount() - _startFrame > _options.frameBudget) {
-        Fail(fmt::format("still playing after {} frames", _options.frameBudget));
+    if (_ended) {
+        return;
     }
+    const std::uint64_t frame = engine::Time::FrameCount();
+    const std::uint64_t last = engine::App::Current().Options().frames;
+    if (last > 0 && frame >= last) {
+        Finish(fmt::format("stopped=frames frames={} seconds={:.1f}", frame, engine::Time::GameTime()));
+    } else if (frame - _progressFrame > _options.frameBudget) {
+        Fail(fmt::format("no progress for {} frames", _options.frameBudget));
+    }
+}
+
+engine::Routine Bot::WatchScreen() {
+    for (;;) {
+        co_await engine::Wait::EndOfFrame();
+        if (_ended) {
+            co_return;
+        }
+        std::optional<Violation> violation = _watch.Check();
+        if (!violation) {
+            continue;
+        }
+        if (_options.watchFails) {
+            engine::Routine fail = FailWithShot(std::move(*violation), engine::Time::FrameCount());
+            co_await fail;
+            co_return;
+        }
+        if (std::find(_brokenRules.begin(), _brokenRules.end(), violation->rule) == _brokenRules.end()) {
+            engine::log::Warning("[Autoplay] player-eye check \"{}\" failed at frame {}: {}", violation->rule,
+                                 engine::Time::FrameCount(), violation->detail);
+            _brokenRules.push_back(violation->rule);
+        }
+    }
+}
+
+engine::Routine Bot::FailWithShot(Violation violation, std::uint64_t frame) {
+    // The next frame shows the same fault: it is the one captured.
+    engine::Routine next = WaitFrames(1);
+    co_await next;
+    engine::Routine shot = ShotAs("violation-" + violation.rule);
+    co_await shot;
+    Fail(fmt::format("player-eye check \"{}\" failed at frame {}: {}", violation.rule, frame, violation.detail));
 }
 
 engine::Routine Bot::Run() {
@@ -209,7 +257,12 @@ void Bot::Finish(std::string_view keyValues) {
         return;
     }
     _ended = true;
-    std::printf("autoplay %s: %.*s\n", _options.scenario.c_str(), static_cast<int>(keyValues.size()), keyValues.data());
+    std::string broken;
+    for (const std::string& rule : _brokenRules) {
+        broken += (broken.empty() ? " broken=" : ",") + rule;
+    }
+    std::printf("autoplay %s: %.*s skill=%.2f%s\n", _options.scenario.c_str(), static_cast<int>(keyValues.size()), keyValues.data(),
+                _options.skill, broken.c_str());
     std::fflush(stdout);
     engine::App::Current().Quit(0);
 }

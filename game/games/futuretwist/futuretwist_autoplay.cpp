@@ -8,6 +8,8 @@
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/main_menu_steps.h"
+#include "game/autoplay/player_model.h"
+#include "engine/render/camera.h"
 #include "game/games/futuretwist/chunk.h"
 #include "game/games/futuretwist/constants.h"
 #include "game/games/futuretwist/level_manager.h"
@@ -18,12 +20,11 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace FutureTwist {
 namespace {
-
-constexpr int kZonesToSurvive = 2;
 
 LevelManager& Hub() {
     LevelManager* hub = LevelManager::InstanceIfAny();
@@ -141,44 +142,89 @@ engine::Routine PlayTutorial(Autoplay::Bot& bot, int& messages) {
     }
 }
 
-// Runs, twisting ahead of walls and spikes; from `stopAtZone` on it stops tapping and lets the
-// camera catch the runner.
-engine::Routine PlayRun(Autoplay::Bot& bot, int& taps, bool& sawRotation, bool& sawPowerup) {
-    const float skill = bot.Skill();
-    const std::uint64_t until = engine::Time::FrameCount() + 60ull * 240;
-    int hesitation = 0;
+// What the player did in the run, both lives.
+struct RunPlay {
+    int taps = 0;
+    double seconds = 0.0;  // game time from the run's start to the runner going down
+    bool sawRotation = false;
+    bool sawPowerup = false;
+};
+
+// Runs one life. The player sees a wall or spikes come up on top, judges when it is near enough to
+// twist (allowing for its usual reaction), and taps a reaction time later; it holds back while a
+// twist would bring spikes up under the runner, unless it overlooks them. A late twist into spikes
+// kills; a runner kept standing at a wall is caught by the camera.
+engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPlay& play) {
+    const float allowance = model.TypicalReactionSeconds();
+    std::optional<double> tapAt;  // a decided twist, due after the reaction
+    bool seeing = false;          // a wall or spikes are in sight on top: judged once as they come up
+    float judged = 0.0f;
+    bool overlooked = false;
+    auto lastScore = Hub().scoreController->ScoreCount();
+    double last = engine::Time::GameTime();
     while (!Hub().player->IsDead()) {
-        if (engine::Time::FrameCount() > until) {
-            throw std::runtime_error("the runner neither fell nor died in four minutes");
-        }
+        const double now = engine::Time::GameTime();
+        play.seconds += now - last;
+        last = now;
         LevelManager& hub = Hub();
-        const bool playing = hub.zoneController && hub.zoneController->ZoneCount() < kZonesToSurvive;
-        if (!sawPowerup && hub.player->IsInvincible()) {
+        if (hub.scoreController->ScoreCount() != lastScore) {
+            lastScore = hub.scoreController->ScoreCount();
+            bot.NoteProgress();
+        }
+        if (!play.sawPowerup && hub.player->IsInvincible()) {
             co_await bot.WaitFrames(20);  // grown by now
             co_await bot.Shot("powerup");
-            sawPowerup = true;
+            play.sawPowerup = true;
         }
-        if (playing && ShouldTwist(hub)) {
-            // A weaker bot reacts late, sometimes too late.
-            if (hesitation == 0 && skill < 1.0f) {
-                hesitation = static_cast<int>((1.0f - skill) * static_cast<float>(engine::Random::RangeInt(0, 90)));
-            }
-            if (hesitation > 0) {
-                --hesitation;
-                co_await engine::Wait::NextFrame();
+        if (tapAt && now >= *tapAt) {
+            tapAt.reset();
+            if (!AnyRotating(hub)) {
+                co_await TapTrack(bot);
+                ++play.taps;
+                if (!play.sawRotation) {
+                    co_await bot.WaitFrames(16);  // about half of a turn
+                    co_await bot.Shot("mid-rotation");
+                    play.sawRotation = true;
+                }
                 continue;
             }
-            co_await TapTrack(bot);
-            ++taps;
-            if (!sawRotation) {
-                co_await bot.WaitFrames(16);  // about half of a turn
-                co_await bot.Shot("mid-rotation");
-                sawRotation = true;
+        }
+        if (!tapAt && hub.player && !AnyRotating(hub)) {
+            const float reach = (hub.player->speed * (allowance + 0.3f) + 1.2f) * (1.0f - judged);
+            const Ahead ahead = LookAhead(hub, reach + 3.0f);
+            if (!ahead.blockedTop) {
+                seeing = false;
+            } else if (!seeing) {
+                seeing = true;
+                judged = model.JudgementError();
+                overlooked = model.Overlooks();
             }
-            continue;
+            const Ahead near = LookAhead(hub, reach);
+            if (near.blockedTop && (!near.spikesNext || overlooked)) {
+                tapAt = now + model.ReactionSeconds();
+                seeing = false;  // the next face is judged afresh
+            }
         }
         co_await engine::Wait::NextFrame();
     }
+}
+
+// The runner, its camera, the HUD and the tutorial's cards, for the screen watch.
+void WatchTwist(Autoplay::Bot& bot) {
+    LevelManager& hub = Hub();
+    engine::Node* camera = engine::Scenes::FindNode("CameraRig/MainCamera");
+    if (camera == nullptr || !hub.player) {
+        throw std::runtime_error("the FutureTwist scene has no camera or runner");
+    }
+    engine::Ref<engine::Node> rig = camera->Parent();
+    engine::Ref<MyPlayerController> runner = hub.player.Get();
+    bot.Watch().Game({.character = &hub.player->GetNode(),
+                      .camera = camera->GetComponent<engine::Camera>(),
+                      .characterHeight = 1.2f,
+                      .dyingOrFalling = [runner] { return !runner || runner->IsDead(); },
+                      .cameraAnchor = [rig] { return rig ? rig->WorldPosition() : glm::vec3(0.0f); },
+                      .hud = {{"Canvas/Safe/ScoreChip"}, {"Canvas/Safe/PauseHolder"}, {"Canvas/Safe/TwistArrow"}},
+                      .hints = {"Canvas/TutorialMessage/Card", "Canvas/TapPrompt/Hint"}});
 }
 
 // Scene names go in as named strings: g++ 12 frees a temporary argument of a nested routine twice.
@@ -189,6 +235,7 @@ engine::Routine OpenTwist(Autoplay::Bot& bot) {
 
 engine::Routine PlayTutorialScenario(Autoplay::Bot& bot) {
     co_await OpenTwist(bot);
+    WatchTwist(bot);
     if (TutorialManager::IsTutorialPassed()) {
         throw std::runtime_error("the tutorial was already passed: start from a fresh data folder");
     }
@@ -205,35 +252,38 @@ engine::Routine PlayTutorialScenario(Autoplay::Bot& bot) {
 
 engine::Routine PlayGameScenario(Autoplay::Bot& bot) {
     co_await OpenTwist(bot);
+    WatchTwist(bot);
+    Autoplay::PlayerModel model(bot.Skill(), Autoplay::ModelSeed());
     int messages = 0;
     const bool tutorial = !TutorialManager::IsTutorialPassed();
     if (tutorial) {
         co_await PlayTutorial(bot, messages);
     }
-    int taps = 0;
-    bool sawRotation = false;
-    bool sawPowerup = false;
+    RunPlay play;
     engine::log::Info("[Autoplay] futuretwist: the run starts at z {:.1f}", Hub().player->GetNode().WorldPosition().z);
-    co_await PlayRun(bot, taps, sawRotation, sawPowerup);
+    co_await PlayRun(bot, model, play);
     engine::log::Info("[Autoplay] futuretwist: the runner is down at z {:.1f} in zone {} after {} taps",
-                      Hub().player->GetNode().WorldPosition().z, Hub().zoneController->ZoneCount(), taps);
+                      Hub().player->GetNode().WorldPosition().z, Hub().zoneController->ZoneCount(), play.taps);
     const int zone = Hub().zoneController->ZoneCount();
-    const std::int64_t score = Hub().scoreController->ScoreCount();
     const float distance = Hub().player->GetNode().WorldPosition().z;
 
-    // No to the revive, then the rewards.
+    // The one revive: taken or not as the player chooses.
     bool revived = false;
-    co_await Autoplay::EndOfGameSteps::Revive(bot, false, revived);
+    co_await Autoplay::EndOfGameSteps::Revive(bot, model.TakesOffer(), revived);
     if (revived) {
-        co_await PlayRun(bot, taps, sawRotation, sawPowerup);
+        const engine::Routine back = bot.WaitFor([] { return !Hub().player->IsDead(); }, "the revive", 60 * 5);
+        co_await back;
+        co_await PlayRun(bot, model, play);
     }
+    const std::int64_t score = Hub().scoreController->ScoreCount();
     Autoplay::EndOfGameSteps::Payout payout;
-    co_await Autoplay::EndOfGameSteps::CollectRewards(bot, false, payout);
-    if (!revived && payout.score != score) {
+    co_await Autoplay::EndOfGameSteps::CollectRewards(bot, model.TakesOffer(), payout);
+    if (payout.score != score) {
         throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, score));
     }
-    bot.Finish(fmt::format("tutorial={} score={} zone={} distance={:.0f} taps={} revived={} coins=+{}",
-                           tutorial ? "played" : "skipped", payout.score, zone, distance, taps, revived, payout.coins));
+    bot.Finish(fmt::format("tutorial={} score={} zone={} distance={:.0f} seconds={:.1f} taps={} revived={} video={} coins=+{}",
+                           tutorial ? "played" : "skipped", payout.score, zone, distance, play.seconds, play.taps, revived,
+                           payout.videoWatched, payout.coins));
 }
 
 }  // namespace

@@ -47,9 +47,7 @@ std::string TakeValue(std::vector<std::string>& rest, std::vector<std::string>::
 
 }  // namespace
 
-void RegisterScenario(std::string name, Scenario scenario) {
-    Registry()[std::move(name)] = std::move(scenario);
-}
+void RegisterScenario(std::string name, Scenario scenario) { Registry()[std::move(name)] = std::move(scenario); }
 
 std::vector<std::string> ScenarioNames() {
     std::vector<std::string> names;
@@ -98,8 +96,7 @@ std::optional<Options> TakeOptions(std::vector<std::string>& rest) {
         return std::nullopt;
     }
     if (Registry().find(options.scenario) == Registry().end()) {
-        throw std::invalid_argument(
-            fmt::format("--autoplay: unknown scenario '{}' (known: {})", options.scenario, JoinNames()));
+        throw std::invalid_argument(fmt::format("--autoplay: unknown scenario '{}' (known: {})", options.scenario, JoinNames()));
     }
     return options;
 }
@@ -187,9 +184,8 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
     // The routine is made before it is awaited: g++ 12 destroys temporaries inside a co_await
     // expression that builds a coroutine twice.
-    engine::Routine wait =
-        WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
-                fmt::format("the scene \"{}\"", name), timeoutFrames);
+    engine::Routine wait = WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
+                                   fmt::format("the scene \"{}\"", name), timeoutFrames);
     co_await wait;
     co_await engine::Wait::NextFrame();
 }
@@ -261,8 +257,8 @@ void Bot::Finish(std::string_view keyValues) {
     for (const std::string& rule : _brokenRules) {
         broken += (broken.empty() ? " broken=" : ",") + rule;
     }
-    std::printf("autoplay %s: %.*s skill=%.2f%s\n", _options.scenario.c_str(), static_cast<int>(keyValues.size()), keyValues.data(),
-                _options.skill, broken.c_str());
+    std::printf("autoplay %s: %.*s skill=%.2f%s\n", _options.scenario.c_str(), static_cast<int>(keyValues.size()),
+                keyValues.data(), _options.skill, broken.c_str());
     std::fflush(stdout);
     engine::App::Current().Quit(0);
 }
@@ -272,8 +268,7 @@ void Bot::Fail(std::string_view why) {
         return;
     }
     _ended = true;
-    std::fprintf(stderr, "autoplay %s: failed: %.*s\n", _options.scenario.c_str(), static_cast<int>(why.size()),
-                 why.data());
+    std::fprintf(stderr, "autoplay %s: failed: %.*s\n", _options.scenario.c_str(), static_cast<int>(why.size()), why.data());
     std::fflush(stderr);
     engine::App::Current().Quit(3);
 }

@@ -42,7 +42,7 @@
 namespace engine {
 class App;
 class Node;
-}
+}  // namespace engine
 
 namespace Autoplay {
 
@@ -50,7 +50,7 @@ struct Options {
     std::string scenario;
     float skill = 0.5f;
     std::optional<std::filesystem::path> shotsDir;
-    bool watchFails = true;  // --autoplay-watch fail|log
+    bool watchFails = true;                       // --autoplay-watch fail|log
     std::uint64_t frameBudget = 60ull * 60 * 20;  // twenty minutes at 60 frames a second without progress
 };
 
@@ -121,7 +121,7 @@ private:
     int _shotCount = 0;
     ScreenWatch _watch;
     std::vector<std::string> _brokenRules;  // with --autoplay-watch log: each rule once, in the order broken
-    bool _ended = false;  // set by Finish/Fail; later calls do nothing
+    bool _ended = false;                    // set by Finish/Fail; later calls do nothing
 };
 
 // Puts a Bot on a node kept across scene loads and starts its scenario.

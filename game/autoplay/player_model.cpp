@@ -6,7 +6,8 @@
 
 namespace Autoplay {
 
-PlayerModel::PlayerModel(float skill, std::uint64_t seed) : _skill(std::clamp(skill, 0.0f, 1.0f)), _rng(seed ^ 0x9e3779b97f4a7c15ull) {}
+PlayerModel::PlayerModel(float skill, std::uint64_t seed)
+    : _skill(std::clamp(skill, 0.0f, 1.0f)), _rng(seed ^ 0x9e3779b97f4a7c15ull) {}
 
 float PlayerModel::ReactionSeconds() {
     std::normal_distribution<float> core(Lerp(0.42f, 0.17f), Lerp(0.08f, 0.02f));
@@ -15,18 +16,23 @@ float PlayerModel::ReactionSeconds() {
 }
 
 float PlayerModel::TimingError() {
-    std::normal_distribution<float> error(0.0f, Lerp(0.11f, 0.012f));
+    std::normal_distribution<float> error(0.0f, Geometric(0.11f, 0.012f));
     return error(_rng);
 }
 
 float PlayerModel::JudgementError() {
-    std::normal_distribution<float> error(0.0f, Lerp(0.30f, 0.03f));
+    std::normal_distribution<float> error(0.0f, Geometric(0.30f, 0.03f));
     return std::clamp(error(_rng), -0.8f, 0.8f);
 }
 
 bool PlayerModel::Overlooks() {
     std::bernoulli_distribution overlook(Lerp(0.25f, 0.004f));
     return overlook(_rng);
+}
+
+bool PlayerModel::PlansAhead() {
+    std::bernoulli_distribution plans(_skill);
+    return plans(_rng);
 }
 
 bool PlayerModel::TakesOffer() {

@@ -9,6 +9,7 @@
 //   const float off = model.TimingError();         // seconds early (<0) or late (>0) on a timed tap
 //   if (model.TakesOffer()) { ...watch the revive video... }
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -31,11 +32,16 @@ public:
     float JudgementError();
     // Whether the player overlooks something on screen this time (a spike, a second block).
     bool Overlooks();
+    // Whether the player thinks a move ahead this time (two twists where one will not do): the
+    // chance is the skill itself.
+    bool PlansAhead();
     // A revive or a video offered: taken or declined, even odds, from the player's own draws.
     bool TakesOffer();
 
 private:
     float Lerp(float beginner, float expert) const { return beginner + (expert - beginner) * _skill; }
+    // For spreads: each step of skill shrinks them by the same factor, as practice does.
+    float Geometric(float beginner, float expert) const { return beginner * std::pow(expert / beginner, _skill); }
 
     float _skill;
     std::mt19937_64 _rng;

@@ -133,9 +133,8 @@ std::optional<Violation> ScreenWatch::CheckCharacter(const glm::vec2& screen) {
     const std::optional<Box> box = CharacterBox(*_character, *_camera, _game, screen);
     const glm::vec2 middle = box ? 0.5f * (box->min + box->max) : glm::vec2(-1.0f);
     if (!box || middle.x < 0.0f || middle.x > screen.x || middle.y < 0.0f || middle.y > screen.y) {
-        return Violation{"character-on-screen",
-                         fmt::format("\"{}\" is drawn at {} on a {}x{} screen", _character->Name(),
-                                     box ? Describe(*box) : "behind the camera", screen.x, screen.y)};
+        return Violation{"character-on-screen", fmt::format("\"{}\" is drawn at {} on a {}x{} screen", _character->Name(),
+                                                            box ? Describe(*box) : "behind the camera", screen.x, screen.y)};
     }
     for (const Element& hint : _hints) {
         const engine::UiRect* rect = ShownRect(hint.node.Get());
@@ -185,9 +184,10 @@ std::optional<Violation> ScreenWatch::CheckCamera() {
         return std::nullopt;
     }
     const glm::vec3 at = _camera->GetNode().WorldPosition();
-    return Violation{"camera-rest",
-                     fmt::format("{:.1f} s after its shake the camera at ({:.2f}, {:.2f}, {:.2f}) is ({:.2f}, {:.2f}, {:.2f}) off its rest",
-                                 now - *_shakeEndedAt, at.x, at.y, at.z, off.x, off.y, off.z)};
+    return Violation{
+        "camera-rest",
+        fmt::format("{:.1f} s after its shake the camera at ({:.2f}, {:.2f}, {:.2f}) is ({:.2f}, {:.2f}, {:.2f}) off its rest",
+                    now - *_shakeEndedAt, at.x, at.y, at.z, off.x, off.y, off.z)};
 }
 
 std::optional<Violation> ScreenWatch::CheckHud(const glm::vec2& screen) const {

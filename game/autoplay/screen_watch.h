@@ -82,7 +82,7 @@ private:
     glm::vec3 _lastOffset{0.0f};
     bool _everShaken = false;
     bool _shaking = false;
-    std::optional<double> _shakeEndedAt;   // game time the last shake ended, until the camera is back
+    std::optional<double> _shakeEndedAt;  // game time the last shake ended, until the camera is back
 };
 
 }  // namespace Autoplay

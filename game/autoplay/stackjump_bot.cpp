@@ -5,12 +5,12 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
 #include "game/autoplay/player_model.h"
-#include "engine/render/camera.h"
 #include "game/games/stackjump/block_movement.h"
 #include "game/games/stackjump/block_spawner.h"
 #include "game/games/stackjump/game_controller.h"
@@ -174,9 +174,8 @@ engine::Routine PlayStackJump(Bot& bot) {
                       .camera = &Find<engine::Camera>("MainCamera"),
                       .characterHeight = 1.0f,
                       .dyingOrFalling = [p = engine::Ref<PlayerController>(player)] { return !p || p->IsDead(); },
-                      .cameraAnchor = [p = engine::Ref<PlayerController>(player)] {
-                          return glm::vec3(0.0f, p ? p->LastGroundCheck().y : 0.0f, 0.0f);
-                      },
+                      .cameraAnchor = [p = engine::Ref<PlayerController>(
+                                           player)] { return glm::vec3(0.0f, p ? p->LastGroundCheck().y : 0.0f, 0.0f); },
                       .hud = {{"Canvas/Safe/Score", "Canvas/Safe/Combo"}, {"Canvas/Safe/Pause"}},
                       .hints = {"Canvas/Safe/Hint"}});
     co_await bot.WaitFrames(20);
@@ -191,8 +190,7 @@ engine::Routine PlayStackJump(Bot& bot) {
     bool revived = false;
     co_await EndOfGameSteps::Revive(bot, model.TakesOffer(), revived);
     if (revived) {
-        const engine::Routine back =
-            bot.WaitFor([] { return !Find<PlayerController>("Player").IsDead(); }, "the revive", 60 * 5);
+        const engine::Routine back = bot.WaitFor([] { return !Find<PlayerController>("Player").IsDead(); }, "the revive", 60 * 5);
         co_await back;
         co_await PlayLife(bot, model, play);
     }

@@ -5,11 +5,11 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "game/autoplay/end_of_game_steps.h"
+#include "engine/render/camera.h"
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
 #include "game/autoplay/player_model.h"
-#include "engine/render/camera.h"
 #include "game/games/futuretwist/chunk.h"
 #include "game/games/futuretwist/constants.h"
 #include "game/games/futuretwist/level_manager.h"
@@ -39,6 +39,19 @@ bool ActiveNode(const char* path) {
     return node != nullptr && node->ActiveInTree();
 }
 
+// Seconds a quarter turn of the track takes.
+float TurnSeconds(LevelManager& hub) {
+    if (hub.platformGenerator && hub.platformGenerator->content) {
+        const engine::Node& content = *hub.platformGenerator->content;
+        for (std::size_t i = 0; i < content.ChildCount(); ++i) {
+            if (const auto* chunk = content.Child(i).GetComponent<ChunkController>()) {
+                return chunk->rotateTime;
+            }
+        }
+    }
+    return 0.6f;
+}
+
 bool AnyRotating(LevelManager& hub) {
     if (!hub.platformGenerator || !hub.platformGenerator->content) {
         return false;
@@ -59,7 +72,9 @@ struct Ahead {
     bool spikesNext = false;  // spikes on the face a turn would bring up, near the runner
 };
 
-Ahead LookAhead(LevelManager& hub, float reach) {
+// `turnReach`: how far ahead spikes on the next face count, the way the runner covers while a turn
+// brings that face up.
+Ahead LookAhead(LevelManager& hub, float reach, float turnReach = 2.5f) {
     Ahead ahead;
     if (!hub.player || !hub.platformGenerator || !hub.platformGenerator->content) {
         return ahead;
@@ -81,7 +96,7 @@ Ahead LookAhead(LevelManager& hub, float reach) {
         if (at.y > 1.1f && std::abs(at.x) < 0.6f && dz > -0.2f && dz < reach) {
             ahead.blockedTop = true;
         }
-        if ((spikes || restart) && at.x > 1.1f && std::abs(at.y) < 0.6f && dz > -1.6f && dz < 2.5f) {
+        if ((spikes || restart) && at.x > 1.1f && std::abs(at.y) < 0.6f && dz > -1.6f && dz < turnReach) {
             ahead.spikesNext = true;
         }
     });
@@ -152,14 +167,18 @@ struct RunPlay {
 
 // Runs one life. The player sees a wall or spikes come up on top, judges when it is near enough to
 // twist (allowing for its usual reaction), and taps a reaction time later; it holds back while a
-// twist would bring spikes up under the runner, unless it overlooks them. A late twist into spikes
-// kills; a runner kept standing at a wall is caught by the camera.
+// twist would bring spikes up under the runner, unless it overlooks them or has stood too long to
+// wait any more. A late twist into spikes kills; a runner kept standing at a wall is caught by the
+// camera.
 engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPlay& play) {
     const float allowance = model.TypicalReactionSeconds();
     std::optional<double> tapAt;  // a decided twist, due after the reaction
     bool seeing = false;          // a wall or spikes are in sight on top: judged once as they come up
     float judged = 0.0f;
     bool overlooked = false;
+    bool plansAhead = false;
+    double standing = 0.0;  // seconds the runner has stood still
+    const double patience = 2.0 - 1.2 * model.Skill();
     auto lastScore = Hub().scoreController->ScoreCount();
     double last = engine::Time::GameTime();
     while (!Hub().player->IsDead()) {
@@ -190,17 +209,28 @@ engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPla
             }
         }
         if (!tapAt && hub.player && !AnyRotating(hub)) {
-            const float reach = (hub.player->speed * (allowance + 0.3f) + 1.2f) * (1.0f - judged);
-            const Ahead ahead = LookAhead(hub, reach + 3.0f);
+            // Near enough: the way covered while the player reacts and the turn takes the face away.
+            const float turn = TurnSeconds(hub);
+            const float reach = (hub.player->speed * (allowance + turn) + 1.5f) * (1.0f - judged);
+            // Far enough for two turns: spikes beside a wall are cleared by twisting before the wall
+            // is near, so the spikes come up ahead and the next twist takes them away too.
+            const float twoTurns = (hub.player->speed * (allowance + 2.0f * turn) + 1.5f) * (1.0f - judged);
+            const float turnReach = (hub.player->speed * turn + 1.2f) * (1.0f - judged);
+            const Ahead ahead = LookAhead(hub, twoTurns, turnReach);
             if (!ahead.blockedTop) {
                 seeing = false;
             } else if (!seeing) {
                 seeing = true;
                 judged = model.JudgementError();
                 overlooked = model.Overlooks();
+                plansAhead = model.PlansAhead();
             }
-            const Ahead near = LookAhead(hub, reach);
-            if (near.blockedTop && (!near.spikesNext || overlooked)) {
+            const bool early =
+                plansAhead && ahead.blockedTop && !ahead.spikesNext && LookAhead(hub, twoTurns, twoTurns).spikesNext;
+            const Ahead near = LookAhead(hub, reach, turnReach);
+            // Stopped at a wall with spikes on the next face, a player waits a moment, then tries.
+            standing = hub.player->IsRunning() ? 0.0 : standing + engine::Time::DeltaTime();
+            if (early || (near.blockedTop && (!near.spikesNext || overlooked || standing > patience))) {
                 tapAt = now + model.ReactionSeconds();
                 seeing = false;  // the next face is judged afresh
             }
@@ -262,8 +292,9 @@ engine::Routine PlayGameScenario(Autoplay::Bot& bot) {
     RunPlay play;
     engine::log::Info("[Autoplay] futuretwist: the run starts at z {:.1f}", Hub().player->GetNode().WorldPosition().z);
     co_await PlayRun(bot, model, play);
-    engine::log::Info("[Autoplay] futuretwist: the runner is down at z {:.1f} in zone {} after {} taps",
-                      Hub().player->GetNode().WorldPosition().z, Hub().zoneController->ZoneCount(), play.taps);
+    engine::log::Info("[Autoplay] futuretwist: the runner is down at frame {}, z {:.1f}, in zone {} after {} taps",
+                      engine::Time::FrameCount(), Hub().player->GetNode().WorldPosition().z, Hub().zoneController->ZoneCount(),
+                      play.taps);
     const int zone = Hub().zoneController->ZoneCount();
     const float distance = Hub().player->GetNode().WorldPosition().z;
 

@@ -43,6 +43,11 @@ struct LaneView {
 
 int LaneOf(float z) { return z < 0.0f ? 0 : 1; }
 
+// How far ahead of the runner an enemy jumps: the reach of its trigger in the scene (run_templates).
+constexpr float kEnemyReach = 9.5f;
+// How far behind the runner a hazard in the other lane is passed.
+constexpr float kPassed = 0.8f;
+
 void Look(const engine::Node& track, float runnerX, float reach, LaneView (&lanes)[2]) {
     for (std::size_t i = 0; i < track.ChildCount(); ++i) {
         const engine::Node& object = track.Child(i);
@@ -51,13 +56,14 @@ void Look(const engine::Node& track, float runnerX, float reach, LaneView (&lane
         }
         const glm::vec3 p = object.WorldPosition();
         const float ahead = p.x - runnerX;
-        if (ahead < -0.8f || ahead > reach) {
+        if (ahead < -kPassed || ahead > reach) {
             continue;
         }
         if (const auto* enemy = object.GetComponent<Enemy>()) {
-            // Not yet set off: it will jump into the other lane. Mid-jump: both lanes are risky.
-            const bool untouched = !enemy->Triggered();
-            const int lane = untouched ? 1 - LaneOf(p.z) : LaneOf(enemy->TargetZ());
+            // Out of the runner's reach it jumps lanes once more when the runner comes (whatever set it
+            // off before); within reach it is where it is heading. Mid-jump: both lanes are risky.
+            const float heading = enemy->Triggered() ? enemy->TargetZ() : p.z;
+            const int lane = ahead > kEnemyReach ? 1 - LaneOf(heading) : LaneOf(heading);
             lanes[lane].hazard = std::min(lanes[lane].hazard, ahead);
             if (enemy->Jumping()) {
                 lanes[1 - lane].hazard = std::min(lanes[1 - lane].hazard, ahead + 1.0f);
@@ -154,10 +160,14 @@ engine::Routine PlayLife(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunSc
             nearest = mine.hazard;
             const float seen = mine.hazard * (1.0f + judged);
             const bool danger = seen < lead && other.hazard > mine.hazard + 1.0f;
-            const bool treat = !scene.player.Life().ShieldActive() && other.pickup < mine.pickup &&
-                               other.pickup < other.hazard && mine.hazard > other.pickup && std::isinf(mine.pickup) &&
-                               other.pickup < lead;
-            if (danger || treat) {
+            const bool treat = !scene.player.Life().ShieldActive() && other.pickup < mine.pickup && other.pickup < other.hazard &&
+                               mine.hazard > other.pickup && std::isinf(mine.pickup) && other.pickup < lead;
+            // A hazard alongside in the other lane with one ahead in this: the change is timed for the
+            // moment the one alongside is passed, seen coming long enough to need no reaction.
+            const bool besideFirst = seen < lead && other.hazard > -kPassed && other.hazard <= 0.6f;
+            if (besideFirst) {
+                tapAt = now + (other.hazard + kPassed) / speed + model.TimingError();
+            } else if (danger || treat) {
                 tapAt = now + model.ReactionSeconds();
             }
         }
@@ -180,13 +190,14 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
                    .tapArea = engine::Scenes::FindNode("Canvas/TapArea"),
                    .hint = engine::Scenes::FindNode("Canvas/Safe/Hint")};
     engine::Ref<engine::Node> runner = scene.player.GetNode();
-    bot.Watch().Game({.character = &scene.player.GetNode(),
-                      .camera = &Need<engine::Camera>("MainCamera"),
-                      .characterHeight = 1.3f,
-                      .dyingOrFalling = [player = engine::Ref<PlayerEntity>(scene.player)] { return !player || player->IsDead(); },
-                      .cameraAnchor = [runner] { return runner ? glm::vec3(runner->WorldPosition().x, 0.0f, 0.0f) : glm::vec3(0.0f); },
-                      .hud = {{"Canvas/Safe/ScoreCard"}, {"Canvas/Safe/LivesCard"}, {"Canvas/Safe/Pause"}, {"Canvas/Safe/Doubler"}},
-                      .hints = {"Canvas/Safe/Hint/Card"}});
+    bot.Watch().Game(
+        {.character = &scene.player.GetNode(),
+         .camera = &Need<engine::Camera>("MainCamera"),
+         .characterHeight = 1.3f,
+         .dyingOrFalling = [player = engine::Ref<PlayerEntity>(scene.player)] { return !player || player->IsDead(); },
+         .cameraAnchor = [runner] { return runner ? glm::vec3(runner->WorldPosition().x, 0.0f, 0.0f) : glm::vec3(0.0f); },
+         .hud = {{"Canvas/Safe/ScoreCard"}, {"Canvas/Safe/LivesCard"}, {"Canvas/Safe/Pause"}, {"Canvas/Safe/Doubler"}},
+         .hints = {"Canvas/Safe/Hint/Card"}});
     co_await bot.WaitFrames(20);
     engine::Routine startShot = bot.Shot("start");
     co_await startShot;
@@ -202,8 +213,8 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     engine::Routine revive = Autoplay::EndOfGameSteps::Revive(bot, model.TakesOffer(), revived);
     co_await revive;
     if (revived) {
-        engine::Routine back = bot.WaitFor([&scene] { return !scene.game.ResultsShown() && !scene.player.IsDead(); }, "the revive",
-                                           60 * 5);
+        engine::Routine back =
+            bot.WaitFor([&scene] { return !scene.game.ResultsShown() && !scene.player.IsDead(); }, "the revive", 60 * 5);
         co_await back;
         engine::Routine secondLife = PlayLife(bot, model, scene, play);
         co_await secondLife;
@@ -216,8 +227,8 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     if (payout.score != finalScore) {
         throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, finalScore));
     }
-    bot.Finish(fmt::format("score={} coins=+{} seconds={:.1f} taps={} revived={} video={}", finalScore, payout.coins, play.seconds,
-                           play.taps, revived, payout.videoWatched));
+    bot.Finish(fmt::format("score={} coins=+{} seconds={:.1f} taps={} revived={} video={}", finalScore, payout.coins,
+                           play.seconds, play.taps, revived, payout.videoWatched));
 }
 
 }  // namespace Games::Run

@@ -77,6 +77,11 @@ enum class EPhrase : std::int32_t {
     PlayingAs = 223,
     OfflinePlayer = 224,
     Gallery = 225,
+    ClickToContinue = 240,
+    RunTutorial1Desktop = 241,
+    StackTutorial1Desktop = 242,
+    GetReady = 243,
+    NiceTry = 244,
 };
 
 struct PhraseName {
@@ -85,7 +90,7 @@ struct PhraseName {
 };
 
 // Every value with its name, in value order (None included).
-inline constexpr std::array<PhraseName, 70> kPhraseNames = {{
+inline constexpr std::array<PhraseName, 75> kPhraseNames = {{
     {EPhrase::None, "None"},
     {EPhrase::TapToPlay, "TapToPlay"},
     {EPhrase::Buy, "Buy"},
@@ -156,6 +161,11 @@ inline constexpr std::array<PhraseName, 70> kPhraseNames = {{
     {EPhrase::PlayingAs, "PlayingAs"},
     {EPhrase::OfflinePlayer, "OfflinePlayer"},
     {EPhrase::Gallery, "Gallery"},
+    {EPhrase::ClickToContinue, "ClickToContinue"},
+    {EPhrase::RunTutorial1Desktop, "RunTutorial1Desktop"},
+    {EPhrase::StackTutorial1Desktop, "StackTutorial1Desktop"},
+    {EPhrase::GetReady, "GetReady"},
+    {EPhrase::NiceTry, "NiceTry"},
 }};
 
 // The value's name, or "" for a number that names no phrase (a damaged table).

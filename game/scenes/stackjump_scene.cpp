@@ -38,8 +38,11 @@
 #include "game/games/stackjump/score_controller.h"
 #include "game/games/stackjump/score_ui.h"
 #include "game/games/stackjump/tutorial.h"
-#include "game/localisation/localization_component.h"
+#include "game/localisation/localization_manager.h"
+#include "game/scenes/hud_anchor.h"
 #include "game/scenes/scene_shapes.h"
+#include "game/ui/hint_card.h"
+#include "game/ui/tap_input.h"
 #include "game/ui/ui_palette.h"
 #include "game/utils/floating_text.h"
 #include "game/utils/floating_text_controller.h"
@@ -62,7 +65,10 @@ using engine::Primitive;
 using engine::Rgb;
 namespace build = engine::build;
 namespace Palette = UI::Palette;
-using Localisation::LocalizationComponent;
+using Localisation::LocalizationManager;
+
+// The floating "+N": a deep ink that reads on every pale backdrop colour.
+constexpr Color kFloatingInk = Rgb(0x3a3357);
 
 // Physics layers: blocks meet the character's feet and body and the tutorial's volume; pickups
 // meet only the character's collector; nothing else meets anything.
@@ -197,50 +203,46 @@ private:
     float _velocity = 0.0f;
 };
 
-// The whole screen below the HUD's buttons takes taps.
-class ScreenTap final : public engine::Component, public engine::PointerDownHandler {
-public:
-    engine::Event<> OnTap;
-    void OnPointerDown(const engine::PointerData& /*data*/) override { OnTap.Raise(); }
-};
-
-// Tap and W jump; while the tutorial waits, the same tap completes its objective first, and the
-// last objective ends the tutorial.
+// A tap (a press on the screen behind the HUD, Space, Enter or W) jumps. A hint's own press only
+// completes its objective: the player then jumps when the hint says, and the last objective ends the
+// tutorial.
 class JumpBindings final : public engine::Component {
 public:
     static constexpr int kTutorialSteps = 3;
 
-    JumpBindings(ScreenTap& tap, StackJump::JumpInput& keys, StackJump::PlayerController& player, StackJump::Tutorial& tutorial)
-        : _tap(tap), _keys(keys), _player(player), _tutorial(tutorial) {}
+    JumpBindings(UI::TapInput& tap, UI::HintCard& hint, StackJump::PlayerController& player, StackJump::Tutorial& tutorial)
+        : _tap(tap), _hint(hint), _player(player), _tutorial(tutorial) {}
     void OnEnable() override {
-        _onTap = _tap->OnTap.Add([this] { Jump(); });
-        _onKey = _keys->OnScreenTap.Add([this] { Jump(); });
+        _onTap = _tap->OnTapEvent.Add([this] {
+            if (_player) {
+                _player->Jump();
+            }
+        });
+        _onDismiss = _hint->OnDismissEvent.Add([this] { CompleteObjective(); });
     }
     void OnDisable() override {
         _onTap.Reset();
-        _onKey.Reset();
+        _onDismiss.Reset();
     }
 
 private:
-    void Jump() {
-        if (_tutorial && _tutorial->GetNode().ActiveInTree() && _tutorial->WaitingForObjective()) {
-            const bool last = _tutorial->TutorialStep() >= kTutorialSteps;
-            _tutorial->TutorialObjectiveComplete();
-            if (last) {
-                _tutorial->TutorialOver();
-            }
+    void CompleteObjective() {
+        if (!_tutorial || !_tutorial->GetNode().ActiveInTree() || !_tutorial->WaitingForObjective()) {
+            return;
         }
-        if (engine::Time::TimeScale() > 0.0f && _player) {
-            _player->Jump();
+        const bool last = _tutorial->TutorialStep() >= kTutorialSteps;
+        _tutorial->TutorialObjectiveComplete();
+        if (last) {
+            _tutorial->TutorialOver();
         }
     }
 
-    engine::Ref<ScreenTap> _tap;
-    engine::Ref<StackJump::JumpInput> _keys;
+    engine::Ref<UI::TapInput> _tap;
+    engine::Ref<UI::HintCard> _hint;
     engine::Ref<StackJump::PlayerController> _player;
     engine::Ref<StackJump::Tutorial> _tutorial;
     engine::Subscription _onTap;
-    engine::Subscription _onKey;
+    engine::Subscription _onDismiss;
 };
 
 // A perfect stack flashes: a burst of confetti at the character's feet, a white flash over the
@@ -318,22 +320,22 @@ private:
     engine::Subscription _onDeath;
 };
 
-// The tutorial's hints: each frozen objective shows its phrase until the tap that completes it.
+// The tutorial's hints: each frozen objective shows its phrase until the press that completes it.
 class TutorialHints final : public engine::Component {
 public:
-    TutorialHints(StackJump::Tutorial& tutorial, Node& panel, LocalizationComponent& text)
-        : _tutorial(tutorial), _panel(panel), _text(text) {}
+    TutorialHints(StackJump::Tutorial& tutorial, UI::HintCard& hint) : _tutorial(tutorial), _hint(hint) {}
     void Start() override {
-        _panel->SetActive(false);
+        _hint->Hide();
         if (!_tutorial) {
             return;
         }
         _onObjective = _tutorial->OnNewTutorialObjectiveEvent.Add([this](int step) {
-            constexpr std::array<EPhrase, 3> kHints{EPhrase::StackTutorial1, EPhrase::StackTutorial3, EPhrase::StackTutorial4};
-            _text->SetPhrase(kHints[static_cast<std::size_t>(std::clamp(step, 1, 3) - 1)]);
-            _panel->SetActive(true);
+            // The first hint names the controls of the device in hand.
+            const std::array<EPhrase, 3> hints{UI::TapInput::Wording(EPhrase::StackTutorial1, EPhrase::StackTutorial1Desktop),
+                                               EPhrase::StackTutorial3, EPhrase::StackTutorial4};
+            _hint->Show(LocalizationManager::GetPhrase(hints[static_cast<std::size_t>(std::clamp(step, 1, 3) - 1)]));
         });
-        _onDone = _tutorial->OnTutorialObjectiveCompletedEvent.Add([this] { _panel->SetActive(false); });
+        _onDone = _tutorial->OnTutorialObjectiveCompletedEvent.Add([this] { _hint->Hide(); });
     }
     void OnDestroy() override {
         _onObjective.Reset();
@@ -342,10 +344,25 @@ public:
 
 private:
     engine::Ref<StackJump::Tutorial> _tutorial;
-    engine::Ref<Node> _panel;
-    engine::Ref<LocalizationComponent> _text;
+    engine::Ref<UI::HintCard> _hint;
     engine::Subscription _onObjective;
     engine::Subscription _onDone;
+};
+
+// "Get ready!" over the tower until the first block is sent.
+class ReadyBanner final : public engine::Component {
+public:
+    ReadyBanner(StackJump::GameController& game, Node& banner) : _game(game), _banner(banner) {}
+    void Update() override {
+        const bool show = _game && !_game->Spawning();
+        if (_banner && _banner->ActiveSelf() != show) {
+            _banner->SetActive(show);
+        }
+    }
+
+private:
+    engine::Ref<StackJump::GameController> _game;
+    engine::Ref<Node> _banner;
 };
 
 class PauseOnClick final : public engine::Component {
@@ -415,7 +432,6 @@ World BuildWorld(engine::Scene& scene) {
 struct Character {
     StackJump::PlayerController* player = nullptr;
     StackJump::JumpLogic* jump = nullptr;
-    StackJump::JumpInput* keys = nullptr;
 };
 
 Character BuildCharacter(engine::Scene& scene, StackJump::BlocksController& blocks) {
@@ -450,8 +466,7 @@ Character BuildCharacter(engine::Scene& scene, StackJump::BlocksController& bloc
     auto& jump = node.AddComponent<StackJump::JumpLogic>(JumpCurve(), blocks);
     node.AddComponent<StackJump::RagdollLogic>(StackJump::RagdollLogic::Def{}, death);
     auto& player = node.AddComponent<StackJump::PlayerController>(ground, death, view, jump);
-    auto& keys = node.AddComponent<StackJump::JumpInput>();
-    return {&player, &jump, &keys};
+    return {&player, &jump};
 }
 
 Node& Panel(Node& parent, std::string name, glm::vec2 anchor, glm::vec2 size, glm::vec2 offset, float radius,
@@ -464,15 +479,15 @@ Node& Panel(Node& parent, std::string name, glm::vec2 anchor, glm::vec2 size, gl
 
 struct Hud {
     Node* safe = nullptr;
-    ScreenTap* tap = nullptr;
+    UI::TapInput* tap = nullptr;
     engine::Label* score = nullptr;
     engine::Label* combo = nullptr;
     Node* comboPanel = nullptr;
     engine::Button* pause = nullptr;
     engine::Image* flash = nullptr;
     engine::Label* perfect = nullptr;
-    Node* hint = nullptr;
-    LocalizationComponent* hintText = nullptr;
+    UI::HintCard* hint = nullptr;
+    Node* ready = nullptr;
     Node* floatingLayer = nullptr;
     std::vector<engine::Ref<Utils::FloatingText>> floatingTexts;
 };
@@ -485,7 +500,7 @@ Hud BuildHud(engine::Scene& scene) {
     Node& tapArea = canvasNode.AddChild("TapArea");
     tapArea.AddComponent<engine::UiRect>().Stretch();
     tapArea.AddComponent<engine::Image>().SetColor(Color(0.0f));
-    hud.tap = &tapArea.AddComponent<ScreenTap>();
+    hud.tap = &tapArea.AddComponent<UI::TapInput>(std::vector{engine::Key::W});
 
     Node& flash = canvasNode.AddChild("Flash");
     flash.AddComponent<engine::UiRect>().Stretch();
@@ -499,8 +514,8 @@ Hud BuildHud(engine::Scene& scene) {
         holder.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {300.0f, 90.0f});
         Node& labelNode = holder.AddChild("Label");
         labelNode.AddComponent<engine::UiRect>().Stretch();
-        engine::Label& label = build::Text(labelNode, "", 72.0f, Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
-        hud.floatingTexts.emplace_back(holder.AddComponent<Utils::FloatingText>(label, labelNode, 0.6f));
+        engine::Label& label = build::Text(labelNode, "", 80.0f, kFloatingInk, engine::FontFace::Bold, engine::HAlign::Center);
+        hud.floatingTexts.emplace_back(holder.AddComponent<Utils::FloatingText>(label, labelNode, 0.6f, kFloatingInk));
     }
 
     Node& safe = canvasNode.AddChild("Safe");
@@ -516,21 +531,25 @@ Hud BuildHud(engine::Scene& scene) {
                              engine::HAlign::Center);
     hud.comboPanel = &combo;
 
-
-    hud.pause = &build::PushButton(safe, "Pause", "II", {930, 1710, 1040, 1820}, Palette::kSky, Palette::kWhite);
+    hud.pause = &build::PushButton(safe, "Pause", "II", {880, 1740, 1040, 1860}, Palette::kSky, Palette::kWhite);
+    // The pause keeps to the top-right corner at any aspect (score and combo are already top middle).
+    for (const char* name : {"PauseLip", "Pause"}) {
+        PinTo(*safe.Find(name), {1.0f, 1.0f});
+    }
 
     Node& perfect = safe.AddChild("Perfect");
     perfect.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {800.0f, 140.0f}, {0.0f, 420.0f});
     hud.perfect = &build::Text(perfect, "Perfect!", 110.0f, Rgb(0xff6fa8), engine::FontFace::Bold, engine::HAlign::Center);
 
-    Node& hint = Panel(safe, "Hint", {0.5f, 0.0f}, {940.0f, 220.0f}, {0.0f, 260.0f}, 50.0f, Palette::kCard);
-    engine::Label& hintLabel = build::Text(build::Box(hint, "Text", {40, 20, 900, 200}), "", 50.0f, Palette::kInk,
-                                           engine::FontFace::Bold, engine::HAlign::Center);
-    hintLabel.SetWrap(true);
-    hud.hintText = &hintLabel.GetNode().AddComponent<LocalizationComponent>(EPhrase::StackTutorial1);
-    hud.hint = &hint;
+    Node& ready = Panel(safe, "Ready", {0.5f, 0.5f}, {640.0f, 150.0f}, {0.0f, -330.0f}, 60.0f, Palette::kCard);
+    build::Text(build::Box(ready, "Text", {20, 10, 620, 140}), LocalizationManager::GetPhrase(EPhrase::GetReady), 84.0f,
+                Palette::kCoral, engine::FontFace::Bold, engine::HAlign::Center);
+    hud.ready = &ready;
+
+    // The character and the blocks fill the middle of the screen: hints sit at the bottom, clear of them.
+    hud.hint = &UI::BuildHintCard(safe, {.side = UI::HintSide::Bottom, .margin = 120.0f});
     // What only shows lets taps through to the tap area.
-    for (Node* node : {&scorePanel, &combo, &hint, &flash}) {
+    for (Node* node : {&scorePanel, &combo, &ready, &flash}) {
         node->ForEachInTree([](Node& n) {
             if (auto* image = n.GetComponent<engine::Image>()) {
                 image->SetRaycastTarget(false);
@@ -589,16 +608,18 @@ void BuildStackJumpScene(engine::Scene& scene) {
     tutorialNode.AddComponent<engine::Collider>(
         engine::BoxColliderDef{.size = {4.0f, 2.9f, 1.0f}, .trigger = true, .layer = kTutorialVolume});
     auto& tutorial = tutorialNode.AddComponent<StackJump::Tutorial>(pickups, *hud.pause);
-    hud.safe->AddComponent<TutorialHints>(tutorial, *hud.hint, *hud.hintText);
+    hud.safe->AddComponent<TutorialHints>(tutorial, *hud.hint);
 
     auto& game = scene.CreateNode("GameController")
-                     .AddComponent<StackJump::GameController>(StackJump::GameController::Parts{
-                         .player = character.player,
-                         .blocksController = &blocks,
-                         .scoreController = &score,
-                         .backgroundGradient = &backdrop});
+                     .AddComponent<StackJump::GameController>(StackJump::GameController::Parts{.player = character.player,
+                                                                                               .blocksController = &blocks,
+                                                                                               .scoreController = &score,
+                                                                                               .backgroundGradient = &backdrop,
+                                                                                               .readySeconds = 1.2f,
+                                                                                               .resumeCount = 3});
     hud.pause->GetNode().AddComponent<PauseOnClick>(*hud.pause, game);
-    hud.safe->AddComponent<JumpBindings>(*hud.tap, *character.keys, *character.player, tutorial);
+    hud.safe->AddComponent<JumpBindings>(*hud.tap, *hud.hint, *character.player, tutorial);
+    hud.safe->AddComponent<ReadyBanner>(game, *hud.ready);
     world.camera->GetNode().AddComponent<CameraRig>(*character.player, glm::vec3(2.6f, 2.4f, -12.5f));
     world.camera->GetNode().AddComponent<DeathShake>(*character.player, *world.shake);
     hud.safe->AddComponent<PerfectStackFx>(score, *character.player, *world.burst, *hud.flash, *hud.perfect);

@@ -23,7 +23,7 @@ void FloatingText::Show(const glm::vec3& position, long long points) {
 
 engine::Routine FloatingText::Float() {
     _text->SetEnabled(true);
-    _text->SetColor(engine::Color(1.0f));
+    _text->SetColor(_color);
     _textTransform->SetLocalPosition(glm::vec3(0.0f));
     float i = 0.0f;
     while (true) {
@@ -32,7 +32,7 @@ engine::Routine FloatingText::Float() {
         if (i >= 1.0f) {
             break;
         }
-        _text->SetColor(engine::Color(1.0f, 1.0f, 1.0f, 1.0f - i));
+        _text->SetColor(engine::Color(_color.r, _color.g, _color.b, _color.a * (1.0f - i)));
         _textTransform->SetLocalPosition({0.0f, kRise * i, 0.0f});
     }
     _text->SetEnabled(false);

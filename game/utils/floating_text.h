@@ -1,6 +1,7 @@
 #pragma once
 // One floating "+N" label: shown at a place, it rises 100 units and fades out over _animationTime
-// seconds of game time, then hides. Showing it again restarts the float.
+// seconds of game time, then hides. Showing it again restarts the float. White unless a scene whose
+// backdrop is pale gives it a colour that reads there.
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -15,8 +16,9 @@ public:
     static constexpr float kRise = 100.0f;
 
     // `text` sits on `textTransform`, a child of this component's node.
-    FloatingText(engine::Label& text, engine::Node& textTransform, float animationTime = 0.5f)
-        : _text(text), _textTransform(textTransform), _animationTime(animationTime) {}
+    FloatingText(engine::Label& text, engine::Node& textTransform, float animationTime = 0.5f,
+                 engine::Color color = engine::Color(1.0f))
+        : _text(text), _textTransform(textTransform), _animationTime(animationTime), _color(color) {}
 
     void Awake() override;
     // `position` is this node's local position: the place in its parent's space.
@@ -30,6 +32,7 @@ private:
     engine::Ref<engine::Label> _text;
     engine::Ref<engine::Node> _textTransform;
     float _animationTime;
+    engine::Color _color;
     engine::RoutineId _float;  // set by Show, cleared when the float ends
 };
 

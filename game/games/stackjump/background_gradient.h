@@ -33,6 +33,7 @@ public:
 
     int ZoneCount() const override { return _zoneCounter; }
     float HighValue() const { return _highValue; }
+    const std::vector<engine::Color>& Colors() const { return _def.colors; }
     engine::Color Top() const;
     engine::Color Bottom() const;
 

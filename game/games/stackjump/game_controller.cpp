@@ -10,10 +10,12 @@
 #include "game/games/stackjump/blocks_controller.h"
 #include "game/games/stackjump/player_controller.h"
 #include "game/games/stackjump/score_controller.h"
+#include "game/meta/character_container_manager.h"
 #include "game/saves/user_data_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/shared/types.h"
 #include "game/startup/async_processor.h"
+#include "game/ui/popups/pause_popup.h"
 
 #include <string>
 
@@ -25,7 +27,9 @@ GameController::GameController(const Parts& parts)
     : _player(parts.player),
       _blocksController(parts.blocksController),
       _scoreController(parts.scoreController),
-      _backgroundGradient(parts.backgroundGradient) {}
+      _backgroundGradient(parts.backgroundGradient),
+      _readySeconds(parts.readySeconds),
+      _resumeCount(parts.resumeCount) {}
 
 void GameController::Awake() {
     _onDeath = _player->OnPlayerDeathEvent.Add([this] { OnPlayerDeath(); });
@@ -33,15 +37,34 @@ void GameController::Awake() {
 
 void GameController::Start() {
     const int characterId = UserDataManager::UserSelectedCharacterId();
-    // TODO(issue 14): the character's name comes with the roster; only the bird's look sits lower.
-    _player->SetViewCharacter(characterId, characterId == 2 ? "Bird" : "");
+    // The look's offset follows the character's name (only the bird's sits lower), not its id.
+    const bool known = CharacterContainerManager::HasCharacterData(characterId);
+    _player->SetViewCharacter(characterId, known ? CharacterContainerManager::GetCharacterData(characterId).Name() : "");
     _scoreController->Initialise(*_player);
     _popupsHelper.Initialise(UserDataManager::UserSelectedGame(), *_scoreController, *_backgroundGradient);
     _onRevive = _popupsHelper.OnReviveEvent.Add([this] { OnRevive(); });
     _blocksController->Initialise(*_backgroundGradient);
-    _blocksController->StartSpawn();
+    if (_readySeconds > 0.0f) {
+        AsyncProcessor::Invoke(
+            [self = engine::Ref<GameController>(this)] {
+                if (self) {
+                    self->StartSpawn();
+                }
+            },
+            _readySeconds);
+    } else {
+        StartSpawn();
+    }
     AnalyticsManager::MiniGameStart(std::string(ToString(EMiniGame::StackJump)));
     Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::JumpMusic});
+}
+
+void GameController::StartSpawn() {
+    if (_spawning) {
+        return;
+    }
+    _spawning = true;
+    _blocksController->StartSpawn();
 }
 
 void GameController::OnDestroy() {
@@ -56,6 +79,9 @@ void GameController::Pause() {
         return;
     }
     _popupsHelper.ShowPausePopup();
+    if (UI::Popups::PausePopup* popup = _popupsHelper.CurrentPausePopup()) {
+        popup->SetResumeCount(_resumeCount);
+    }
 }
 
 void GameController::OnPlayerDeath() {

@@ -25,11 +25,17 @@ public:
         BlocksController* blocksController = nullptr;
         ScoreController* scoreController = nullptr;
         BackgroundGradient* backgroundGradient = nullptr;
+        // A moment for the player to find the character before the first block slides in.
+        float readySeconds = 0.0f;
+        // Seconds counted down between Resume in the pause popup and play (0: at once).
+        int resumeCount = 0;
     };
 
     explicit GameController(const Parts& parts);
 
     bool PlayerRevived() const { return _playerRevived; }
+    // False during the ready moment, true once the first block has been sent.
+    bool Spawning() const { return _spawning; }
     // Opens the pause popup unless the character is dead.
     void Pause();
     // The end of the game, for the bot: what is on screen and what it paid.
@@ -45,14 +51,18 @@ private:
     void OfferRevive();
     void ShowResults();
     void OnRevive();
+    void StartSpawn();
 
     engine::Ref<PlayerController> _player;
     engine::Ref<BlocksController> _blocksController;
     engine::Ref<ScoreController> _scoreController;
     engine::Ref<BackgroundGradient> _backgroundGradient;
+    float _readySeconds;
+    int _resumeCount;
+    bool _spawning = false;  // set when the first block is sent, after the ready moment
     UI::Popups::PopupsHelper _popupsHelper;
     engine::Subscription _onRevive;
-    bool _playerRevived = false;  // set by the revive; the second death goes straight to the results
+    bool _playerRevived = false;                            // set by the revive; the second death goes straight to the results
     glm::quat _lastPlayerRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the character's rotation at its death
     engine::Subscription _onDeath;
 };

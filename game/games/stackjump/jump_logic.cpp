@@ -108,10 +108,4 @@ void JumpLogic::Reset() {
     }
 }
 
-void JumpInput::Update() {
-    if (engine::Input::KeyDown(engine::Key::W)) {
-        OnScreenTap.Raise();
-    }
-}
-
 }  // namespace StackJump

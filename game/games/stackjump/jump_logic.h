@@ -60,11 +60,4 @@ private:
     std::function<void()> _onComplete;
 };
 
-// W on the keyboard raises the same tap the screen control does.
-class JumpInput final : public engine::Component {
-public:
-    engine::Event<> OnScreenTap;
-    void Update() override;
-};
-
 }  // namespace StackJump

@@ -24,6 +24,9 @@
 #include "game/games/run/tutorial.h"
 #include "game/localisation/localization_manager.h"
 #include "game/localisation/phrase.h"
+#include "game/scenes/hud_anchor.h"
+#include "game/ui/hint_card.h"
+#include "game/ui/tap_input.h"
 #include "game/ui/ui_palette.h"
 
 #include <algorithm>
@@ -41,27 +44,23 @@ using Localisation::LocalizationManager;
 constexpr int kFloatingLabels = 4;
 constexpr engine::Color kDoublerGold = Rgb(0xffc62e);
 
-// The screen's input area: a press anywhere the HUD does not cover is the player's tap. Space and
-// the arrow keys tap too, for desktop players.
-class RunTapArea final : public engine::Component, public engine::PointerDownHandler {
+// A tap (a press where the HUD does not cover, Space, Enter or an arrow key) switches lanes.
+class LaneTaps final : public engine::Component {
 public:
-    explicit RunTapArea(Games::Run::PlayerEntity& player) : _player(player) {}
-    void OnPointerDown(const engine::PointerData& /*data*/) override { Tap(); }
-    void Update() override {
-        using engine::Input;
-        using engine::Key;
-        if (Input::KeyDown(Key::Space) || Input::KeyDown(Key::Left) || Input::KeyDown(Key::Right)) {
-            Tap();
-        }
+    LaneTaps(UI::TapInput& tap, Games::Run::PlayerEntity& player) : _tap(tap), _player(player) {}
+    void OnEnable() override {
+        _onTap = _tap->OnTapEvent.Add([this] {
+            if (_player) {
+                _player->InputTap();
+            }
+        });
     }
+    void OnDisable() override { _onTap.Reset(); }
 
 private:
-    void Tap() {
-        if (_player && engine::Time::TimeScale() > 0.0f) {
-            _player->InputTap();
-        }
-    }
+    engine::Ref<UI::TapInput> _tap;
     engine::Ref<Games::Run::PlayerEntity> _player;
+    engine::Subscription _onTap;
 };
 
 // Shows the x2 pill while the doubler runs, its bar shrinking with the time left.
@@ -104,9 +103,9 @@ public:
         _subs.push_back(life.OnEnemyKilledEvent.Add([&score] { score.EnemyKilled(); }));
         _subs.push_back(hud.pauseButton->OnClick.Add([&game] { game.Pause(); }));
         _subs.push_back(tutorial.OnNewTutorialObjectiveEvent.Add([this](int index) { ShowHint(index); }));
-        _subs.push_back(hud.hintButton->OnClick.Add([&tutorial] { tutorial.TutorialObjectiveComplete(); }));
+        _subs.push_back(hud.hint->OnDismissEvent.Add([&tutorial] { tutorial.TutorialObjectiveComplete(); }));
         _subs.push_back(tutorial.OnTutorialObjectiveCompletedEvent.Add([this, &tutorial](int) {
-            _links.hud.hint->SetActive(false);
+            _links.hud.hint->Hide();
             if (tutorial.AllObjectivesShown()) {
                 tutorial.EndTutorial();
             }
@@ -120,23 +119,24 @@ public:
             }
         }));
         _subs.push_back(life.OnGetHit.Add([] {
-            if (Node* camera = engine::Scenes::FindNode("MainCamera")) {
+            if (Node* camera = engine::Scenes::FindNode("CameraRig/MainCamera")) {
                 if (auto* shake = camera->GetComponent<engine::CameraShake>()) {
                     shake->ShakeOnce(0.35f, 10.0f, 0.05f, 0.45f);
                 }
             }
         }));
-        hud.hint->SetActive(false);
+        hud.hint->Hide();
     }
     void OnDestroy() override { _subs.clear(); }
 
 private:
     void ShowHint(int index) {
-        static constexpr EPhrase kHints[] = {EPhrase::RunTutorial1, EPhrase::RunTutorial2, EPhrase::RunTutorial3,
-                                             EPhrase::RunTutorial4, EPhrase::RunTutorial5};
+        // The first hint names the controls of the device in hand.
+        const EPhrase first = UI::TapInput::Wording(EPhrase::RunTutorial1, EPhrase::RunTutorial1Desktop);
+        const EPhrase kHints[] = {first, EPhrase::RunTutorial2, EPhrase::RunTutorial3, EPhrase::RunTutorial4,
+                                  EPhrase::RunTutorial5};
         const auto i = static_cast<std::size_t>(std::clamp(index, 0, 4));
-        _links.hud.hintText->SetText(LocalizationManager::GetPhrase(kHints[i]));
-        _links.hud.hint->SetActive(true);
+        _links.hud.hint->Show(LocalizationManager::GetPhrase(kHints[i]));
     }
 
     RunLinks _links;
@@ -181,6 +181,13 @@ void BuildTopBar(Node& safe, RunHud& hud) {
     build::Rounded(bar, 7.0f, palette::kWhite);
     hud.doubler = &doubler;
     hud.doublerBar = &bar;
+    // The score and the doubler keep to the top-left corner, lives and pause to the top-right.
+    for (const char* name : {"ScoreCard", "Doubler"}) {
+        PinTo(*safe.Find(name), {0.0f, 1.0f});
+    }
+    for (const char* name : {"LivesCard", "PauseLip", "Pause"}) {
+        PinTo(*safe.Find(name), {1.0f, 1.0f});
+    }
 }
 
 void BuildFloatingTexts(Node& safe, RunHud& hud) {
@@ -196,18 +203,10 @@ void BuildFloatingTexts(Node& safe, RunHud& hud) {
     }
 }
 
+// The runner runs in the lower half of the screen: hints sit at the top, under the top bar in a
+// portrait window and between its corners in a landscape one.
 void BuildHint(Node& safe, RunHud& hud) {
-    Node& hint = Stretched(safe, "Hint");
-    hud.hintButton = &hint.AddComponent<engine::Button>();
-    hint.AddComponent<engine::Image>().SetColor(Rgb(0x231d38, 0.25f));
-    Node& card = build::Box(hint, "Card", {90, 820, 990, 1160});
-    build::Rounded(card, 56.0f, palette::kPanel);
-    hud.hintText = &build::Text(build::Box(card, "Text", {50, 130, 850, 300}), "", 56.0f, palette::kInk, engine::FontFace::Bold,
-                                engine::HAlign::Center);
-    hud.hintText->SetWrap(true);
-    build::Text(build::Box(card, "Continue", {50, 40, 850, 110}), LocalizationManager::GetPhrase(EPhrase::TapToContinue), 40.0f,
-                palette::kCoral, engine::FontFace::Bold, engine::HAlign::Center);
-    hud.hint = &hint;
+    hud.hint = &UI::BuildHintCard(safe, {.side = UI::HintSide::Top, .margin = 390.0f, .wideMargin = 50.0f});
 }
 
 }  // namespace
@@ -237,7 +236,8 @@ glm::vec3 ProjectToLayer(const engine::Camera& camera, const engine::Node& layer
 }
 
 void WireRunScene(engine::Scene& scene, const RunLinks& links) {
-    links.hud.tapArea->AddComponent<RunTapArea>(links.player);
+    auto& tap = links.hud.tapArea->AddComponent<UI::TapInput>(std::vector{engine::Key::Left, engine::Key::Right});
+    links.hud.tapArea->AddComponent<LaneTaps>(tap, links.player);
     Node& runner = links.player.GetNode();
     runner.AddComponent<engine::ParticleBurst>(engine::ParticleBurstSettings{.poolSize = 36,
                                                                              .primitive = engine::Primitive::RoundedBox,

@@ -26,6 +26,10 @@ class ScoreController;
 class Tutorial;
 }  // namespace Games::Run
 
+namespace UI {
+class HintCard;
+}
+
 namespace scenes {
 
 struct RunHud {
@@ -37,9 +41,7 @@ struct RunHud {
     engine::Node* floatingLayer = nullptr;
     std::vector<engine::Ref<Utils::FloatingText>> floatingTexts;
     engine::Node* tapArea = nullptr;
-    engine::Node* hint = nullptr;
-    engine::Label* hintText = nullptr;
-    engine::Button* hintButton = nullptr;
+    UI::HintCard* hint = nullptr;
 };
 
 RunHud BuildRunHud(engine::Scene& scene);

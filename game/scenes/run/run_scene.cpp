@@ -92,13 +92,17 @@ engine::Camera& BuildWorld(engine::Scene& scene, Node& runner) {
                                                                                            .fogColor = palette::kSkyBottom,
                                                                                            .fogStart = 35.0f,
                                                                                            .fogEnd = 75.0f});
-    Node& camera = scene.CreateNode("MainCamera");
-    camera.SetLocalPosition({-kCameraBehind, 4.6f, 0.0f});
+    // The follower moves the rig along the track; the shake moves the camera inside it. Sharing one
+    // node, the shake took the follower's position (which kept the last frame's shaken height and
+    // side) for its rest, so every frame of a shake stayed behind and the road drifted off screen.
+    Node& rig = scene.CreateNode("CameraRig");
+    rig.SetLocalPosition({-kCameraBehind, 4.6f, 0.0f});
+    rig.AddComponent<MoveWithPlayer>(runner, -kCameraBehind);
+    Node& camera = rig.AddChild("MainCamera");
     camera.SetLocalRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(1.0f, -0.42f, 0.0f)), glm::vec3(0.0f, 1.0f, 0.0f)));
     auto& view = camera.AddComponent<engine::Camera>(
         engine::CameraSettings{.fieldOfView = 58.0f, .skyTop = palette::kSkyTop, .skyBottom = palette::kSkyBottom});
     camera.AddComponent<engine::CameraShake>();
-    camera.AddComponent<MoveWithPlayer>(runner, -kCameraBehind);
     return view;
 }
 

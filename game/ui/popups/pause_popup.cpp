@@ -3,6 +3,7 @@
 #include "game/audio/music_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/ui/animations/ui_animator_controller.h"
+#include "game/ui/animations/ui_scale_animation.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/ui_palette.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"
+#include "engine/ui/ui_rect.h"
 
 #include <string>
 
@@ -39,7 +41,10 @@ PausePopup::PausePopup(const Parts& parts)
       _animatorController(parts.animatorController),
       _exitButton(parts.exitButton),
       _replayButton(parts.replayButton),
-      _resumeButton(parts.resumeButton) {}
+      _resumeButton(parts.resumeButton),
+      _window(parts.window),
+      _countRing(parts.countRing),
+      _countText(parts.countText) {}
 
 engine::Node& PausePopup::BuildTemplate(engine::Node& parent) {
     const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {880.0f, 860.0f});
@@ -54,8 +59,25 @@ engine::Node& PausePopup::BuildTemplate(engine::Node& parent) {
     engine::Button& exit = IconButton(panel, "Exit", "\u2302", {70, 130, 290, 350}, Palette::kLilac);
     engine::Button& replay = IconButton(panel, "Replay", "\u21bb", {330, 130, 550, 350}, Palette::kSky);
     engine::Button& resume = IconButton(panel, "Resume", "\u25b6", {590, 130, 810, 350}, Palette::kMint);
-    auto* animator = frame.root.Find("Window")->GetComponent<UIAnimationsTools::UiAnimatorController>();
-    frame.root.AddComponent<PausePopup>(Parts{score, *animator, exit, replay, resume});
+    engine::Node* window = frame.root.Find("Window");
+    auto* animator = window->GetComponent<UIAnimationsTools::UiAnimatorController>();
+    // The count-in wears the revive countdown's look.
+    engine::Node& ring = frame.root.AddChild("Count");
+    ring.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {420.0f, 420.0f}, {0.0f, 120.0f});
+    build::Rounded(ring, 210.0f, Palette::kWhite);
+    build::Rounded(build::Box(ring, "Face", {24, 24, 396, 396}), 186.0f, Palette::kCoral);
+    engine::Node& number = build::Box(ring, "Number", {24, 24, 396, 396});
+    engine::Label& count = build::Text(number, "", 250.0f, Palette::kWhite, FontFace::Bold, HAlign::Center);
+    number.AddComponent<UIAnimationsTools::UiAnimatorController>(ConfigData::UiAnimationConfig::UiScaleAnimation::PopIn());
+    ring.SetActive(false);
+    frame.root.AddComponent<PausePopup>(Parts{.scoreText = score,
+                                              .animatorController = *animator,
+                                              .exitButton = exit,
+                                              .replayButton = replay,
+                                              .resumeButton = resume,
+                                              .window = window,
+                                              .countRing = &ring,
+                                              .countText = &count});
     return frame.root;
 }
 
@@ -118,6 +140,27 @@ void PausePopup::Press(const engine::Event<>& event) {
 
 void PausePopup::OnExitToMenuButtonPressed() { Press(OnExitToMenuButtonPressedEvent); }
 void PausePopup::OnReplayButtonPressed() { Press(OnReplayButtonPressedEvent); }
-void PausePopup::OnResumeButtonPressed() { Press(OnResumeButtonPressedEvent); }
+void PausePopup::OnResumeButtonPressed() {
+    if (_resumeCount <= 0 || !_paused || !_countRing || !_countText) {
+        Press(OnResumeButtonPressedEvent);
+        return;
+    }
+    if (_pressed) return;
+    _pressed = true;
+    StartRoutine(CountIn());
+}
+
+// Real time: the game stays frozen until the count ends.
+engine::Routine PausePopup::CountIn() {
+    if (_window) _window->SetActive(false);
+    _countRing->SetActive(true);
+    for (_countShown = _resumeCount; _countShown > 0; --_countShown) {
+        _countText->SetText(std::to_string(_countShown));
+        if (auto* pop = _countText->GetComponent<UIAnimationsTools::UiAnimatorController>()) pop->Play();
+        co_await engine::Wait::RealSeconds(1.0);
+    }
+    OnResumeButtonPressedEvent.Raise();
+    Close();
+}
 
 }  // namespace UI::Popups

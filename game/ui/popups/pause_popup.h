@@ -1,7 +1,9 @@
 #pragma once
 // The pause menu: the score so far, and resume, replay and exit to the menu. Once its show
 // animation ends the game freezes (time scale 0) and the music drops to 60 % of its own level;
-// when the popup goes, both come back exactly as they were, once, however it goes.
+// when the popup goes, both come back exactly as they were, once, however it goes. A game that
+// asks for it (SetResumeCount) gets a count-in after Resume: the window gives way to 3, 2, 1, one
+// a second of real time with the game still frozen, and play goes on after the last.
 
 #include "game/ui/popups/base_popup.h"
 
@@ -33,6 +35,9 @@ public:
         engine::Button& exitButton;
         engine::Button& replayButton;
         engine::Button& resumeButton;
+        engine::Node* window = nullptr;     // hidden during the count-in
+        engine::Node* countRing = nullptr;  // shown during the count-in
+        engine::Label* countText = nullptr;
     };
     explicit PausePopup(const Parts& parts);
 
@@ -45,6 +50,10 @@ public:
     engine::Event<> OnPausedEvent;
 
     void SetScore(int score);
+    // Seconds to count after Resume before play goes on (0, the default: at once).
+    void SetResumeCount(int seconds) { _resumeCount = seconds; }
+    // The number on show during the count-in; 0 when none runs.
+    int CountShown() const { return _countShown; }
     void OnExitToMenuButtonPressed();
     void OnReplayButtonPressed();
     void OnResumeButtonPressed();
@@ -67,6 +76,7 @@ public:
 private:
     void Press(const engine::Event<>& event);
     engine::Routine PauseAfterShow();
+    engine::Routine CountIn();
     void Pause();
     void Restore();
 
@@ -75,6 +85,11 @@ private:
     engine::Ref<engine::Button> _exitButton;
     engine::Ref<engine::Button> _replayButton;
     engine::Ref<engine::Button> _resumeButton;
+    engine::Ref<engine::Node> _window;
+    engine::Ref<engine::Node> _countRing;
+    engine::Ref<engine::Label> _countText;
+    int _resumeCount = 0;
+    int _countShown = 0;  // set by the count-in, 0 before it
     engine::Subscription _exitClicked;
     engine::Subscription _replayClicked;
     engine::Subscription _resumeClicked;

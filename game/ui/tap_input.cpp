@@ -1,0 +1,40 @@
+#include "game/ui/tap_input.h"
+
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+
+#include <algorithm>
+
+namespace UI {
+
+TapInput::TapInput(std::vector<engine::Key> extraKeys) : _extraKeys(std::move(extraKeys)) {}
+
+void TapInput::NoteTouch(const engine::PointerData& data) {
+    if (data.pointerId > 0) {
+        _touchSeen = true;
+    }
+}
+
+bool TapInput::AnyKeyDown(const std::vector<engine::Key>& extraKeys) {
+    using engine::Input;
+    using engine::Key;
+    return Input::KeyDown(Key::Space) || Input::KeyDown(Key::Enter) ||
+           std::any_of(extraKeys.begin(), extraKeys.end(), [](Key key) { return Input::KeyDown(key); });
+}
+
+void TapInput::OnPointerDown(const engine::PointerData& data) {
+    NoteTouch(data);
+    if (engine::Time::TimeScale() > 0.0f) {
+        OnTapEvent.Raise();
+    }
+}
+
+void TapInput::Update() {
+    const bool frozen = engine::Time::TimeScale() <= 0.0f;
+    if (!frozen && !_wasFrozen && AnyKeyDown(_extraKeys)) {
+        OnTapEvent.Raise();
+    }
+    _wasFrozen = frozen;
+}
+
+}  // namespace UI

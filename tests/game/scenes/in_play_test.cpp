@@ -1,0 +1,304 @@
+// Run and StackJump as a player meets them: the camera after hits, the HUD at both window shapes,
+// the hint cards and their dismissing press, the controls, the pause count-in and the ready moment.
+#include "game/games/stackjump/stackjump_rig.h"
+
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_rect.h"
+#include "game/games/run/character_life_controller.h"
+#include "game/games/run/character_movement_controller.h"
+#include "game/games/run/pickups.h"
+#include "game/games/run/tutorial_flag.h"
+#include "game/games/stackjump/background_gradient.h"
+#include "game/games/stackjump/block_spawner.h"
+#include "game/games/stackjump/game_controller.h"
+#include "game/games/stackjump/jump_logic.h"
+#include "game/games/stackjump/player_controller.h"
+#include "game/localisation/localization_manager.h"
+#include "game/meta/character_container_manager.h"
+#include "game/ui/hint_card.h"
+#include "game/ui/popups/pause_popup.h"
+#include "game/ui/popups/popups_controller.h"
+#include "game/ui/tap_input.h"
+#include "game/utils/trigger_collider_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Node;
+using engine::Scenes;
+using Localisation::LocalizationManager;
+
+class InPlayTest : public stackjump_testing::Rig {
+protected:
+    void SetUp() override {
+        Rig::SetUp();
+        Games::Run::TutorialFlag::ResetForTests();
+        Games::Run::TutorialFlag::SetTutorialPassed(true);
+        UI::TapInput::ResetForTests();
+        LocalizationManager::SetLanguage(ELanguage::English);
+    }
+    void TearDown() override {
+        Games::Run::TutorialFlag::ResetForTests();
+        UI::TapInput::ResetForTests();
+        LocalizationManager::Reset();
+        Rig::TearDown();
+    }
+
+    void Load(const char* scene, glm::ivec2 window = {540, 960}) {
+        app->GetSubsystem<engine::NullRenderer>()->SetScreenSize(window);
+        scenes::RegisterScenes();
+        Scenes::Load(scene);
+        app->RunFrames(3);
+    }
+    template <typename T>
+    static T& Need(const char* path) {
+        Node* node = Scenes::FindNode(path);
+        T* component = node != nullptr ? node->GetComponent<T>() : nullptr;
+        if (component == nullptr) throw std::runtime_error(std::string("nothing at ") + path);
+        return *component;
+    }
+    // A press and release on a UI element, each seen in its own frame.
+    void Tap(const char* path) {
+        const glm::vec2 at = Need<engine::UiRect>(path).InputPixels();
+        engine::Input::InjectPointerDown(at);
+        app->Frame();
+        engine::Input::InjectPointerUp(at);
+        app->Frame();
+    }
+    void Press(engine::Key key) {
+        engine::Input::InjectKeyPress(key);
+        app->RunFrames(2);
+    }
+    // Screen pixels (bottom-left origin, as the UI's) of a world point, as the scene's camera draws it.
+    static glm::vec2 OnScreen(const char* cameraPath, const glm::vec3& world) {
+        const glm::vec2 size(engine::Screen::Size());
+        const glm::vec3 topDown = Need<engine::Camera>(cameraPath).WorldToScreen(world, size);
+        return {topDown.x, size.y - topDown.y};
+    }
+    static bool Inside(glm::vec2 p, glm::vec2 min, glm::vec2 max) {
+        return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y;
+    }
+    static std::array<glm::vec2, 2> Box(const char* path) {
+        const auto corners = Need<engine::UiRect>(path).WorldCorners();
+        return {corners[0], corners[2]};
+    }
+};
+
+TEST_F(InPlayTest, RunCameraComesBackToItsPlaceAfterEveryHitAndKeepsTheRunnerOnScreen) {
+    Load("Run");
+    Node& runner = *Scenes::FindNode("Runner");
+    auto& wrapper = *runner.GetComponent<Utils::TriggerColliderWrapper>();
+    const Node& camera = *Scenes::FindNode("CameraRig/MainCamera");
+    const auto sideways = [&] { return camera.WorldPosition().z - runner.WorldPosition().z; };
+    const auto height = [&] { return camera.WorldPosition().y; };
+    const float restSide = sideways();
+    const float restHeight = height();
+    for (int hit = 0; hit < 2; ++hit) {
+        Node& hazard = Scenes::Active().CreateNode("Hazard");
+        auto& collider = hazard.AddComponent<engine::Collider>(engine::BoxColliderDef{.trigger = true});
+        hazard.AddComponent<Games::Run::Obstacle>(hazard);
+        wrapper.OnTriggerEnterEvent.Raise(collider);
+        app->RunFrames(12);
+        EXPECT_GT(std::abs(sideways() - restSide) + std::abs(height() - restHeight), 0.0f) << "hit " << hit << " shakes";
+        app->RunFrames(70);  // the shake is over, the runner no longer invincible
+        EXPECT_NEAR(sideways(), restSide, 1e-3f) << "after hit " << hit;
+        EXPECT_NEAR(height(), restHeight, 1e-3f) << "after hit " << hit;
+        const glm::vec2 seen = OnScreen("CameraRig/MainCamera", runner.WorldPosition());
+        EXPECT_TRUE(Inside(seen, {0, 0}, glm::vec2(engine::Screen::Size()))) << seen.x << "," << seen.y;
+    }
+    EXPECT_EQ(runner.GetComponent<Games::Run::CharacterLifeController>()->HpCount(), 1);
+}
+
+// What each game's HUD shows in play, at both window shapes: inside the screen, none over another.
+struct HudCase {
+    const char* scene;
+    glm::ivec2 window;
+    std::vector<const char*> parts;
+};
+
+void PrintTo(const HudCase& c, std::ostream* os) { *os << c.scene << " at " << c.window.x << "x" << c.window.y; }
+
+class HudLayout : public InPlayTest, public ::testing::WithParamInterface<HudCase> {};
+
+TEST_P(HudLayout, EveryPartIsOnScreenAndNoneCoversAnother) {
+    const HudCase& c = GetParam();
+    Load(c.scene, c.window);
+    std::vector<std::array<glm::vec2, 2>> boxes;
+    for (const char* part : c.parts) {
+        const std::string path = std::string("Canvas/Safe/") + part;
+        ASSERT_TRUE(Scenes::FindNode(path)->ActiveInTree()) << part;
+        const auto box = Box(path.c_str());
+        EXPECT_TRUE(Inside(box[0], {0, 0}, glm::vec2(c.window)) && Inside(box[1], {0, 0}, glm::vec2(c.window)))
+            << part << " from " << box[0].x << "," << box[0].y << " to " << box[1].x << "," << box[1].y;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const bool apart =
+                box[1].x <= boxes[i][0].x || boxes[i][1].x <= box[0].x || box[1].y <= boxes[i][0].y || boxes[i][1].y <= box[0].y;
+            EXPECT_TRUE(apart) << part << " covers " << c.parts[i];
+        }
+        boxes.push_back(box);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HudLayout,
+                         ::testing::Values(HudCase{"Run", {540, 960}, {"ScoreCard", "LivesCard", "Pause"}},
+                                           HudCase{"Run", {1280, 720}, {"ScoreCard", "LivesCard", "Pause"}},
+                                           HudCase{"StackJump", {540, 960}, {"Score", "Pause"}},
+                                           HudCase{"StackJump", {1280, 720}, {"Score", "Pause"}}),
+                         [](const auto& c) {
+                             return std::string(c.param.scene) + (c.param.window.x > c.param.window.y ? "Landscape" : "Portrait");
+                         });
+
+TEST_F(InPlayTest, RunHintsNameTheDesktopControlsAndLeaveTheRunnerInView) {
+    Games::Run::TutorialFlag::SetTutorialPassed(false);
+    Games::Run::TutorialFlag::ResetForTests();
+    for (const glm::ivec2 window : {glm::ivec2(540, 960), glm::ivec2(1280, 720)}) {
+        Load("Run", window);
+        auto& hint = Need<UI::HintCard>("Canvas/Safe/Hint");
+        for (int frames = 0; !hint.Shown() && frames < 600; ++frames) app->Frame();
+        ASSERT_TRUE(hint.Shown());
+        app->RunFrames(12);  // laid out, and past the moment a hint ignores presses
+        EXPECT_EQ(hint.Text().Text(), LocalizationManager::GetPhrase(EPhrase::RunTutorial1Desktop));
+        const glm::vec3 feet = Scenes::FindNode("Runner")->WorldPosition();
+        for (const glm::vec3 part : {feet, feet + glm::vec3(0.0f, 1.2f, 0.0f)}) {
+            EXPECT_FALSE(hint.Card().GetComponent<engine::UiRect>()->Contains(OnScreen("CameraRig/MainCamera", part)))
+                << "the card covers the runner at " << window.x << "x" << window.y;
+        }
+        Press(engine::Key::Space);
+        EXPECT_FALSE(hint.Shown()) << "Space dismisses a hint";
+        EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+        EXPECT_EQ(Need<Games::Run::CharacterMovementController>("Runner").Side(), Games::Run::ERoadSide::Left)
+            << "and is not also a lane change";
+        Press(engine::Key::Enter);
+        EXPECT_EQ(Need<Games::Run::CharacterMovementController>("Runner").Side(), Games::Run::ERoadSide::Right)
+            << "Enter taps in play";
+    }
+}
+
+class StackJumpTest : public InPlayTest {
+protected:
+    StackJump::PlayerController& Player() { return Need<StackJump::PlayerController>("Player"); }
+    StackJump::JumpLogic& Jump() { return Need<StackJump::JumpLogic>("Player"); }
+    void Freeze() {
+        engine::Collider& block = Scenes::Active().CreateNode("Block").AddComponent<engine::Collider>();
+        Need<StackJump::Tutorial>("Tutorial").OnTriggerEnter(block);
+        app->Frame();
+    }
+};
+
+TEST_F(StackJumpTest, ThePressThatDismissesAHintDoesNotAlsoJumpAndTheNextOneDoes) {
+    SetTutorialPassed(false);
+    Load("StackJump");
+    auto& hint = Need<UI::HintCard>("Canvas/Safe/Hint");
+    Freeze();
+    ASSERT_TRUE(hint.Shown());
+    EXPECT_EQ(hint.Text().Text(), LocalizationManager::GetPhrase(EPhrase::StackTutorial1Desktop));
+    app->RunFrames(12);  // past the moment a hint ignores presses
+    Tap("Canvas/Safe/Hint");
+    EXPECT_FALSE(hint.Shown());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(Jump().IsJumping()) << "a click on the hint";
+    Freeze();
+    app->RunFrames(12);
+    Press(engine::Key::Space);
+    EXPECT_FALSE(hint.Shown());
+    EXPECT_FALSE(Jump().IsJumping()) << "Space on the hint";
+    Press(engine::Key::Enter);
+    EXPECT_TRUE(Jump().IsJumping()) << "Enter in play jumps";
+}
+
+TEST_F(StackJumpTest, EveryTapKeyJumps) {
+    Load("StackJump");
+    for (const engine::Key key : {engine::Key::Space, engine::Key::Enter, engine::Key::W}) {
+        Press(key);
+        EXPECT_TRUE(Jump().IsJumping()) << static_cast<int>(key);
+        for (int frames = 0; Jump().IsJumping() && frames < 300; ++frames) app->Frame();
+        app->RunFrames(2);
+    }
+}
+
+TEST_F(StackJumpTest, AReadyMomentComesBeforeTheFirstBlock) {
+    Load("StackJump");
+    auto& spawner = Need<StackJump::BlockSpawner>("Blocks");
+    EXPECT_EQ(spawner.SpawnBlockIndex(), 0) << "no block as the scene appears";
+    EXPECT_TRUE(Scenes::FindNode("Canvas/Safe/Ready")->ActiveInTree());
+    app->RunFrames(80);
+    EXPECT_GT(spawner.SpawnBlockIndex(), 0);
+    EXPECT_FALSE(Scenes::FindNode("Canvas/Safe/Ready")->ActiveInTree());
+}
+
+TEST_F(StackJumpTest, ResumingFromThePauseCountsThreeTwoOneWithTheGameFrozen) {
+    Load("StackJump");
+    app->RunFrames(80);
+    Need<StackJump::GameController>("GameController").Pause();
+    app->RunFrames(40);  // the show animation, then the freeze
+    auto* popup = UI::Popups::PopupsController::Instance().PopupsContainer().GetComponentInChildren<UI::Popups::PausePopup>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->Paused());
+    popup->OnResumeButtonPressed();
+    std::vector<int> counts;
+    for (int frames = 0; frames < 4 * 60 && popup->Paused(); ++frames) {
+        if (counts.empty() || counts.back() != popup->CountShown()) counts.push_back(popup->CountShown());
+        EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+        app->Frame();
+    }
+    EXPECT_EQ(counts, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f) << "play goes on after the count";
+}
+
+// Relative luminance contrast, as used for text legibility.
+float Contrast(const engine::Color& a, const engine::Color& b) {
+    const auto lum = [](const engine::Color& c) {
+        const auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    const float x = lum(a) + 0.05f, y = lum(b) + 0.05f;
+    return x > y ? x / y : y / x;
+}
+
+TEST_F(StackJumpTest, TheFloatingPointsReadOnEveryBackdropColour) {
+    Load("StackJump");
+    const auto& backdrop = Need<StackJump::BackgroundGradient>("MainCamera");
+    Player().OnPlayerLandedEvent.Raise();
+    app->Frame();
+    const engine::Label* shown = nullptr;
+    Node& layer = *Scenes::FindNode("Canvas/FloatingTexts");
+    for (std::size_t i = 0; i < layer.ChildCount(); ++i) {
+        auto* label = layer.Child(i).Find("Label")->GetComponent<engine::Label>();
+        if (label->Enabled()) shown = label;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Text(), "+1");
+    for (const engine::Color& sky : backdrop.Colors()) {
+        EXPECT_GE(Contrast(shown->GetColor(), sky), 4.5f) << sky.r << "," << sky.g << "," << sky.b;
+    }
+}
+
+TEST_F(StackJumpTest, TheBirdsLowerSeatFollowsItsNameNotItsId) {
+    // The bird under another id, and another character under the bird's usual one.
+    CharacterContainerManager::Initialise(
+        std::vector<CharactersDataScriptable>{CharactersDataScriptable(2, "Chick", ECharacterRarity::Common, "Chick", {}),
+                                              CharactersDataScriptable(7, "Bird", ECharacterRarity::Rare, "Bird", {})});
+    for (const auto& [id, drop] : {std::pair{2, 0.0f}, std::pair{7, StackJump::PlayerController::kBirdDrop}}) {
+        PlayerSavesResource::UserDataManager::SetUserSelectedCharacterId(id);
+        Load("StackJump");
+        const Node& view = *Scenes::FindNode("Player/View");
+        ASSERT_EQ(view.ChildCount(), 1u);
+        EXPECT_FLOAT_EQ(view.Child(0).LocalPosition().y, -drop) << "character " << id;
+    }
+    CharacterContainerManager::Initialise(std::vector<CharactersDataScriptable>{});
+}
+
+}  // namespace

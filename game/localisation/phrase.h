@@ -82,6 +82,11 @@ enum class EPhrase : std::int32_t {
     StackTutorial1Desktop = 242,
     GetReady = 243,
     NiceTry = 244,
+    FutureTwistTutorial3Desktop = 260,
+    FutureTwistGetReady = 261,
+    FutureTwistTwistNow = 262,
+    FutureTwistTwistNowDesktop = 263,
+    FutureTwistKeepTwisting = 264,
 };
 
 struct PhraseName {
@@ -90,7 +95,7 @@ struct PhraseName {
 };
 
 // Every value with its name, in value order (None included).
-inline constexpr std::array<PhraseName, 75> kPhraseNames = {{
+inline constexpr std::array<PhraseName, 80> kPhraseNames = {{
     {EPhrase::None, "None"},
     {EPhrase::TapToPlay, "TapToPlay"},
     {EPhrase::Buy, "Buy"},
@@ -166,6 +171,11 @@ inline constexpr std::array<PhraseName, 75> kPhraseNames = {{
     {EPhrase::StackTutorial1Desktop, "StackTutorial1Desktop"},
     {EPhrase::GetReady, "GetReady"},
     {EPhrase::NiceTry, "NiceTry"},
+    {EPhrase::FutureTwistTutorial3Desktop, "FutureTwistTutorial3Desktop"},
+    {EPhrase::FutureTwistGetReady, "FutureTwistGetReady"},
+    {EPhrase::FutureTwistTwistNow, "FutureTwistTwistNow"},
+    {EPhrase::FutureTwistTwistNowDesktop, "FutureTwistTwistNowDesktop"},
+    {EPhrase::FutureTwistKeepTwisting, "FutureTwistKeepTwisting"},
 }};
 
 // The value's name, or "" for a number that names no phrase (a damaged table).

@@ -31,6 +31,8 @@
 #include "game/games/futuretwist/scenery.h"
 #include "game/games/futuretwist/tutorial.h"
 #include "game/localisation/localization_manager.h"
+#include "game/ui/hint_card.h"
+#include "game/ui/tap_input.h"
 #include "game/ui/ui_palette.h"
 #include "game/utils/floating_text.h"
 #include "game/utils/floating_text_controller.h"
@@ -213,7 +215,8 @@ Node& BuildChunk(Node& parent, std::string name, const std::array<BlockLayout, k
     for (int i = 0; i < kBlocksPerChunk; ++i) {
         blocks.push_back(&BuildBlock(chunk, i, layouts[static_cast<std::size_t>(i)]));
     }
-    chunk.AddComponent<ChunkController>(ChunkController::Def{.rotateTime = kRotateTime}, blocks);
+    chunk.AddComponent<ChunkController>(
+        ChunkController::Def{.rotateTime = kRotateTime, .movementSound = Audio::SfxClipName::RunSwitchLane}, blocks);
     return chunk;
 }
 
@@ -415,12 +418,50 @@ void BuildBackdrop(engine::Scene& scene, MyPlayerController& runner, ZoneControl
 
 // --- HUD and tutorial UI -------------------------------------------------------------------------
 
-// The whole screen takes the tap that twists the track.
-class TapControl final : public engine::Component, public engine::PointerDownHandler {
+void Twist() {
+    if (LevelManager* hub = LevelManager::InstanceIfAny()) {
+        hub->RotateAllPlatforms();
+    }
+}
+
+bool TrackTurning(const ChunkGenerator& generator) {
+    if (!generator.content) {
+        return false;
+    }
+    const Node& content = *generator.content;
+    for (std::size_t i = 0; i < content.ChildCount(); ++i) {
+        const auto* chunk = content.Child(i).GetComponent<ChunkController>();
+        if (chunk && chunk->Rotating()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tap that twists the track: a press anywhere on the screen, Space or Enter.
+class TapToTwist final : public engine::Component {
 public:
-    void OnPointerDown(const engine::PointerData& /*data*/) override {
-        if (LevelManager* hub = LevelManager::InstanceIfAny()) {
-            hub->RotateAllPlatforms();
+    explicit TapToTwist(UI::TapInput& tap) : _tap(tap) {}
+    void OnEnable() override {
+        if (_tap) {
+            _onTap = _tap->OnTapEvent.Add([] { Twist(); });
+        }
+    }
+    void OnDisable() override { _onTap.Reset(); }
+
+private:
+    engine::Ref<UI::TapInput> _tap;
+    engine::Subscription _onTap;
+};
+
+// The tutorial's input shield: a press on it goes to the level hub, which applies the step's rules.
+// Keys reach the hub through the tap area beneath it, so one key press is one tap.
+class ShieldTap final : public engine::Component, public engine::PointerDownHandler {
+public:
+    void OnPointerDown(const engine::PointerData& data) override {
+        UI::TapInput::NoteTouch(data);
+        if (engine::Time::TimeScale() > 0.0f) {
+            Twist();
         }
     }
 };
@@ -430,14 +471,7 @@ class TwistIndicator final : public engine::Component {
 public:
     TwistIndicator(ChunkGenerator& generator, engine::Node& arrow) : _generator(generator), _arrow(arrow) {}
     void Update() override {
-        bool turning = false;
-        if (_generator && _generator->content) {
-            const Node& content = *_generator->content;
-            for (std::size_t i = 0; i < content.ChildCount() && !turning; ++i) {
-                const auto* chunk = content.Child(i).GetComponent<ChunkController>();
-                turning = chunk && chunk->Rotating();
-            }
-        }
+        const bool turning = _generator && TrackTurning(*_generator);
         if (_arrow && _arrow->ActiveSelf() != turning) {
             _arrow->SetActive(turning);
         }
@@ -448,14 +482,19 @@ private:
     engine::Ref<engine::Node> _arrow;
 };
 
-// The tutorial's scene wiring: messages on new steps, the tap prompt after the steps that teach
-// tapping, the end after the last message.
+// The tutorial's scene wiring: a new step shows its message on the hint card, dismissing the card
+// completes the step, the last message ends the tutorial, and the steps that teach twisting raise
+// the input shield.
 class TutorialWiring final : public engine::Component {
 public:
-    TutorialWiring(TutorialManager& tutorial, TutorialMessageController& messages, engine::Button& next)
-        : _tutorial(tutorial), _messages(messages), _next(next) {}
+    TutorialWiring(TutorialManager& tutorial, TutorialMessageController& messages, UI::HintCard& card)
+        : _tutorial(tutorial), _messages(messages), _card(card) {}
     void OnEnable() override {
-        _onStep = _tutorial->OnNewTutorialObjectiveEvent.Add([this] { _messages->ShowNextMessage(); });
+        _onStep = _tutorial->OnNewTutorialObjectiveEvent.Add([this] {
+            _card->ContinueText().SetText(Localisation::LocalizationManager::GetPhrase(
+                UI::TapInput::Wording(EPhrase::TapToContinue, EPhrase::ClickToContinue)));
+            _messages->ShowNextMessage();
+        });
         _onDone = _tutorial->OnTutorialObjectiveCompletedEvent.Add([this] {
             const int index = _tutorial->GetIndex();
             if (index == 3 || index == 5) {
@@ -463,7 +502,7 @@ public:
             }
         });
         _onEnd = _messages->OnTutorialEndedEvent.Add([this] { _tutorial->EndTutorial(); });
-        _onNext = _next->OnClick.Add([this] {
+        _onDismiss = _card->OnDismissEvent.Add([this] {
             _tutorial->TutorialObjectiveComplete();
             _messages->HideMessage();
         });
@@ -472,14 +511,89 @@ public:
         _onStep.Reset();
         _onDone.Reset();
         _onEnd.Reset();
-        _onNext.Reset();
+        _onDismiss.Reset();
     }
 
 private:
     engine::Ref<TutorialManager> _tutorial;
     engine::Ref<TutorialMessageController> _messages;
-    engine::Ref<engine::Button> _next;
-    engine::Subscription _onStep, _onDone, _onEnd, _onNext;
+    engine::Ref<UI::HintCard> _card;
+    engine::Subscription _onStep, _onDone, _onEnd, _onDismiss;
+};
+
+// After a step that teaches twisting (3 and 5) a card says what the next tap does: while the shield
+// is up the tap readies the step, then taps twist. It stays until a twist has set the runner off
+// again (or the step changes), so the player is never left without a prompt.
+class TwistPrompt final : public engine::Component {
+public:
+    struct Refs {
+        TutorialManager& tutorial;
+        TutorialMessageController& messages;
+        ChunkGenerator& generator;
+        MyPlayerController& runner;
+        Node& shield;
+        UI::HintCard& card;
+    };
+    explicit TwistPrompt(const Refs& refs)
+        : _tutorial(refs.tutorial),
+          _messages(refs.messages),
+          _generator(refs.generator),
+          _runner(refs.runner),
+          _shield(refs.shield),
+          _card(refs.card) {}
+
+    void Update() override {
+        if (!_tutorial || !_messages || !_generator || !_runner || !_shield || !_card) {
+            return;
+        }
+        const int step = _tutorial->GetIndex();
+        if (step != _step) {
+            _step = step;
+            _twisted = false;
+            _done = false;
+        }
+        const bool turning = TrackTurning(*_generator);
+        const bool teaching = _tutorial->GetNode().ActiveInTree() && (step == 3 || step == 5) &&
+                              engine::Time::TimeScale() > 0.0f && !_messages->GetNode().ActiveSelf();
+        if (teaching && !_done) {
+            _twisted = _twisted || (turning && !_wasTurning);  // a turn started in this step, not one left from before
+            _done = _twisted && !turning && _runner->IsRunning();
+        }
+        _wasTurning = turning;
+        const bool show = teaching && !_done;
+        if (show) {
+            const bool ready = _shield->ActiveSelf();
+            const EPhrase text = ready ? EPhrase::FutureTwistGetReady
+                                 : step == 3
+                                     ? UI::TapInput::Wording(EPhrase::FutureTwistTwistNow, EPhrase::FutureTwistTwistNowDesktop)
+                                     : EPhrase::FutureTwistKeepTwisting;
+            const EPhrase more = ready ? UI::TapInput::Wording(EPhrase::TapToContinue, EPhrase::ClickToContinue) : EPhrase::None;
+            if (text != _text || more != _more) {
+                _text = text;
+                _more = more;
+                _card->Text().SetText(Localisation::LocalizationManager::GetPhrase(text));
+                _card->ContinueText().SetText(more == EPhrase::None ? std::string()
+                                                                    : Localisation::LocalizationManager::GetPhrase(more));
+            }
+        }
+        if (_card->GetNode().ActiveSelf() != show) {
+            _card->GetNode().SetActive(show);
+        }
+    }
+
+private:
+    engine::Ref<TutorialManager> _tutorial;
+    engine::Ref<TutorialMessageController> _messages;
+    engine::Ref<ChunkGenerator> _generator;
+    engine::Ref<MyPlayerController> _runner;
+    engine::Ref<Node> _shield;
+    engine::Ref<UI::HintCard> _card;
+    int _step = -1;
+    bool _twisted = false;
+    bool _done = false;
+    bool _wasTurning = false;
+    EPhrase _text = EPhrase::None;
+    EPhrase _more = EPhrase::None;
 };
 
 Node& FullScreen(Node& parent, std::string name) {
@@ -492,15 +606,16 @@ struct Hud {
     UIManager& ui;
     Utils::FloatingTextController& floating;
     Node& canvas;
+    Node& safe;
     Node& arrow;
 };
 
 Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& camera) {
     Node& canvas = scene.CreateNode("Canvas");
     canvas.AddComponent<engine::Canvas>();
-    Node& tap = FullScreen(canvas, "TapArea");
-    tap.AddComponent<engine::Image>().SetColor(Color(0.0f));
-    tap.AddComponent<TapControl>();
+    Node& tapArea = FullScreen(canvas, "TapArea");
+    tapArea.AddComponent<engine::Image>().SetColor(Color(0.0f));
+    tapArea.AddComponent<TapToTwist>(tapArea.AddComponent<UI::TapInput>());
 
     Node& safe = FullScreen(canvas, "Safe");
     safe.AddComponent<engine::SafeAreaRect>();
@@ -513,10 +628,11 @@ Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& c
     pauseHolder.AddComponent<engine::UiRect>().Place({1.0f, 1.0f}, {120.0f, 130.0f}, {-100.0f, -90.0f});
     engine::Button& pause = build::PushButton(pauseHolder, "Pause", "II", {0, 0, 120, 130}, Palette::kSky, Palette::kWhite);
 
+    // In the top corner facing the pause button: over the sky, never over the track or the runner.
     Node& arrow = safe.AddChild("TwistArrow");
-    arrow.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {260.0f, 150.0f}, {0.0f, 200.0f});
-    build::Rounded(arrow, 60.0f, Palette::kCard);
-    build::Text(build::Box(arrow, "Glyph", {10, 5, 250, 145}), "\u21BA", 120.0f, Palette::kCoral, engine::FontFace::Bold,
+    arrow.AddComponent<engine::UiRect>().Place({0.0f, 1.0f}, {130.0f, 130.0f}, {100.0f, -90.0f});
+    build::Rounded(arrow, 50.0f, Palette::kCard);
+    build::Text(build::Box(arrow, "Glyph", {5, 5, 125, 125}), "\u21BA", 90.0f, Palette::kCoral, engine::FontFace::Bold,
                 engine::HAlign::Center);
     arrow.SetActive(false);
 
@@ -547,54 +663,83 @@ Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& c
             return glm::vec3((at.x - size.x * 0.5f) / scale, (size.y * 0.5f - at.y) / scale, 0.0f);
         });
     auto& ui = canvas.AddComponent<UIManager>(&score, &pause);
-    return {ui, floating, canvas, arrow};
+    return {ui, floating, canvas, safe, arrow};
+}
+
+// Tutorial cards never cover the runner, the track or its walls. In portrait those fill the lower
+// part of the screen, so the cards sit under the score over the sky; in landscape the track runs up
+// the middle, so they stand narrower on its left, over the grass.
+constexpr float kShowingDuration = 1.0f;
+constexpr float kCardTop = 250.0f;  // below the score and the corner buttons
+constexpr float kCardLeft = 60.0f;
+
+UI::HintCardDef TutorialCardDef(bool landscape) {
+    UI::HintCardDef def{.side = UI::HintSide::Top, .margin = kCardTop, .armSeconds = kShowingDuration};
+    if (landscape) {
+        def.width = 620.0f;
+        def.height = 470.0f;
+    }
+    return def;
+}
+
+UI::HintCard& BuildTutorialCard(Node& safe, bool landscape) {
+    const UI::HintCardDef def = TutorialCardDef(landscape);
+    UI::HintCard& card = UI::BuildHintCard(safe, def);
+    if (landscape) {
+        card.Card().GetComponent<engine::UiRect>()->Place({0.0f, 1.0f}, {def.width, def.height}, {kCardLeft, -kCardTop});
+    }
+    return card;
 }
 
 struct TutorialUi {
     TutorialMessageController& messages;
-    engine::Button& next;
+    UI::HintCard& card;
     Node& inputBlocker;
+    UI::HintCard& twistCard;
 };
 
-TutorialUi BuildTutorialUi(Node& canvas) {
-    // The prompt after the steps that teach tapping: the tap it takes goes to the level hub.
-    Node& prompt = FullScreen(canvas, "TapPrompt");
-    prompt.AddComponent<engine::Image>().SetColor(Rgb(0x231d38, 0.18f));
-    prompt.AddComponent<TapControl>();
-    Node& hint = prompt.AddChild("Hint");
-    hint.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {560.0f, 200.0f}, {0.0f, -120.0f});
-    build::Rounded(hint, 60.0f, Palette::kCoral);
-    build::Text(build::Box(hint, "Label", {20, 20, 540, 180}), "\u21BA", 150.0f, Palette::kWhite, engine::FontFace::Bold,
-                engine::HAlign::Center);
-    prompt.SetActive(false);
+TutorialUi BuildTutorialUi(Node& canvas, Node& safe) {
+    const glm::ivec2 screen = engine::Screen::Size();
+    const bool landscape = screen.x > screen.y;
+    const float width = TutorialCardDef(landscape).width;
+    // The messages, on the shared hint card; a dismissing press or key reaches nothing beneath.
+    UI::HintCard& card = BuildTutorialCard(safe, landscape);
+    Node& wait = build::Box(card.Card(), "Wait", {width * 0.5f - 70.0f, 50.0f, width * 0.5f + 70.0f, 70.0f});
+    build::Rounded(wait, 10.0f, Palette::kWell);
+
+    // The input shield of the steps that teach twisting: the press it takes goes to the level hub.
+    Node& shield = FullScreen(canvas, "TapPrompt");
+    shield.AddComponent<engine::Image>().SetColor(Color(0.0f));
+    shield.AddComponent<ShieldTap>();
+    shield.SetActive(false);
 
     Node& pressBlocker = canvas.AddChild("PressBlocker");  // keeps stray taps off the HUD between messages
     pressBlocker.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {4000.0f, 320.0f}, {0.0f, -160.0f});
     pressBlocker.AddComponent<engine::Image>().SetColor(Color(0.0f));
     pressBlocker.SetActive(false);
 
-    Node& panel = FullScreen(canvas, "TutorialMessage");
-    panel.AddComponent<engine::Image>().SetColor(Rgb(0x231d38, 0.35f));
-    Node& card = panel.AddChild("Card");
-    card.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {900.0f, 340.0f}, {0.0f, 60.0f});
-    build::Rounded(card, 56.0f, Palette::kPanel);
-    engine::Label& text = build::Text(build::Box(card, "Text", {50, 110, 850, 310}), "", 50.0f, Palette::kInk,
-                                      engine::FontFace::Bold, engine::HAlign::Center);
-    text.SetWrap(true);
-    Node& image = build::Box(card, "Wait", {380, 30, 520, 80});
-    build::Rounded(image, 25.0f, Palette::kWell);
-    Node& holder = panel.AddChild("TapToContinue");
-    holder.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {560.0f, 120.0f}, {0.0f, -170.0f});
-    engine::Button& next =
-        build::PushButton(holder, "Continue", Localisation::LocalizationManager::GetPhrase(EPhrase::TapToContinue),
-                          {0, 0, 560, 120}, Palette::kCoral, Palette::kWhite);
-    auto& messages = panel.AddComponent<TutorialMessageController>(
-        TutorialMessageController::Refs{
-            .image = &image, .tapToContinueHolder = &holder, .textLabel = &text, .pressBlocker = &pressBlocker},
-        std::vector<EPhrase>{EPhrase::FutureTwistTutorial1, EPhrase::FutureTwistTutorial2, EPhrase::FutureTwistTutorial3,
-                             EPhrase::FutureTwistTutorial4, EPhrase::FutureTwistTutorial5, EPhrase::FutureTwistTutorial6});
-    panel.SetActive(false);
-    return {messages, next, prompt};
+    // The twist prompt: the same card, but it only tells; presses and keys go on to the game.
+    Node& twistSafe = FullScreen(canvas, "TwistHint");
+    twistSafe.AddComponent<engine::SafeAreaRect>();
+    UI::HintCard& twistCard = BuildTutorialCard(twistSafe, landscape);
+    twistCard.SetEnabled(false);
+    std::vector<engine::Image*> images;
+    twistCard.GetNode().GetComponentsInChildren<engine::Image>(images, true);
+    for (engine::Image* image : images) {
+        image->SetRaycastTarget(false);
+    }
+    twistCard.GetNode().GetComponent<engine::Image>()->SetColor(Color(0.0f));
+
+    auto& messages = card.GetNode().AddComponent<TutorialMessageController>(
+        TutorialMessageController::Refs{.image = &wait,
+                                        .tapToContinueHolder = &card.ContinueText().GetNode(),
+                                        .textLabel = &card.Text(),
+                                        .pressBlocker = &pressBlocker},
+        std::vector<EPhrase>{EPhrase::FutureTwistTutorial1, EPhrase::FutureTwistTutorial2,
+                             UI::TapInput::Wording(EPhrase::FutureTwistTutorial3, EPhrase::FutureTwistTutorial3Desktop),
+                             EPhrase::FutureTwistTutorial4, EPhrase::FutureTwistTutorial5, EPhrase::FutureTwistTutorial6},
+        kShowingDuration);
+    return {messages, card, shield, twistCard};
 }
 
 std::vector<ExplosionEffects*> BuildExplosions(engine::Scene& scene, std::vector<engine::ParticleBurst*>& bursts) {
@@ -625,7 +770,7 @@ void BuildFutureTwistScene(engine::Scene& scene) {
     Runner runner = BuildRunner(scene, runnerStart);
     CameraRig camera = BuildCamera(scene, runner.controller, runnerStart);
     Hud hud = BuildHud(scene, runner.controller, camera.camera);
-    TutorialUi tutorialUi = BuildTutorialUi(hud.canvas);
+    TutorialUi tutorialUi = BuildTutorialUi(hud.canvas, hud.safe);
 
     std::vector<engine::ParticleBurst*> bursts;
     ExplosionEffects* explosions = BuildExplosions(scene, bursts).front();
@@ -704,15 +849,28 @@ void BuildFutureTwistScene(engine::Scene& scene) {
     auto& tutorial = tutorialNode.AddComponent<TutorialManager>(
         TutorialManager::Def{.tutorialStartOffset = kTutorialStartOffset, .tutorialObjectives = kTutorialObjectives},
         &tutorialUi.messages, tutorialChunks, &tutorialUi.inputBlocker);
-    hud.canvas.AddComponent<TutorialWiring>(tutorial, tutorialUi.messages, tutorialUi.next);
+    hud.canvas.AddComponent<TutorialWiring>(tutorial, tutorialUi.messages, tutorialUi.card);
+    hud.canvas.AddComponent<TwistPrompt>(TwistPrompt::Refs{.tutorial = tutorial,
+                                                           .messages = tutorialUi.messages,
+                                                           .generator = generator,
+                                                           .runner = runner.controller,
+                                                           .shield = tutorialUi.inputBlocker,
+                                                           .card = tutorialUi.twistCard});
 
     Node& start = scene.CreateNode("PlayerStartOrigin");
     start.SetLocalPosition(runnerStart);
-    scene.CreateNode("LevelManager").AddComponent<LevelManager>(LevelManager::Refs{
-        .player = &runner.controller, .poolManager = &poolManager, .platformGenerator = &generator,
-        .playerStartOrigin = &start, .mainCam = &camera.follow, .scoreController = &score, .zoneController = &zones,
-        .foreground = &foreground, .tutorialManager = &tutorial, .distanceTracker = &runner.distance,
-        .cameraShake = &camera.shake});
+    scene.CreateNode("LevelManager")
+        .AddComponent<LevelManager>(LevelManager::Refs{.player = &runner.controller,
+                                                       .poolManager = &poolManager,
+                                                       .platformGenerator = &generator,
+                                                       .playerStartOrigin = &start,
+                                                       .mainCam = &camera.follow,
+                                                       .scoreController = &score,
+                                                       .zoneController = &zones,
+                                                       .foreground = &foreground,
+                                                       .tutorialManager = &tutorial,
+                                                       .distanceTracker = &runner.distance,
+                                                       .cameraShake = &camera.shake});
 }
 
 }  // namespace scenes

@@ -12,7 +12,7 @@ void BuildFutureTwistScene(engine::Scene& scene);
 
 // Node paths the bots and tests reach.
 inline constexpr const char* kTwistTapArea = "Canvas/TapArea";
-inline constexpr const char* kTwistContinue = "Canvas/TutorialMessage/TapToContinue/Continue";
+inline constexpr const char* kTwistContinue = "Canvas/Safe/Hint/Card/Continue";
 inline constexpr const char* kTwistTapPrompt = "Canvas/TapPrompt";
 
 }  // namespace scenes

@@ -144,11 +144,12 @@ void ChunkController::Awake() {
     }
 }
 
-void ChunkController::DoRotation() {
+bool ChunkController::DoRotation() {
     if (rotating || !GetNode().ActiveInTree()) {
-        return;
+        return false;
     }
     Rotate(targetTransform.Get(), kForward, rotateDegrees, rotateTime);
+    return true;
 }
 
 glm::vec3 ChunkController::PivotPoint() const { return _turn.pivot ? _turn.pivot->WorldPosition() : GetNode().WorldPosition(); }
@@ -192,7 +193,8 @@ void ChunkController::EndTurn() {
     GetNode().SetWorldPosition(_turn.endPosition);
     GetNode().SetWorldRotation(_turn.endRotation);
     rotating = false;
-    if (_movementSound != Audio::SfxClipName::None) {
+    if (_movementSound != Audio::SfxClipName::None && _soundFrame != engine::Time::FrameCount()) {
+        _soundFrame = engine::Time::FrameCount();
         Audio::AudioLibrary::PlayAudioClip(_movementSound, std::nullopt, false);
     }
 }
@@ -312,6 +314,16 @@ void ChunkGenerator::SpawnChunk() {
     _lastChunkPosition += kForward * chunkLength;  // an empty pool leaves a gap one chunk long
 }
 
+void ChunkGenerator::BuildAhead() {
+    while (target && _lastChunkPosition.z < target->GetNode().WorldPosition().z + chunkPrebuildOffset) {
+        const float before = _lastChunkPosition.z;
+        SpawnChunk();
+        if (_lastChunkPosition.z == before) {
+            return;  // no level hub or pools: nothing can be laid
+        }
+    }
+}
+
 template <typename F>
 void ChunkGenerator::ForEachChunk(F&& f) {
     if (!content) {
@@ -324,8 +336,10 @@ void ChunkGenerator::ForEachChunk(F&& f) {
     }
 }
 
-void ChunkGenerator::RotateAllPlatforms() {
-    ForEachChunk([](ChunkController& c) { c.DoRotation(); });
+int ChunkGenerator::RotateAllPlatforms() {
+    int started = 0;
+    ForEachChunk([&started](ChunkController& c) { started += c.DoRotation() ? 1 : 0; });
+    return started;
 }
 
 void ChunkGenerator::ResetAllPlatforms() {

@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -102,7 +103,8 @@ public:
     };
     ChunkController(Def def, std::vector<BlocksManager*> blocks);
 
-    void DoRotation();
+    // Starts a quarter turn; false when the chunk is turning already or inactive (the request is ignored).
+    bool DoRotation();
     void BuildObstacleBlocks();
     void ResetAllPlatformBlocks();
     void DeactivateAndResetObstacleBlocks();
@@ -147,6 +149,8 @@ private:
     glm::vec3 PivotPoint() const;
 
     Audio::SfxClipName _movementSound;
+    // Every chunk on the track ends its turn in the same frame: one sound for them all.
+    static inline std::uint64_t _soundFrame = 0;
     std::vector<engine::Ref<engine::Node>> _authoredPickups;  // points pickups of the template, found at Awake
     glm::vec3 _origPos{0.0f};
     glm::quat _origRot{1.0f, 0.0f, 0.0f, 0.0f};
@@ -169,7 +173,11 @@ public:
     void Resume();
     void Pause();
     void SpawnChunk();
-    void RotateAllPlatforms();
+    // Lays at once every chunk the runner's position calls for, so the track is there from the
+    // scene's first frame rather than growing in a chunk a frame.
+    void BuildAhead();
+    // The number of chunks that started a turn (0 when all of them were turning already).
+    int RotateAllPlatforms();
     void ResetAllPlatforms();
     void ResetAllObstacleBlocks();
     // After the tutorial: generated chunks continue behind the hand-placed ones.

@@ -6,6 +6,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "game/audio/audio_library.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
 #include "game/config/config_manager.h"
 #include "game/games/futuretwist/chunk.h"
 #include "game/games/futuretwist/player.h"
@@ -158,7 +160,8 @@ void ScoreController::IncreaseScore(int points, bool /*showFloatingText*/) {
     const std::int64_t gained = _scorePickupTimer > 0.0f ? 2LL * points : points;
     _score.SetScore(_score.Score() + gained);
     ShowScore();
-    if (_score.Score() > _highScore.Score()) {
+    // Tutorial points are dropped when it ends: they never make a best.
+    if (TutorialManager::IsTutorialPassed() && _score.Score() > _highScore.Score()) {
         _highScore.SetScore(_score.Score());
         _highScoreSet = true;
     }
@@ -216,6 +219,11 @@ void LevelManager::Init() {
     _onRevive = _popupsHelper.OnReviveEvent.Add([this] { RevivePlayer(); });
     AnalyticsManager::MiniGameStart(std::string(ToString(EMiniGame::FutureTwist)));
     Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::FutureTwistMusic});
+    if (platformGenerator && TutorialManager::IsTutorialPassed()) {
+        // The track is there from the first frame; it grows with the run once the run starts.
+        platformGenerator->AssignTarget(player.Get());
+        platformGenerator->BuildAhead();
+    }
     After(kStartDelay, [this] {
         if (TutorialManager::IsTutorialPassed()) {
             StartGame();
@@ -248,18 +256,18 @@ void LevelManager::RotateAllPlatforms() {
         return;
     }
     if (TutorialManager::IsTutorialPassed()) {
-        if (platformGenerator) {
-            platformGenerator->RotateAllPlatforms();
+        // A tap the track ignores (it is still turning) scores nothing: fast tapping earns no coins.
+        if (platformGenerator && platformGenerator->RotateAllPlatforms() > 0) {
+            UpdatScore(1);
         }
-        UpdatScore(1);  // also when the chunks were still turning and ignored the request
         return;
     }
     TutorialTap();
 }
 
 void LevelManager::RotateTrack(bool scores) {
-    if (platformGenerator) {
-        platformGenerator->RotateAllPlatforms();
+    if (!platformGenerator || platformGenerator->RotateAllPlatforms() == 0) {
+        return;  // an ignored tap neither scores nor uses up a turn the step allows
     }
     _rotateCounter -= 1.0f;
     if (scores) {
@@ -404,6 +412,11 @@ engine::Routine LevelManager::Delayed(float seconds, std::function<void()> actio
     action();
 }
 
-void LevelManager::OnDestroy() { engine::Time::SetTimeScale(1.0f); }
+void LevelManager::OnDestroy() {
+    engine::Time::SetTimeScale(1.0f);
+    if (Audio::MusicManager* music = Audio::SoundManager::Music()) {
+        music->Stop();
+    }
+}
 
 }  // namespace FutureTwist

@@ -3,7 +3,6 @@
 // score, the HUD. Every other FutureTwist object reaches the hub through LevelManager::InstanceIfAny.
 // Main thread only.
 
-#include "game/ui/popups_helper.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
@@ -12,6 +11,7 @@
 #include "game/games/futuretwist/singleton.h"
 #include "game/games/shared/score_counters.h"
 #include "game/games/shared/secured_score.h"
+#include "game/ui/popups_helper.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -155,7 +155,7 @@ public:
     void Init();
     void StartGame();
     void StartTutorial();
-    // The tap: rotates the track (and scores a point) once the run is on.
+    // The tap: once the run is on, turns the track, and scores a point when the track turned.
     void RotateAllPlatforms();
     void UpdatScore(int points);
     void Pause();

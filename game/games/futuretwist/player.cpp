@@ -324,7 +324,9 @@ void MyCameraFollow::LateUpdate() {
     if (!target->IsDead()) {
         const bool running = target->IsRunning();
         glm::vec3 goal{runner.x + offset.x, self.WorldPosition().y, runner.z + offset.z};
-        if (!running) {
+        // The tutorial never lets the camera catch a standing runner, so it keeps it in view rather
+        // than drifting up to and past it while the player learns to twist.
+        if (!running && TutorialManager::IsTutorialPassed()) {
             goal.z += _killCamTargetMultiplier;
         }
         const glm::vec3 next = engine::SmoothDamp(self.WorldPosition(), goal, velocity, running ? SmoothTime : _killCamSmoothTime,

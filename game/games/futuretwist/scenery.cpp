@@ -41,6 +41,12 @@ void ForegroundGenerator::Start() {
     if (_spawnOrigin) {
         _chunkPosition = _spawnOrigin->WorldPosition();
     }
+    // The ground the runner stands on is there from the first frame; later pieces come one a frame.
+    for (int i = 0; i < _def.maxChunks && _target && !_preset.empty() && _content &&
+                    _chunkPosition.z < _target->GetNode().WorldPosition().z + _def.chunkPrebuildOffset;
+         ++i) {
+        BuildChunk();
+    }
     Resume();
 }
 

@@ -3,6 +3,9 @@
 #include "twist_rig.h"
 
 #include "engine/core/time.h"
+#include "game/audio/audio_library.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
 
 namespace twist_test {
 namespace {
@@ -105,15 +108,17 @@ TEST_F(TwistRunnerTest, TapsCountOnlyOnceTheRunIsOnAndWhileTheRunnerLives) {
     StartRun();
     hub->RotateAllPlatforms();
     EXPECT_TRUE(chunk->Rotating());
+    EXPECT_EQ(score->ScoreCount(), 1);
     app.Frame();
-    hub->RotateAllPlatforms();  // mid-turn: a point, but no second turn
-    EXPECT_EQ(score->ScoreCount(), 2);
+    hub->RotateAllPlatforms();  // mid-turn: the track ignores it, so it neither turns nor scores
+    hub->RotateAllPlatforms();
+    EXPECT_EQ(score->ScoreCount(), 1);
     ASSERT_TRUE(app.RunUntil([&] { return !chunk->Rotating(); }, 120));
     EXPECT_NEAR(chunk->GetNode().Find("Block/RightFace")->WorldPosition().y, 1.0f, 1e-4f);
 
     hub->OnPlayerDeathHandler();
     hub->RotateAllPlatforms();
-    EXPECT_EQ(score->ScoreCount(), 2);
+    EXPECT_EQ(score->ScoreCount(), 1);
 }
 
 TEST_F(TwistRunnerTest, ASecondDeathIsIgnoredAndAReviveStandsOneUnitAheadOfTheFall) {
@@ -145,6 +150,10 @@ TEST_F(TwistRunnerTest, TheCameraCatchesAStandingRunnerOnlyAfterTheTutorial) {
         runner->StopRun();
         app.RunUntil([&] { return runner->IsDead(); }, 60 * 8);
         EXPECT_EQ(runner->IsDead(), passed) << (passed ? "after" : "during") << " the tutorial";
+        if (!passed) {
+            // Nor does it drift up to the runner: the player, learning to twist, keeps it in view.
+            EXPECT_GT(runner->GetNode().WorldPosition().z - camera->GetNode().WorldPosition().z, 11.0f);
+        }
         engine::Scenes::Load("Empty");
         app.Frame();
     }
@@ -199,6 +208,7 @@ TEST_F(TwistRunnerTest, ANewBestIsWrittenOnlyWhenThisSceneBeatTheStoredOne) {
         int points;
         int best;
     };
+    SetTutorialPassed(true);
     for (const Case c : {Case{3, 3}, Case{2, 3}}) {
         Build();
         score->IncreaseScore(c.points, false);
@@ -206,6 +216,18 @@ TEST_F(TwistRunnerTest, ANewBestIsWrittenOnlyWhenThisSceneBeatTheStoredOne) {
         app.Frame();
         EXPECT_EQ(UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0), c.best);
     }
+}
+
+TEST_F(TwistRunnerTest, TheMusicStopsWithTheScene) {
+    SetTutorialPassed(true);
+    Build({}, true, [](engine::Scene& scene) { scene.CreateNode("Sound").AddComponent<Audio::SoundManager>(); });
+    ASSERT_NE(Audio::SoundManager::Music(), nullptr);
+    EXPECT_NE(Audio::SoundManager::Music()->CurrentSource(), nullptr) << "the scene's own music";
+    engine::Scenes::Load("Empty");
+    app.Frame();
+    ASSERT_NE(Audio::SoundManager::Music(), nullptr) << "the sound stack lives on";
+    EXPECT_EQ(Audio::SoundManager::Music()->CurrentSource(), nullptr);
+    Audio::AudioLibrary::ResetForTests();
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ TEST_F(SceneryTest, GroundPiecesFollowThePresetsInTurnThenLeapfrogOldestFirst) {
             ForegroundGenerator::Def{.chunkLength = 10.0f, .maxChunks = 4, .chunkPrebuildOffset = 25.0f}, root, origin, *runner,
             std::vector<engine::TemplateFn>{Piece(0), Piece(1), Piece(2)});
     });
-    app.RunFrames(5);
-    // Ahead of the runner at z 2 by 25: pieces at 0, 10, 20 (27 is not passed by 30).
+    // From the first frame, ahead of the runner at z 2 by 25: pieces at 0, 10, 20 (27 is not passed by 30).
     ASSERT_EQ(ground->GroundPool().size(), 3u);
     std::vector<std::string> names;
     for (const auto& entry : ground->GroundPool()) {

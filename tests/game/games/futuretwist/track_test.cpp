@@ -2,7 +2,10 @@
 // the generator places.
 #include "twist_rig.h"
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "game/audio/audio_library.h"
+#include "game/audio/sound_manager.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -48,6 +51,22 @@ TEST_F(TrackTest, ATurnEndsExactlyOnItsEndPoseWhateverTheFrameTimes) {
         chunk.Reset();
         chunk.Deactivate();
     }
+}
+
+TEST_F(TrackTest, ATwistOfTheWholeTrackSoundsOnceAsItEnds) {
+    Build({.twistSound = Audio::SfxClipName::RunSwitchLane}, true,
+          [](engine::Scene& scene) { scene.CreateNode("Sound").AddComponent<Audio::SoundManager>(); });
+    ChunkController& chunk = PlaceChunk(0.0f);
+    PlaceChunk(2.0f);
+    PlaceChunk(4.0f);
+    engine::log::Capture log;
+    // No clip is loaded here, so each play shows as the effect player's "Null clip".
+    ASSERT_EQ(generator->RotateAllPlatforms(), 3);
+    app.RunFrames(5);
+    EXPECT_EQ(log.Count("Null clip"), 0u) << "not while turning";
+    ASSERT_TRUE(app.RunUntil([&] { return !chunk.Rotating(); }, 120));
+    EXPECT_EQ(log.Count("Null clip"), 1u) << "three chunks, one twist, one sound";
+    Audio::AudioLibrary::ResetForTests();
 }
 
 TEST_F(TrackTest, TapsDuringATurnDoNotStackTurns) {
@@ -107,10 +126,16 @@ TEST_F(TrackTest, RecycledChunksCarryNothingFromTheirLastUse) {
     Node& chunk = content->Child(content->ChildCount() - 1);
     Node& container = *chunk.Find("Block/Obstacles");
     ASSERT_GT(container.ChildCount(), 0u) << "a marker at least on the kept-free side";
+    std::vector<Node*> placed;
+    for (std::size_t i = 0; i < container.ChildCount(); ++i) {
+        placed.push_back(&container.Child(i));
+    }
     chunk.SetWorldPosition({0, 0, camera->GetNode().WorldPosition().z - 9.0f});
     app.Frame();
     EXPECT_EQ(container.ChildCount(), 0u);
-    EXPECT_EQ(ActiveCount(*obstacleSet) + ActiveCount(*markerSet), 0);
+    for (const Node* node : placed) {
+        EXPECT_FALSE(node->ActiveSelf()) << node->Name() << " is back in its pool";
+    }
 }
 
 TEST_F(TrackTest, APlacedChunkHasItsPointsPickupsAgainEvenIfTakenLastTime) {

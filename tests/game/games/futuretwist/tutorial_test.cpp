@@ -101,13 +101,20 @@ TEST_F(TutorialTest, TheEndDropsTutorialPointsStartsTheTrackAndIsRemembered) {
     BuildTutorial();
     Reach(1);
     Reach(2);
-    ASSERT_EQ(score->ScoreCount(), 1);
+    Reach(3);
+    Tap();
+    Tap();
+    ASSERT_EQ(score->ScoreCount(), 2);
     EXPECT_FALSE(generator->IsBuilding());
     tutorial->EndTutorial();
     EXPECT_EQ(score->ScoreCount(), 0);
     EXPECT_TRUE(generator->IsBuilding());
     EXPECT_FALSE(tutorial->GetNode().ActiveSelf());
     EXPECT_EQ(engine::Prefs::GetInt(Constants::TUTORIAL_PASSED), 1);
+    engine::Scenes::Load("Empty");
+    app.Frame();
+    EXPECT_EQ(PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0), 0)
+        << "tutorial points are no best score";
     TutorialManager::ResetForTests();  // a new process reads the store again
     EXPECT_TRUE(TutorialManager::IsTutorialPassed());
 }
@@ -126,6 +133,9 @@ TEST_F(TutorialTest, APassedTutorialIsSkippedAndTheTrackStartsAfterASecond) {
     EXPECT_FALSE(tutorial->GetNode().ActiveSelf());
     EXPECT_EQ(handPlaced->GetComponent<ChunkController>(), nullptr) << "its chunk behaviour is gone";
     EXPECT_FALSE(handPlaced->ActiveSelf()) << "and the chunk stays as authored";
+    // The track is laid from the first frame (chunks 2 long up to 6 ahead of the runner at z 2), but
+    // it grows with the run only once the run starts.
+    EXPECT_EQ(ActiveCount(*chunkSet), 4);
     EXPECT_FALSE(generator->IsBuilding());
     app.RunFrames(61);
     EXPECT_TRUE(generator->IsBuilding());

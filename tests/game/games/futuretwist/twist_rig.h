@@ -38,7 +38,7 @@ inline const std::array<glm::vec3, 4> kSidePoints = {glm::vec3(0, kSide, 0), glm
                                                      glm::vec3(-kSide, 0, 0)};
 
 // One block with four spawn points, a marker on its right face, in a chunk that turns in 0.5 s.
-inline Node& OneBlockChunk(Node& parent) {
+inline Node& OneBlockChunk(Node& parent, Audio::SfxClipName twistSound = Audio::SfxClipName::None) {
     Node& chunk = parent.AddChild("Chunk");
     Node& block = chunk.AddChild("Block");
     block.SetLocalPosition({0, 0, 1});
@@ -55,7 +55,8 @@ inline Node& OneBlockChunk(Node& parent) {
     auto& move = block.AddComponent<BlockMove>();
     auto& spawner = block.AddComponent<ObstacleSpawnManager>(points, &container);
     auto& blocks = block.AddComponent<BlocksManager>(true, &spawner, &container, &move);
-    chunk.AddComponent<ChunkController>(ChunkController::Def{.rotateTime = 0.5f}, std::vector<BlocksManager*>{&blocks});
+    chunk.AddComponent<ChunkController>(ChunkController::Def{.rotateTime = 0.5f, .movementSound = twistSound},
+                                        std::vector<BlocksManager*>{&blocks});
     return chunk;
 }
 
@@ -84,6 +85,7 @@ struct RigOptions {
     int obstacles = 24;
     int powerups = 0;
     int zones = 3;
+    Audio::SfxClipName twistSound = Audio::SfxClipName::None;
 };
 
 class TwistRig : public TempDataDir {
@@ -136,7 +138,8 @@ protected:
             const auto set = [&](std::string name, int size, engine::TemplateFn fn) -> SpawnSet& {
                 return pools.AddChild(name).AddComponent<SpawnSet>(name, size, std::vector<engine::TemplateFn>{std::move(fn)});
             };
-            chunkSet = &set("Chunk", options.chunks, OneBlockChunk);
+            chunkSet =
+                &set("Chunk", options.chunks, [sound = options.twistSound](Node& p) -> Node& { return OneBlockChunk(p, sound); });
             obstacleSet = &set("Obstacle", options.obstacles, ObstacleTemplate);
             markerSet = &set("GoCheck", 16, MarkerTemplate);
             powerupSet = &set("Powerup", options.powerups, PowerupTemplate);

@@ -19,6 +19,8 @@ public:
 
     // nullptr (after logging "Null clip") without a clip.
     engine::AudioSource* Play(const engine::ClipPtr& clip);
+    // The one source (its clip is the line played last).
+    engine::AudioSource* Source() const { return _currentAudioSource.Get(); }
 
 private:
     engine::Ref<engine::AudioSource> _currentAudioSource;

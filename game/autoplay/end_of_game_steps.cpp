@@ -53,6 +53,7 @@ engine::Routine WatchVideo(Bot& bot, bool& played, std::function<bool()> movedOn
     if (!played && !Present(kNoInternetOk)) co_return;
     if (!played) {
         co_await bot.WaitFrames(30);  // the popup pops in
+        co_await bot.Shot("no-connection");
         co_await bot.TapPath(kNoInternetOk);
         co_return;
     }
@@ -112,6 +113,16 @@ engine::Routine CollectRewards(Bot& bot, bool watchVideo, Payout& payout) {
     if (watchVideo && popup->RewardAdButton()->Interactable()) {
         co_await bot.TapPath(kRewardsVideo);
         co_await WatchVideo(bot, payout.videoWatched, [] { return Present(kLoading); });
+        if (!payout.videoWatched && !Present(kLoading)) {
+            // A video that could not play leaves the choice on the popup: take the coins.
+            const engine::Routine back = bot.WaitFor(
+                [] { return Rewards() != nullptr && Rewards()->CollectShown() && Rewards()->CollectButton()->Interactable(); },
+                "Collect after the video could not play", 60 * 5);
+            co_await back;
+            co_await bot.WaitFrames(10);
+            co_await bot.Shot("rewards-no-video");
+            co_await bot.TapPath(kRewardsCollect);
+        }
     } else {
         co_await bot.TapPath(kRewardsCollect);
     }

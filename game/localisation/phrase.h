@@ -87,6 +87,11 @@ enum class EPhrase : std::int32_t {
     FutureTwistTwistNow = 262,
     FutureTwistTwistNowDesktop = 263,
     FutureTwistKeepTwisting = 264,
+    On = 280,
+    Off = 281,
+    NotEnoughCoins = 282,
+    VideoNeedsConnection = 283,
+    VideoFailed = 284,
 };
 
 struct PhraseName {
@@ -95,7 +100,7 @@ struct PhraseName {
 };
 
 // Every value with its name, in value order (None included).
-inline constexpr std::array<PhraseName, 80> kPhraseNames = {{
+inline constexpr std::array<PhraseName, 85> kPhraseNames = {{
     {EPhrase::None, "None"},
     {EPhrase::TapToPlay, "TapToPlay"},
     {EPhrase::Buy, "Buy"},
@@ -176,6 +181,11 @@ inline constexpr std::array<PhraseName, 80> kPhraseNames = {{
     {EPhrase::FutureTwistTwistNow, "FutureTwistTwistNow"},
     {EPhrase::FutureTwistTwistNowDesktop, "FutureTwistTwistNowDesktop"},
     {EPhrase::FutureTwistKeepTwisting, "FutureTwistKeepTwisting"},
+    {EPhrase::On, "On"},
+    {EPhrase::Off, "Off"},
+    {EPhrase::NotEnoughCoins, "NotEnoughCoins"},
+    {EPhrase::VideoNeedsConnection, "VideoNeedsConnection"},
+    {EPhrase::VideoFailed, "VideoFailed"},
 }};
 
 // The value's name, or "" for a number that names no phrase (a damaged table).

@@ -113,6 +113,10 @@ void CharacterUnlockScreen::OnEnable() {
         _infoView->GetNode().SetActive(false);
     }
     RenderCharacterController::SetUnlocked(false);
+    // The character waits inside the egg: taller than the egg, its picture would show over it.
+    if (_picture) {
+        _picture->SetActive(false);
+    }
     if (_eggImage) {
         _eggImage->GetNode().SetActive(true);
         _eggImage->GetNode().SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
@@ -158,6 +162,10 @@ void CharacterUnlockScreen::OnPopIn() {
     Audio::AudioLibrary::PlayAudioClip(Audio::SfxClipName::CharacterReveal);
     if (_eggImage) {
         _eggImage->GetNode().SetActive(false);
+    }
+    if (_picture) {
+        _picture->SetLocalScale({0.55f, 0.55f, 1.0f});  // where the pop starts
+        _picture->SetActive(true);
     }
     _popTime = 0.0f;
     StartRoutine(Reveal());
@@ -216,6 +224,7 @@ void CharacterUnlockScreen::OnDisable() {
     _onPop.Reset();
     if (_picture) {
         _picture->SetLocalScale({1.0f, 1.0f, 1.0f});
+        _picture->SetActive(true);
     }
     // The one-time rating prompt, after the first legendary reveal.
     if (!_charactersData || _charactersData->Rarity() != ECharacterRarity::Legendary ||

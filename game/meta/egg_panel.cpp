@@ -59,6 +59,63 @@ engine::Image& EggPicture(Node& root, glm::vec4 box) {
     return egg.AddComponent<engine::Image>();
 }
 
+// Says "Not enough coins" over the slot and shakes its button when the slot's egg or unlock was
+// asked for without the coins: a press that changed nothing must still be seen to have been heard.
+class NotEnoughCoinsFeedback final : public engine::Component {
+public:
+    static constexpr float kShakeSeconds = 0.4f;
+    static constexpr float kNoteSeconds = 1.6f;
+
+    NotEnoughCoinsFeedback(engine::UiRect& button, Node& note) : _button(button), _note(note) {}
+
+    void Awake() override { _rest = _button->AnchoredPosition(); }
+    void OnEnable() override {
+        _onShort = UserEggsManager::OnNotEnoughCoins.Add([this](int slotId) {
+            const EggSlotBase* view = GetComponent<EggSlotBase>();
+            if (view != nullptr && view->SlotId() == slotId) Play();
+        });
+    }
+    void OnDisable() override {
+        _onShort.Reset();
+        StopRoutine(_routine);
+        if (_button) _button->SetAnchoredPosition(_rest);
+        if (_note) _note->SetActive(false);
+    }
+
+private:
+    void Play() {
+        StopRoutine(_routine);
+        _routine = StartRoutine(Shake());
+    }
+    engine::Routine Shake() {
+        if (_note) _note->SetActive(true);
+        for (float t = 0.0f; t < kNoteSeconds; t += engine::Time::UnscaledDeltaTime()) {
+            const float shake = t < kShakeSeconds ? 14.0f * std::sin(t * 50.0f) * (1.0f - t / kShakeSeconds) : 0.0f;
+            if (_button) _button->SetAnchoredPosition(_rest + glm::vec2{shake, 0.0f});
+            co_await engine::Wait::NextFrame();
+        }
+        if (_button) _button->SetAnchoredPosition(_rest);
+        if (_note) _note->SetActive(false);
+    }
+
+    engine::Ref<engine::UiRect> _button;
+    engine::Ref<Node> _note;
+    glm::vec2 _rest{0.0f};  // the button's place, taken in Awake
+    engine::Subscription _onShort;
+    engine::RoutineId _routine;
+};
+
+// The note NotEnoughCoinsFeedback shows, over the egg or lock of a slot view; hidden at first.
+Node& NotEnoughCoinsNote(Node& root) {
+    Node& note = build::Box(root, "NotEnoughCoins", {10, 150, 222, 270});
+    build::Rounded(note, 30.0f, Palette::kCoral);
+    engine::Label& text = build::Text(build::Box(note, "Text", {8, 6, 204, 114}), Phrase(EPhrase::NotEnoughCoins), 32.0f,
+                                      Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
+    text.SetWrap(true);
+    note.SetActive(false);
+    return note;
+}
+
 Node& BuildBuyView(Node& parent) {
     Node& root = SlotRoot(parent, "EggSlotBuy");
     Node& available = build::Box(root, "Available", {0, 0, kSlotSize.x, kSlotSize.y});
@@ -76,6 +133,7 @@ Node& BuildBuyView(Node& parent) {
     build::Text(build::Box(none, "AllFound", {16, 120, 216, 260}), Phrase(EPhrase::ComingSoon), 36.0f, Palette::kMuted,
                 engine::FontFace::Bold, engine::HAlign::Center);
     root.AddComponent<EggSlotBuy>(priceLabel, available, none, buy);
+    root.AddComponent<NotEnoughCoinsFeedback>(*buy.GetComponent<engine::UiRect>(), NotEnoughCoinsNote(root));
     return root;
 }
 
@@ -125,6 +183,7 @@ Node& BuildLockedView(Node& parent) {
     engine::Label& price = build::Text(build::Box(unlock.GetNode(), "Price", {10, 8, 190, 86}), "0", 40.0f, engine::Rgb(0x8a5a00),
                                        engine::FontFace::Bold, engine::HAlign::Center);
     root.AddComponent<EggSlotLockedSoft>(price, unlock);
+    root.AddComponent<NotEnoughCoinsFeedback>(*unlock.GetComponent<engine::UiRect>(), NotEnoughCoinsNote(root));
     return root;
 }
 

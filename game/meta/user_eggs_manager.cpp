@@ -30,6 +30,12 @@ constexpr std::int64_t kClockTolerance = 2 * EggClock::kTicksPerSecond;
 
 void PlaySfx(Audio::SfxClipName clip) { Audio::AudioLibrary::PlayAudioClip(clip); }
 
+// The inactive-press sound, and the slot's view shows the shortfall.
+void NotEnoughCoins(int slotId) {
+    PlaySfx(Audio::SfxClipName::ButtonInactivePress);
+    UserEggsManager::OnNotEnoughCoins.Raise(slotId);
+}
+
 // A missing voice clip throws; it must not leave a paid egg half made.
 void PlayVoice(const std::vector<Audio::EVoiceClipName>& names) {
     try {
@@ -138,7 +144,7 @@ void UserEggsManager::OpenSoftSlot(int slotId) {
             PlaySfx(Audio::SfxClipName::EggPurchase);
             ChangeState(slotId, EEggState::BuyEgg);
         },
-        [] { PlaySfx(Audio::SfxClipName::ButtonInactivePress); });
+        [slotId] { NotEnoughCoins(slotId); });
 }
 
 void UserEggsManager::BuyEgg(int slotId) {
@@ -167,7 +173,7 @@ void UserEggsManager::BuyEgg(int slotId) {
                 OnLockBuyNewCharacterEvent.Raise();
             }
         },
-        [] { PlaySfx(Audio::SfxClipName::ButtonInactivePress); });
+        [slotId] { NotEnoughCoins(slotId); });
 }
 
 EggOpeningData UserEggsManager::SpeedUpProgress(int slotId) {

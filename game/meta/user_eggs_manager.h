@@ -20,6 +20,8 @@ public:
     static inline engine::Event<> OnLockBuyNewCharacterEvent;
     // A speed-up moved the slot's ready time (its state changes only when the panel sees it hatched).
     static inline engine::Event<int> OnSlotSpeedUp;
+    // An egg or a slot unlock was asked for with fewer coins than its price (nothing changed).
+    static inline engine::Event<int> OnNotEnoughCoins;
 
     // Reads the slot states from the save; a list that is not four long is made four long (missing
     // slots empty) with a warning.

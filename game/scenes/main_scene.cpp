@@ -5,15 +5,14 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/storage/resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
-#include "game/saves/player_data_links.h"
-#include "game/saves/user_data_manager.h"
 #include "game/audio/audio_library.h"
 #include "game/audio/button_click_sound_component.h"
-#include "game/scenes/backdrop.h"
-#include "game/scenes/main_scene_initialise_controller.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
 #include "game/meta/character_icons.h"
@@ -21,17 +20,20 @@
 #include "game/meta/character_unlock_screen.h"
 #include "game/meta/egg_panel.h"
 #include "game/meta/meta_templates.h"
+#include "game/saves/player_data_links.h"
+#include "game/saves/user_data_manager.h"
+#include "game/scenes/backdrop.h"
+#include "game/scenes/main_scene_initialise_controller.h"
+#include "game/services/push_notifications_controller.h"
 #include "game/ui/base_screen.h"
+#include "game/ui/dev_tools.h"
 #include "game/ui/game_selector.h"
 #include "game/ui/leaderboards/leaderboards_screen.h"
-#include "game/ui/ui_palette.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/settings_popup.h"
-#include "game/audio/music_manager.h"
-#include "game/audio/sound_manager.h"
 #include "game/ui/screens_controller.h"
-#include "engine/storage/resources.h"
+#include "game/ui/ui_palette.h"
 
 #include <string>
 
@@ -54,7 +56,8 @@ public:
     void OnDisable() override { _onCoins.Reset(); }
     void Start() override {
         const bool offline = PlayerSavesResource::PlayerDataLinks::CurrentProvider() == LoginProvider::None;
-        _name->SetText(offline ? Localisation::LocalizationManager::GetPhrase(EPhrase::OfflinePlayer) : UserDataManager::UserName());
+        _name->SetText(offline ? Localisation::LocalizationManager::GetPhrase(EPhrase::OfflinePlayer)
+                               : UserDataManager::UserName());
         ShowCoins(UserDataManager::CurrencyCount());
         engine::log::Info("[MainScene] Player {} ({}) with {} coins", UserDataManager::UserId(),
                           offline ? "offline" : UserDataManager::UserName(), UserDataManager::CurrencyCount());
@@ -115,7 +118,8 @@ public:
                 UI::ScreensController::Instance()->OpenScreen(EScreen::LeaderBoard);
             }
         });
-        _settingsClick = _settings->OnClick.Add([] { UI::Popups::PopupsController::Instance().Show<UI::Popups::SettingsPopup>(); });
+        _settingsClick =
+            _settings->OnClick.Add([] { UI::Popups::PopupsController::Instance().Show<UI::Popups::SettingsPopup>(); });
     }
 
     void OnEnable() override {
@@ -206,33 +210,39 @@ Node& BuildMainScreen(Node& parent) {
     player.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {960.0f, 260.0f}, {0.0f, -80.0f});
     build::Rounded(player, 56.0f, kCard);
     build::Text(build::Box(player, "Greeting", {60, 170, 900, 230}),
-                Localisation::LocalizationManager::GetPhrase(EPhrase::PlayingAs), 38.0f, kMuted,
-                engine::FontFace::Regular, engine::HAlign::Left);
-    engine::Label& name = build::Text(build::Box(player, "Name", {60, 90, 600, 170}), "", 62.0f, kInk,
-                                      engine::FontFace::Bold, engine::HAlign::Left);
+                Localisation::LocalizationManager::GetPhrase(EPhrase::PlayingAs), 38.0f, kMuted, engine::FontFace::Regular,
+                engine::HAlign::Left);
+    engine::Label& name = build::Text(build::Box(player, "Name", {60, 90, 600, 170}), "", 62.0f, kInk, engine::FontFace::Bold,
+                                      engine::HAlign::Left);
     Node& coins = build::Box(player, "Coins", {600, 95, 900, 165});
     build::Rounded(coins, 35.0f, Rgb(0xffe9a8));
     UI::Popups::CoinBadge(coins, {14, 10, 64, 60});  // a bare number did not read as money
     engine::Label& balance = build::Text(build::Box(coins, "Balance", {70, 8, 286, 62}), "", 40.0f, Rgb(0x8a5a00),
                                          engine::FontFace::Bold, engine::HAlign::Center);
-    auto& gallery = build::PushButton(player, "Gallery", Localisation::LocalizationManager::GetPhrase(EPhrase::Gallery), {640, 22, 900, 82}, kCoral, Rgb(0xffffff));
-    player.AddComponent<OpenGalleryOnClick>(gallery);
+    // The engine showcase is for the people who make the game: the settings take its place otherwise.
+    const bool devTools = UI::DevToolsOn();
+    if (devTools) {
+        auto& gallery = build::PushButton(player, "Gallery", Localisation::LocalizationManager::GetPhrase(EPhrase::Gallery),
+                                          {640, 22, 900, 82}, kCoral, Rgb(0xffffff));
+        player.AddComponent<OpenGalleryOnClick>(gallery);
+        gallery.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
+    }
     auto& settings = build::PushButton(player, "Settings", Localisation::LocalizationManager::GetPhrase(EPhrase::SettingsScreen),
-                                       {340, 22, 600, 82}, UI::Palette::kLilac, Rgb(0xffffff));
+                                       devTools ? glm::vec4{340, 22, 600, 82} : glm::vec4{640, 22, 900, 82}, UI::Palette::kLilac,
+                                       Rgb(0xffffff));
     settings.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-    gallery.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
     player.AddComponent<PlayerPanel>(name, balance);
 
     Node& stage = build::Box(root, "Stage", {40, 1100, 1040, 1560});
     build::Rounded(stage, 56.0f, kCard);
     BuildCharacterPicture(stage, {20, 10, 500, 450});
-    auto& characters = build::PushButton(stage, "Characters",
-                                         Localisation::LocalizationManager::GetPhrase(EPhrase::SelectCharacter),
-                                         {520, 250, 980, 390}, kCoral, Rgb(0xffffff));
+    auto& characters =
+        build::PushButton(stage, "Characters", Localisation::LocalizationManager::GetPhrase(EPhrase::SelectCharacter),
+                          {520, 250, 980, 390}, kCoral, Rgb(0xffffff));
     characters.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
-    auto& leaderboards = build::PushButton(stage, "Leaderboards",
-                                           Localisation::LocalizationManager::GetPhrase(EPhrase::Leaderboards),
-                                           {520, 80, 980, 210}, UI::Palette::kSky, Rgb(0xffffff));
+    auto& leaderboards =
+        build::PushButton(stage, "Leaderboards", Localisation::LocalizationManager::GetPhrase(EPhrase::Leaderboards),
+                          {520, 80, 980, 210}, UI::Palette::kSky, Rgb(0xffffff));
     leaderboards.GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
 
     Node& games = build::Box(root, "Games", {0, 590, 1080, 1090});
@@ -242,6 +252,7 @@ Node& BuildMainScreen(Node& parent) {
     Node& eggs = build::Box(root, "EggsCard", {40, 120, 1040, 560});
     build::Rounded(eggs, 56.0f, kCard);
     BuildEggPanel(eggs);
+    PushNotifications::PushNotificationsController::AddTokenLabel(root);
     root.AddComponent<MainScreen>(characters, leaderboards, settings);
     auto rect = [](Node& n) -> engine::UiRect& { return *n.GetComponent<engine::UiRect>(); };
     root.AddComponent<MainScreenLayout>(rect(root), std::vector<MainScreenLayout::Block>{{rect(player), {960.0f, 260.0f}},
@@ -251,10 +262,14 @@ Node& BuildMainScreen(Node& parent) {
     return root;
 }
 
-// The menu's music starts with the main scene (the clips were preloaded during start-up).
+// The menu's music starts with the main scene (the clips were preloaded during start-up), back at
+// full level: a mini-game left it at 0.8.
 class MenuMusic final : public engine::Component {
 public:
-    void Start() override { Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::MainMenuMusic}); }
+    void Start() override {
+        if (Audio::MusicManager* music = Audio::SoundManager::Music()) music->ChangeVolume(1.0f);
+        Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::MainMenuMusic});
+    }
 };
 
 }  // namespace

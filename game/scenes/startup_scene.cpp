@@ -1,5 +1,6 @@
 #include "game/scenes/startup_scene.h"
 
+#include "engine/core/app.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
+#include "game/audio/audio_library.h"
 #include "game/audio/sfx_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/scenes/backdrop.h"
@@ -25,6 +27,7 @@
 #include "game/ui/popups/splash_popup.h"
 #include "platform/device/device_figures.h"
 
+#include <exception>
 #include <string>
 
 namespace scenes {
@@ -40,14 +43,27 @@ class SplashScreenPlayer final : public engine::Component {
 public:
     static std::filesystem::path Clip() { return engine::Paths::GeneratedAssetsDir() / "Video" / "PublisherSplash.mkv"; }
 
-    UI::Popups::SplashPopup& ZanbrelLogo() {
-        return UI::Popups::PopupsController::Instance().Show<UI::Popups::SplashPopup>();
-    }
+    UI::Popups::SplashPopup& ZanbrelLogo() { return UI::Popups::PopupsController::Instance().Show<UI::Popups::SplashPopup>(); }
+    // The greetings frame the clip: one as it starts, the other as the cover comes into view.
     void TarvexLogo(UI::Popups::SplashPopup& popup) {
         const Audio::SFXManager* sfx = Audio::SoundManager::Sfx();
-        popup.PlayVideo(Clip(), sfx ? sfx->Volume() : 1.0f);
+        Greet(Audio::EVoiceClipName::Greeting1);
+        popup.PlayVideo(Clip(), sfx ? sfx->Volume() : 1.0f, [] { Greet(Audio::EVoiceClipName::Greeting2); });
+    }
+
+private:
+    // A missing voice clip throws; it must not stop the start.
+    static void Greet(Audio::EVoiceClipName line) {
+        try {
+            Audio::AudioLibrary::PlayVoice(line);
+        } catch (const std::exception& e) {
+            engine::log::Error("[Startup] {}", e.what());
+        }
     }
 };
+
+// Set once this process has reached the main menu through start-up.
+struct MenuReached {};
 
 // Chooses the quality before the first frame, then starts the splash and the login sequence on the
 // first one.
@@ -65,6 +81,13 @@ public:
 
     void Start() override {
         engine::log::Info("[Startup] Start-up scene ready");
+        // Back from a development scene (its Escape leads here): the player is signed in and the
+        // data loaded, so the menu comes back without the clip, the cover and a second login.
+        if (engine::App::Current().FindLocal<MenuReached>() != nullptr) {
+            engine::log::Info("[Startup] The menu was reached before: straight back to it");
+            engine::Scenes::Load("MainScene");
+            return;
+        }
         if (!_projectInitializer) return;
         ProjectInitializer::RoutineFactory closeSplash;
         if (_splashScreenPlayer) {
@@ -86,6 +109,7 @@ private:
     static engine::Routine LoadMainScene() {
         engine::Scenes::Load("MainScene");
         co_await engine::Wait::Until([] { return engine::Scenes::Active().Name() == "MainScene"; });
+        engine::App::Current().Local<MenuReached>();
     }
 
     engine::Ref<SplashScreenPlayer> _splashScreenPlayer;
@@ -96,9 +120,8 @@ LoadingBar& BuildLoadingBar(Node& parent) {
     Node& card = parent.AddChild("Loading");
     card.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {960.0f, 300.0f}, {0.0f, 120.0f});
     build::Rounded(card, 56.0f, kCard);
-    engine::Label& status =
-        build::Text(build::Box(card, "Load", {60, 170, 900, 250}), "Loading…", 44.0f, kInk, engine::FontFace::Bold,
-                    engine::HAlign::Center);
+    engine::Label& status = build::Text(build::Box(card, "Load", {60, 170, 900, 250}), "Loading…", 44.0f, kInk,
+                                        engine::FontFace::Bold, engine::HAlign::Center);
     Node& progress = build::Box(card, "Progress", {60, 60, 900, 130});
     build::Rounded(progress, 35.0f, Rgb(0xece6ff));
     Node& fill = progress.AddChild("Fill");
@@ -123,7 +146,7 @@ void BuildStartupScene(engine::Scene& scene) {
     LoadingBar& bar = BuildLoadingBar(safe);
 
     scene.CreateNode("SoundManager").AddComponent<Audio::SoundManager>();  // survives scene loads
-    AdsManager::Create(scene);  // survives scene loads
+    AdsManager::Create(scene);                                             // survives scene loads
     if (CloudServices::Push()) PushNotifications::PushNotificationsController::Create(scene, CloudServices::Push());
     Node& connection = scene.CreateNode("ConnectionWorker");
     connection.AddComponent<NRReachability>();

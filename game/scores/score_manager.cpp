@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -95,6 +96,31 @@ engine::Task<std::int64_t> GetServerTime(const platform::cloud::DatabaseReferenc
     });
 }
 
+// A user id that is one key of a tree path; anything else is never put into one.
+bool IsPlainKey(const std::string& id) {
+    return !id.empty() &&
+           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
+// The player's own weekly entries: the 50 best of a game leave out a player below them, whose row
+// would then show nothing although the database holds their score. A read that fails gives none.
+engine::Task<std::vector<std::pair<EMiniGame, TreeChild>>> LoadOwnEntries(const platform::cloud::DatabaseReference& root,
+                                                                          std::string userId, std::stop_token token) {
+    return RunRequest([root, userId = std::move(userId), token] {
+        std::vector<std::pair<EMiniGame, TreeChild>> out;
+        if (!IsPlainKey(userId)) return out;
+        for (const EMiniGame game : kLoadOrder) {
+            try {
+                nlohmann::json value = root.Client().ReadOnce("Scores/" + std::string(ToString(game)) + "/" + userId, token);
+                if (!value.is_null()) out.emplace_back(game, TreeChild{userId, std::move(value)});
+            } catch (const std::exception& e) {
+                engine::log::Warning("[Leaderboard] Own {} entry not read: {}", ToString(game), e.what());
+            }
+        }
+        return out;
+    });
+}
+
 bool Usable(const engine::Task<std::vector<TreeChild>>& task) {
     return task.Valid() && task.Status() != engine::TaskStatus::Faulted && task.Status() != engine::TaskStatus::Canceled;
 }
@@ -132,7 +158,8 @@ std::vector<std::pair<EMiniGame, int>> TakePending(const std::string& userId) {
     std::ifstream in(PendingFile());
     const nlohmann::json entries = nlohmann::json::parse(in, nullptr, false);
     for (const nlohmann::json& e : entries.is_array() ? entries : nlohmann::json::array()) {
-        if (!e.is_object() || e.value("Id", "") != userId || !e.contains("ScoreCount") || !e["ScoreCount"].is_number_integer()) continue;
+        if (!e.is_object() || e.value("Id", "") != userId || !e.contains("ScoreCount") || !e["ScoreCount"].is_number_integer())
+            continue;
         for (const EMiniGame game : kLoadOrder) {
             if (e.value("Game", "") == ToString(game)) out.emplace_back(game, e["ScoreCount"].get<int>());
         }
@@ -171,12 +198,14 @@ engine::Task<bool> ScoreManager::LoadData(int timeoutMilliSec, std::stop_token t
         engine::log::Info("[Login][Leaderboard][{}] EXPENSIVE TASK STARTED!", ToString(game));
         S().dictTasks[game] = root.Child("Scores").Child(ToString(game)).QueryLastAsync("ScoreCount", MaxRank, token);
     }
+    const engine::Task<std::vector<std::pair<EMiniGame, TreeChild>>> ownEntries =
+        LoadOwnEntries(root, UserDataManager::UserId(), token);
     std::stop_source allTimeStop;
     const engine::Task<std::optional<AllTimeResult>> allTime =
         IsLoggedIn() ? LoadAllTime(allTimeStop.get_token()) : engine::FromResult(std::optional<AllTimeResult>(AllTimeResult{}));
     const auto& tasks = S().dictTasks;
     const engine::Task<void> all = engine::WhenAll(tasks.at(EMiniGame::StackJump), tasks.at(EMiniGame::Run),
-                                                   tasks.at(EMiniGame::FutureTwist), allTime, serverTime);
+                                                   tasks.at(EMiniGame::FutureTwist), allTime, serverTime, ownEntries);
     const engine::Task<void> limit = engine::Delay(timeoutMilliSec, token);
     const engine::Task<std::size_t> race = engine::WhenAny(all, limit);
     const std::size_t first = co_await race;
@@ -210,6 +239,10 @@ engine::Task<bool> ScoreManager::LoadData(int timeoutMilliSec, std::stop_token t
     const std::string userName = UserDataManager::UserName();
     for (const EMiniGame game : kLoadOrder) {
         S().scoreDict[game] = ToUserScoreDataDict(tasks.at(game).Result(), S().serverTimeStamp, userId, userName);
+    }
+    for (const auto& [game, child] : ownEntries.Result()) {
+        ScoreTable own = ToUserScoreDataDict({child}, S().serverTimeStamp, userId, userName);
+        if (const auto row = own.find(userId); row != own.end()) S().scoreDict[game].try_emplace(userId, row->second);
     }
     S().scoreDict[EMiniGame::None] = ToUserScoreDataDict(allTime.Result()->scores, allTime.Result()->profiles);
     engine::log::Info("[Leaderboard] Final dictionary length{}", S().scoreDict[EMiniGame::None].size());
@@ -246,7 +279,8 @@ ScoreManager::ScoreTable ScoreManager::ToUserScoreDataDict(const std::vector<Tre
         UserScoreData row;
         row.Id = v["Id"].get<std::string>();
         row.Name = v.contains("Name") && v["Name"].is_string() ? v["Name"].get<std::string>() : std::string{};
-        row.Score = static_cast<int>(std::clamp<std::int64_t>(v["ScoreCount"].get<std::int64_t>(), 0, std::numeric_limits<int>::max()));
+        row.Score =
+            static_cast<int>(std::clamp<std::int64_t>(v["ScoreCount"].get<std::int64_t>(), 0, std::numeric_limits<int>::max()));
         row.TimeStamp = v["TimeStamp"].get<std::int64_t>();
         if (row.TimeStamp < serverTime) continue;  // from before this weekly period
         if (row.Id == userId) row.Name = userName;
@@ -263,8 +297,7 @@ ScoreManager::ScoreTable ScoreManager::ToUserScoreDataDict(const std::vector<pla
     for (const auto& s : scores) {
         const auto name = names.find(s.userId);
         const int value = static_cast<int>(std::clamp<long long>(s.value, 0, std::numeric_limits<int>::max()));
-        table.insert_or_assign(s.userId,
-                               UserScoreData(s.userId, name != names.end() ? name->second : s.userId, value, s.rank));
+        table.insert_or_assign(s.userId, UserScoreData(s.userId, name != names.end() ? name->second : s.userId, value, s.rank));
     }
     return table;
 }
@@ -307,7 +340,9 @@ std::vector<UserScoreData> ScoreManager::GetMiniGameLeaderboard(EMiniGame game, 
     return out;
 }
 
-std::vector<UserScoreData> ScoreManager::GetAlltimeLeaderboard(int limit) { return GetMiniGameLeaderboard(EMiniGame::None, limit); }
+std::vector<UserScoreData> ScoreManager::GetAlltimeLeaderboard(int limit) {
+    return GetMiniGameLeaderboard(EMiniGame::None, limit);
+}
 
 std::optional<UserScoreData> ScoreManager::GetUserScore(const std::string& userId, EMiniGame game) {
     const auto table = S().scoreDict.find(game);
@@ -361,8 +396,6 @@ void ScoreManager::SendChangedData() {
 bool ScoreManager::IsInitialized() { return S().isInitialized; }
 std::int64_t ScoreManager::ServerTimeStamp() { return S().serverTimeStamp; }
 
-void ScoreManager::LinkPlayerData() {
-    PlayerSavesResource::PlayerDataLinks::SetScoreManager(std::make_shared<ScoreReporting>());
-}
+void ScoreManager::LinkPlayerData() { PlayerSavesResource::PlayerDataLinks::SetScoreManager(std::make_shared<ScoreReporting>()); }
 
 void ScoreManager::ResetForTests() { S() = State{}; }

@@ -2,15 +2,11 @@
 
 #include "engine/core/node.h"
 #include "game/services/push_notifications_controller.h"
-
-// Set for this file by game/CMakeLists.txt from the build type.
-#ifndef PT_DEVELOPMENT_BUILD
-#define PT_DEVELOPMENT_BUILD 1
-#endif
+#include "game/ui/dev_tools.h"
 
 namespace PushNotifications {
 
-bool FirebaseTokenLabel::IsDevelopmentBuild() { return PT_DEVELOPMENT_BUILD != 0; }
+bool FirebaseTokenLabel::IsDevelopmentBuild() { return UI::DevToolsOn(); }
 
 FirebaseTokenLabel::FirebaseTokenLabel(engine::Label& label, PushNotificationsController& notificationsController,
                                        bool developmentBuild)

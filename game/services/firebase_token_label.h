@@ -1,7 +1,7 @@
 #pragma once
-// Shows the push device token on screen in development builds (every build type but Release), so a
-// tester can hand it to the operator; other builds remove the label on its first frame. Only ever
-// the public token: the polling secret never leaves the messaging service.
+// Shows the push device token on the main screen while the development tools are on (UI::DevToolsOn),
+// so a tester can hand it to the operator; otherwise the label removes itself on its first frame.
+// Only ever the public token: the polling secret never leaves the messaging service.
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"

@@ -4,7 +4,6 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/single_instance.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 #include "game/services/firebase_token_label.h"
@@ -20,14 +19,17 @@ engine::Ref<PushNotificationsController> PushNotificationsController::_instance;
 PushNotificationsController& PushNotificationsController::Create(engine::Scene& scene,
                                                                  std::shared_ptr<platform::cloud::PushMessaging> service) {
     engine::Node& host = scene.CreateNode("PushNotificationsController");
-    host.AddComponent<engine::Canvas>().SetSortOrder(kCanvasSortOrder);
-    auto& controller = host.AddComponent<PushNotificationsController>(std::move(service));
-    engine::Node& box = host.AddChild("TokenLabel");
+    return host.AddComponent<PushNotificationsController>(std::move(service));
+}
+
+void PushNotificationsController::AddTokenLabel(engine::Node& parent) {
+    PushNotificationsController* controller = Instance();
+    if (controller == nullptr || !FirebaseTokenLabel::IsDevelopmentBuild()) return;
+    engine::Node& box = parent.AddChild("TokenLabel");
     box.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {1040.0f, 34.0f}, {0.0f, 6.0f});
     engine::Label& label =
         engine::build::Text(box, "", 26.0f, UI::Palette::kInk, engine::FontFace::Regular, engine::HAlign::Center);
-    box.AddComponent<FirebaseTokenLabel>(label, controller);
-    return controller;
+    box.AddComponent<FirebaseTokenLabel>(label, *controller);
 }
 
 PushNotificationsController::PushNotificationsController(std::shared_ptr<platform::cloud::PushMessaging> service)

@@ -2,7 +2,7 @@
 // The process-wide owner of push messages: made in the start-up scene when the game has a server
 // (nothing at all offline), kept across scene loads, one per process. On its first frame it opens a
 // stream on the push messaging service and starts the service; messages only reach the log.
-// It carries the token label, which development builds show at the bottom of the screen.
+// The main screen carries its token label while the development tools are on (AddTokenLabel).
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -13,8 +13,9 @@
 #include <string_view>
 
 namespace engine {
+class Node;
 class Scene;
-}
+}  // namespace engine
 
 namespace PushNotifications {
 
@@ -24,12 +25,12 @@ class PushNotificationsController final : public engine::Component {
 public:
     // What marks the log lines of push messaging.
     static constexpr std::string_view kTag = "[Push] ";
-    // The canvas of the token label: above the popups, which must not hide it.
-    static constexpr int kCanvasSortOrder = 900;
-
-    // A controller on its own node in `scene`, with its token label (it moves to the kept scene as
-    // it wakes; a second one destroys itself).
+    // A controller on its own node in `scene` (it moves to the kept scene as it wakes; a second one
+    // destroys itself).
     static PushNotificationsController& Create(engine::Scene& scene, std::shared_ptr<platform::cloud::PushMessaging> service);
+    // A line at the bottom of `parent` showing the live controller's token, when there is a
+    // controller and the development tools are on; nothing otherwise.
+    static void AddTokenLabel(engine::Node& parent);
     // The live controller; nullptr when none was made.
     static PushNotificationsController* Instance() { return _instance.Get(); }
 

@@ -27,12 +27,17 @@ engine::Task<UserInfoPtr> CredentialManager::SocialLoginAsync(std::stop_token to
     const auto client = CloudServices::Client();
     auto credential = std::make_shared<GooglePlayCredential>(games, CloudServices::Settings().leaderboardAllTimeId);
     _userCredentialProvider = credential;
+    // Without a platform account there is no platform to ask: the step is skipped, not failed.
+    if (!games || !games->HasAccount()) {
+        engine::log::Info("[Login][Auth] No games-service account on this device: platform sign-in skipped");
+        co_return nullptr;
+    }
     credential->Initialize();
 
     // (g++ 12 mishandles co_await inside && and ?: and temporaries held across one: each wait
     // is a statement of its own on a named task.)
     bool authenticated = false;
-    if (games && client) {
+    if (client) {
         const engine::Task<bool> signIn = RunRequest([games, token] {
             std::string message;  // the reason is not shown to the player
             return games->Authenticate(message, token);
@@ -94,7 +99,6 @@ UserInfoPtr CredentialManager::GetDefaultUserInfo() {
 }
 
 void CredentialManager::LinkPlayerData() {
-    PlayerSavesResource::PlayerDataLinks::SetCredentialProvider([] {
-        return _userCredentialProvider ? _userCredentialProvider->ProviderType() : LoginProvider::None;
-    });
+    PlayerSavesResource::PlayerDataLinks::SetCredentialProvider(
+        [] { return _userCredentialProvider ? _userCredentialProvider->ProviderType() : LoginProvider::None; });
 }

@@ -41,6 +41,10 @@ void ToggleButton::Show() {
     if (_caption && !look.caption.empty()) {
         _caption->SetText(look.caption);
     }
+    for (const Look* state : {&_spriteOn, &_spriteOff}) {
+        if (state->stateChild.empty()) continue;
+        if (engine::Node* child = GetNode().Find(state->stateChild)) child->SetActive(state == &look);
+    }
 }
 
 }  // namespace UI

@@ -1,5 +1,6 @@
 #pragma once
-// A two-state button (sound on/off): the face shows the state, a click flips it and raises
+// A two-state button (sound on/off): the face (and a child per state, "On" / "Off") shows the state,
+// a click flips it and raises
 // OnClickEvent with the new value; Toggle shows a state without raising anything (for showing a
 // stored value).
 //
@@ -24,10 +25,13 @@ namespace UI {
 
 class ToggleButton final : public engine::Component {
 public:
-    // How the button looks in one state: the face colour and the caption (empty keeps the caption).
+    // How the button looks in one state: the face colour, the caption (empty keeps the caption) and
+    // the child shown in this state only (its name; empty for none), which says the state in words
+    // so it does not rest on colour alone.
     struct Look {
         engine::Color face;
         std::string caption;
+        std::string stateChild;
     };
 
     ToggleButton(Look spriteOn, Look spriteOff) : _spriteOn(std::move(spriteOn)), _spriteOff(std::move(spriteOff)) {}

@@ -29,7 +29,7 @@ struct PlayerProfile {
 
 struct GamesServiceOptions {
     std::string serverUrl;
-    std::string accountName;        // empty: the device has no platform account
+    std::string accountName;  // empty: the device has no platform account
     std::filesystem::path secretFile;
     cloud::HttpLimits limits{};
 };
@@ -41,6 +41,8 @@ public:
     // Signs the local account in; false (with the reason in `message`) when there is no account
     // or the service refuses it.
     bool Authenticate(std::string& message, std::stop_token token = {});
+    // False when the device has no platform account: there is nobody to sign in.
+    bool HasAccount() const { return !_options.accountName.empty(); }
     bool IsAuthenticated() const;
     std::string LocalUserName() const;
     std::string LocalPlayerId() const;
@@ -59,16 +61,15 @@ public:
 private:
     std::string DeviceSecret() const;
     std::string PlayerToken() const;
-    cloud::HttpReply Send(std::string_view method, const std::string& target, const std::string& body,
-                          std::stop_token token);
+    cloud::HttpReply Send(std::string_view method, const std::string& target, const std::string& body, std::stop_token token);
 
     cloud::HttpEndpoint _endpoint;
     GamesServiceOptions _options;
     mutable std::mutex _mutex;
-    std::string _playerToken;                // guarded by _mutex; empty while signed out
-    std::string _playerId;                   // guarded by _mutex
-    std::string _userName;                   // guarded by _mutex
-    std::optional<std::string> _pendingCode; // the code that came with the sign-in, guarded by _mutex
+    std::string _playerToken;                 // guarded by _mutex; empty while signed out
+    std::string _playerId;                    // guarded by _mutex
+    std::string _userName;                    // guarded by _mutex
+    std::optional<std::string> _pendingCode;  // the code that came with the sign-in, guarded by _mutex
 };
 
 }  // namespace platform::games

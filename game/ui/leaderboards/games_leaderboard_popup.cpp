@@ -1,6 +1,7 @@
 #include "game/ui/leaderboards/games_leaderboard_popup.h"
 
 #include "game/localisation/localization_manager.h"
+#include "game/saves/user_data_manager.h"
 #include "game/ui/leaderboards/leaderboards_item.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/ui_palette.h"
@@ -57,9 +58,10 @@ engine::Node& GamesLeaderboardPopup::BuildTemplate(engine::Node& parent) {
     frame.root.Find("Window/Shadow")->GetComponent<engine::UiRect>()->Stretch({6.0f, -18.0f, 6.0f, 18.0f});
     // A dark band across the top sets the service's view apart from the game's own screen.
     build::Rounded(Edge(frame.panel, "Band", true, 0.0f, 170.0f, 0.0f), 48.0f, engine::Rgb(0x2b2540));
-    build::Text(Edge(frame.panel, "Title", true, 20.0f, 130.0f, 50.0f),
-                LocalizationManager::GetPhrase(EPhrase::Leaderboards) + " \xc2\xb7 " + LocalizationManager::GetPhrase(EPhrase::AllTime),
-                56.0f, Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
+    build::Text(
+        Edge(frame.panel, "Title", true, 20.0f, 130.0f, 50.0f),
+        LocalizationManager::GetPhrase(EPhrase::Leaderboards) + " \xc2\xb7 " + LocalizationManager::GetPhrase(EPhrase::AllTime),
+        56.0f, Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
     engine::Label& status = build::Text(Edge(frame.panel, "Status", true, 190.0f, 70.0f, 50.0f), "...", 38.0f, Palette::kMuted,
                                         engine::FontFace::Regular, engine::HAlign::Center);
 
@@ -76,9 +78,10 @@ engine::Node& GamesLeaderboardPopup::BuildTemplate(engine::Node& parent) {
     ownRect.SetSizeDelta({-16.0f, LeaderboardsItem::kHeight});
 
     engine::Node& closeBox = Edge(frame.panel, "CloseBox", false, 40.0f, 120.0f, 280.0f);
-    engine::Button& close = build::PushButton(closeBox, "Close", "OK", {0, 0, kPanel.x - 560, 120}, Palette::kCoral, Palette::kWhite);
-    frame.root.AddComponent<GamesLeaderboardPopup>(
-        Parts{.statusLabel = status, .container = contentRect, .ownItem = *own.GetComponent<LeaderboardsItem>(), .closeButton = close});
+    engine::Button& close =
+        build::PushButton(closeBox, "Close", "OK", {0, 0, kPanel.x - 560, 120}, Palette::kCoral, Palette::kWhite);
+    frame.root.AddComponent<GamesLeaderboardPopup>(Parts{
+        .statusLabel = status, .container = contentRect, .ownItem = *own.GetComponent<LeaderboardsItem>(), .closeButton = close});
     return frame.root;
 }
 
@@ -91,7 +94,7 @@ void GamesLeaderboardPopup::Update() {
 
 void GamesLeaderboardPopup::Awake() {
     _close = _closeButton->OnClick.Add([this] { Close(); });
-    _ownItem->SetValues(-1, "", -1);
+    _ownItem->SetValues(-1, PlayerSavesResource::UserDataManager::UserName(), -1);
 }
 
 void GamesLeaderboardPopup::Load(std::shared_ptr<platform::games::GamesService> games, std::string leaderboardId, int limit) {
@@ -137,8 +140,13 @@ void GamesLeaderboardPopup::Show(const Board& board) {
     }
     for (std::size_t i = board.scores.size(); i < _items.size(); ++i) _items[i]->GetNode().SetActive(false);
     _statusLabel->SetText(board.scores.empty() ? "--" : "");
+    // A player the board does not hold yet still sees their own row, named, as on the screen.
+    const std::string& ownName =
+        board.own && !board.own->userName.empty() ? board.own->userName : PlayerSavesResource::UserDataManager::UserName();
     if (board.own) {
-        _ownItem->SetValues(board.own->rank, board.own->userName, RowScore(board.own->value));
+        _ownItem->SetValues(board.own->rank, ownName, RowScore(board.own->value));
+    } else {
+        _ownItem->SetValues(-1, ownName, -1);
     }
 }
 

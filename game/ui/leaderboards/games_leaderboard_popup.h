@@ -38,6 +38,8 @@ namespace UI::Popups {
 class GamesLeaderboardPopup final : public BasePopup {
 public:
     static constexpr std::string_view PopupKey = "GamesLeaderboardPopup";
+    // Rows of the service's own view: its first page.
+    static constexpr int kServicePageRows = 100;
 
     struct Parts {
         engine::Label& statusLabel;
@@ -63,6 +65,7 @@ public:
 
     const std::vector<engine::Ref<LeaderboardsItem>>& Items() const { return _items; }
     const engine::Label& StatusLabel() const { return *_statusLabel; }
+    const LeaderboardsItem& OwnItem() const { return *_ownItem; }
     engine::Button* BackButton() const override { return _closeButton.Get(); }
     engine::Button* DefaultButton() const override { return _closeButton.Get(); }
 

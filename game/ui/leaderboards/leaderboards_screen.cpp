@@ -34,10 +34,10 @@ namespace {
 namespace build = engine::build;
 using Localisation::LocalizationManager;
 
-constexpr glm::vec2 kBlock{1000.0f, 130.0f};      // header and tabs, as authored
+constexpr glm::vec2 kBlock{1000.0f, 130.0f};  // header and tabs, as authored
 constexpr glm::vec2 kPlayerBlock{1000.0f, 150.0f};
-constexpr float kLandscapeScale = 0.72f;            // the left column's blocks in a landscape window
-constexpr float kPortraitCarouselFrom = 0.75f;      // the carousel's share of the board, from its top
+constexpr float kLandscapeScale = 0.72f;        // the left column's blocks in a landscape window
+constexpr float kPortraitCarouselFrom = 0.75f;  // the carousel's share of the board, from its top
 constexpr float kLandscapeCarouselFrom = 0.70f;
 
 bool IsLoggedIn() {
@@ -100,7 +100,8 @@ engine::Node& LeaderboardsScreen::BuildTemplate(engine::Node& parent) {
     engine::Button& allTime = build::PushButton(tabs, "AllTime", LocalizationManager::GetPhrase(EPhrase::AllTime),
                                                 {440, 0, 860, 130}, Palette::kWhite, Palette::kInk);
     // The games service's own board: a star, as its icon reads on every platform.
-    engine::Button& legacy = build::PushButton(tabs, "Legacy", "\xe2\x98\x85", {880, 0, 1000, 130}, Palette::kSun, Palette::kWhite);
+    engine::Button& legacy =
+        build::PushButton(tabs, "Legacy", "\xe2\x98\x85", {880, 0, 1000, 130}, Palette::kSun, Palette::kWhite);
     for (engine::Button* b : {&weekly, &allTime, &legacy}) b->GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
 
     engine::Node& board = Block(root, "Board", {1000.0f, 1250.0f});
@@ -234,7 +235,9 @@ void LeaderboardsScreen::LegacyLeaderboard() {
     if (!IsLoggedIn()) return;
     engine::log::Info("[LD] Show legacy popup");
     auto& popup = Popups::PopupsController::Instance().Show<Popups::GamesLeaderboardPopup>();
-    popup.Load(CloudServices::Games(), CredentialManager::UserCredentialProvider()->LeaderboardId(), _allTimeLimitCount);
+    // The service's own view is its whole first page, not the screen's 30 again.
+    popup.Load(CloudServices::Games(), CredentialManager::UserCredentialProvider()->LeaderboardId(),
+               Popups::GamesLeaderboardPopup::kServicePageRows);
 }
 
 void LeaderboardsScreen::ShowTab(bool weekly) {

@@ -1,7 +1,8 @@
 #pragma once
 // The look every popup shares, for popup templates: the screen dimmed behind it (the dim takes
 // every tap, so nothing beneath reacts), a white rounded window with a soft shadow in the middle,
-// and the window scaling in when the popup appears.
+// and the window scaling in when the popup appears. A window the screen has no room for (a tall one
+// in a landscape window) is shrunk to fit, kPopupScreenMargin from the screen's edges.
 //
 //   engine::Node& BuildPausePopup(engine::Node& parent) {
 //       const PopupFrame frame = BuildPopupFrame(parent, "PausePopup", {880, 700});
@@ -19,6 +20,8 @@ class Node;
 }
 
 namespace UI::Popups {
+
+inline constexpr float kPopupScreenMargin = 30.0f;
 
 struct PopupFrame {
     engine::Node& root;   // stretched over the popups' container; the popup component goes here

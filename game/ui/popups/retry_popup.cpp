@@ -4,6 +4,7 @@
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/reward_video_button.h"
+#include "game/ui/popups/video_offer_note.h"
 #include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
@@ -25,15 +26,16 @@ engine::Node& RetryPopup::BuildTemplate(engine::Node& parent) {
     build::Rounded(well, 60.0f, Palette::kWell);
     build::Text(build::Box(well, "Heart", {0, 10, 280, 260}), "\u2665", 190.0f, Palette::kCoral, engine::FontFace::Bold,
                 engine::HAlign::Center);
-    PhraseText(frame.panel, "Body", {60, 330, 820, 420}, EPhrase::RevivePopupBodyText, "Watch a video to keep going?", 44.0f,
+    PhraseText(frame.panel, "Body", {60, 355, 820, 435}, EPhrase::RevivePopupBodyText, "Watch a video to keep going?", 44.0f,
                Palette::kMuted, engine::FontFace::Regular);
     engine::Button& yes =
         WithClickSound(build::PushButton(frame.panel, "Yes", "", {140, 170, 740, 310}, Palette::kMint, Palette::kWhite));
     yes.GetNode().AddComponent<RewardVideoButton>();
     VideoBadge(yes.GetNode(), {40, 25, 120, 105}, Palette::kWhite);
     PhraseText(yes.GetNode(), "Caption", {120, 0, 560, 130}, EPhrase::Yeah, "Yes!", 52.0f, Palette::kWhite);
-    engine::Button& no = CaptionedButton(frame.panel, "No", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted,
-                                         EPhrase::NoWay, "No thanks", 40.0f);
+    engine::Button& no = CaptionedButton(frame.panel, "No", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted, EPhrase::NoWay,
+                                         "No thanks", 40.0f);
+    VideoOfferNote::Build(frame.panel, {40, 312, 840, 352});
     frame.root.AddComponent<RetryPopup>(yes, no);
     return frame.root;
 }

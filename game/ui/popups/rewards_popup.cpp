@@ -5,6 +5,7 @@
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/reward_video_button.h"
+#include "game/ui/popups/video_offer_note.h"
 #include "game/ui/popups_helper.h"
 #include "game/ui/ui_palette.h"
 
@@ -30,7 +31,8 @@ RewardsPopup::RewardsPopup(const Parts& parts)
       _coinsTextDisplay(parts.coinsTextDisplay),
       _coinsTextButton(parts.coinsTextButton),
       _multiplierCountLabel(parts.multiplierCountLabel),
-      _adCoinCount(parts.adCoinCount) {}
+      _adCoinCount(parts.adCoinCount),
+      _videoNote(parts.videoNote) {}
 
 engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
     const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {900.0f, 1240.0f});
@@ -73,7 +75,9 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
     engine::Label& coinsButton =
         build::Text(build::Box(collect.GetNode(), "Coins", {380, 0, 510, 150}), "10", 50.0f, Palette::kWhite, FontFace::Bold);
 
-    frame.root.AddComponent<RewardsPopup>(Parts{video, collect, score, coins, coinsButton, multiplier, adCoins});
+    VideoOfferNote& note = VideoOfferNote::Build(panel, {40, 262, 860, 318});
+
+    frame.root.AddComponent<RewardsPopup>(Parts{video, collect, score, coins, coinsButton, multiplier, adCoins, note});
     return frame.root;
 }
 
@@ -129,13 +133,24 @@ void RewardsPopup::OnVideoButtonPressed() {
     // The result comes a frame after the video; the popup may have gone by then.
     AdsManager::PlayRewardVideoOrFail([popup = engine::Ref<RewardsPopup>(this)](AdsManager::EShowResult result) {
         if (!popup) return;
-        if (result == AdsManager::EShowResult::Finished) {
+        switch (result) {
+        case AdsManager::EShowResult::Finished:
             popup->ShowVideoReward();
             popup->Settle(popup->OnVideoButtonPressedEvent);
-        } else {
-            popup->Settle(popup->OnCollectButtonPressedEvent);
+            break;
+        case AdsManager::EShowResult::Skipped: popup->Settle(popup->OnCollectButtonPressedEvent); break;
+        case AdsManager::EShowResult::Failed: popup->OnVideoFailed(); break;
         }
     });
+}
+
+// A video that could not play (no network, none ready) is not the player's choice: they stay to
+// try again or collect, and the note under the offer says what happened.
+void RewardsPopup::OnVideoFailed() {
+    if (_settled) return;
+    _videoRequested = false;
+    SetButtonsClickable(true);
+    if (_videoNote) _videoNote->ShowFailed(true);
 }
 
 // While the overlay fades in, the player sees what the video earned.

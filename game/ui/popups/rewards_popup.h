@@ -1,8 +1,9 @@
 #pragma once
 // The end of a game: the score, the coins earned, Collect (hidden for the first 1.5 s) and a video
 // that multiplies the coins. It raises one of its two events, once: OnVideoButtonPressedEvent when
-// a video was watched to the end, OnCollectButtonPressedEvent for Collect or a video that failed or
-// was skipped. The caller pays and closes it.
+// a video was watched to the end, OnCollectButtonPressedEvent for Collect or a skipped video. A
+// video that could not play leaves the popup open with both buttons, and a note says why (as it
+// does, from the start, while there is no network). The caller pays and closes it.
 
 #include "game/ui/popups/base_popup.h"
 
@@ -19,6 +20,8 @@ class Node;
 
 namespace UI::Popups {
 
+class VideoOfferNote;
+
 class RewardsPopup final : public BasePopup {
 public:
     static constexpr std::string_view PopupKey = "RewardsPopup";
@@ -33,6 +36,7 @@ public:
         engine::Label& coinsTextButton;
         engine::Label& multiplierCountLabel;
         engine::Label& adCoinCount;
+        VideoOfferNote& videoNote;
     };
     explicit RewardsPopup(const Parts& parts);
 
@@ -52,6 +56,7 @@ public:
     engine::Label* CoinsTextButton() const { return _coinsTextButton.Get(); }
     engine::Label* MultiplierCountLabel() const { return _multiplierCountLabel.Get(); }
     engine::Label* AdCoinCount() const { return _adCoinCount.Get(); }
+    VideoOfferNote* VideoNote() const { return _videoNote.Get(); }
     // Whether Collect is on screen (it is hidden for the first 1.5 s).
     bool CollectShown() const;
 
@@ -61,6 +66,7 @@ public:
 private:
     void OnCollectButtonPressed();
     void ShowVideoReward();
+    void OnVideoFailed();
     void Settle(const engine::Event<>& event);
     void SetButtonsClickable(bool clickable);
     engine::Routine ShowCollectLater();
@@ -73,11 +79,12 @@ private:
     engine::Ref<engine::Label> _coinsTextButton;
     engine::Ref<engine::Label> _multiplierCountLabel;
     engine::Ref<engine::Label> _adCoinCount;
+    engine::Ref<VideoOfferNote> _videoNote;
     engine::Subscription _videoClicked;
     engine::Subscription _collectClicked;
     int _coins = 0;                // set by Init
     int _multiplier = 1;           // set by Init
-    bool _videoRequested = false;  // set by the first video press: one request per popup
+    bool _videoRequested = false;  // set by a video press, cleared by a video that could not play: one request at a time
     bool _settled = false;         // set by the first event raised; the popup pays once, whatever is pressed after
 };
 

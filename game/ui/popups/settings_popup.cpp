@@ -35,9 +35,11 @@ ToggleButton& BuildToggle(engine::Node& panel, std::string name, glm::vec4 box, 
     auto& button = node.AddComponent<engine::Button>();
     button.SetLook({.pressed = {0.86f, 0.86f, 0.86f, 1.0f}, .disabled = {0.92f, 0.92f, 0.95f, 1.0f}});
     WithClickSound(button);
-    PhraseText(node, "Caption", {10, 0, box.z - box.x - 10, box.w - box.y}, phrase, std::move(english), 46.0f,
-               Palette::kWhite);
-    return node.AddComponent<ToggleButton>(ToggleButton::Look{on, {}}, ToggleButton::Look{kOff, {}});
+    const float width = box.z - box.x, height = box.w - box.y;
+    PhraseText(node, "Caption", {10, 46, width - 10, height - 4}, phrase, std::move(english), 44.0f, Palette::kWhite);
+    PhraseText(node, "On", {10, 6, width - 10, 54}, EPhrase::On, "On", 32.0f, Palette::kWhite, engine::FontFace::Regular);
+    PhraseText(node, "Off", {10, 6, width - 10, 54}, EPhrase::Off, "Off", 32.0f, Palette::kInk, engine::FontFace::Regular);
+    return node.AddComponent<ToggleButton>(ToggleButton::Look{on, {}, "On"}, ToggleButton::Look{kOff, {}, "Off"});
 }
 
 engine::Button& BuildLink(engine::Node& panel, std::string name, glm::vec4 box, EPhrase phrase, std::string english) {
@@ -65,8 +67,7 @@ engine::Node& SettingsPopup::BuildTemplate(engine::Node& parent) {
     ToggleButton& vibration =
         BuildToggle(panel, "Vibration", {450, 690, 820, 810}, EPhrase::Vibration, "Vibration", Palette::kSky);
     engine::Button& terms = BuildLink(panel, "Terms", {100, 550, 780, 650}, EPhrase::TermsAndServices, "Terms of Service");
-    engine::Button& policy =
-        BuildLink(panel, "PrivacyPolicy", {100, 425, 780, 525}, EPhrase::PrivacyPolicy, "Privacy Policy");
+    engine::Button& policy = BuildLink(panel, "PrivacyPolicy", {100, 425, 780, 525}, EPhrase::PrivacyPolicy, "Privacy Policy");
     engine::Button& privacy = BuildLink(panel, "Privacy", {100, 300, 780, 400}, EPhrase::Privacy, "Privacy");
     engine::Button& ads = BuildLink(panel, "AdsPrivacy", {100, 175, 780, 275}, EPhrase::AdsPolicy, "Ads Policy");
     engine::Button& close =
@@ -83,8 +84,8 @@ void SettingsPopup::Awake() {
         UserPreferenceSavesManager::SetEnabledSound(enable);
         Audio::SoundManager::EnableSound(enable);
     }));
-    _subscriptions.push_back(_vibrationButton->OnClickEvent.Add(
-        [](bool enable) { UserPreferenceSavesManager::SetEnabledVibrations(enable); }));
+    _subscriptions.push_back(
+        _vibrationButton->OnClickEvent.Add([](bool enable) { UserPreferenceSavesManager::SetEnabledVibrations(enable); }));
     _subscriptions.push_back(_termsButton->OnClick.Add([this] { TermsAndServices(); }));
     _subscriptions.push_back(_privacyPolicyButton->OnClick.Add([this] { PrivacyPolicy(); }));
     _subscriptions.push_back(_privacyButton->OnClick.Add([this] { Privacy(); }));

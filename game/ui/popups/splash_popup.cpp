@@ -90,10 +90,10 @@ engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
     bandCover.SetActive(false);
     panel.AddComponent<FitCard>(panelRect, cardRect, bandCover);
     build::Rounded(card, 72.0f, Palette::kPanel);
-    build::Text(build::Box(card, "Name", {40, 380, 840, 540}), "Pocket Trio", 120.0f, Palette::kInk,
-                engine::FontFace::Bold, engine::HAlign::Center);
-    build::Text(build::Box(card, "Tagline", {40, 80, 840, 150}), "Run · StackJump · FutureTwist", 46.0f,
-                Palette::kMuted, engine::FontFace::Regular, engine::HAlign::Center);
+    build::Text(build::Box(card, "Name", {40, 380, 840, 540}), "Pocket Trio", 120.0f, Palette::kInk, engine::FontFace::Bold,
+                engine::HAlign::Center);
+    build::Text(build::Box(card, "Tagline", {40, 80, 840, 150}), "Run · StackJump · FutureTwist", 46.0f, Palette::kMuted,
+                engine::FontFace::Regular, engine::HAlign::Center);
     // One dot per mini-game.
     const engine::Color dots[] = {Palette::kCoral, Palette::kSky, Palette::kMint};
     for (int i = 0; i < 3; ++i) {
@@ -111,7 +111,7 @@ engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
     video.AddComponent<engine::AudioSource>();
     video.SetActive(false);
 
-    root.AddComponent<SplashPopup>(raw, 0.6f);
+    root.AddComponent<SplashPopup>(raw);
     return root;
 }
 
@@ -131,16 +131,20 @@ void SplashPopup::Update() {
 
 float SplashPopup::Alpha() const { return _canvasGroup ? _canvasGroup->Alpha() : 1.0f; }
 
-void SplashPopup::PlayVideo(const std::filesystem::path& clip, float volume) {
+void SplashPopup::PlayVideo(const std::filesystem::path& clip, float volume, std::function<void()> onEnded) {
     if (!_video || _player) return;
     engine::Node& video = *_video->GetNode().Parent();
     auto& player = video.AddComponent<engine::VideoPlayer>(clip);
     _player = player;
-    if (!player.Prepare()) return;
+    if (!player.Prepare()) {
+        if (onEnded) onEnded();
+        return;
+    }
     _video->SetTexture(player.GetTexture());
     if (auto* source = video.GetComponent<engine::AudioSource>()) source->SetVolume(volume);
-    player.onFinished = [this] {
+    player.onFinished = [this, onEnded = std::move(onEnded)] {
         if (_video) _video->GetNode().Parent()->SetActive(false);
+        if (onEnded) onEnded();
     };
     video.SetActive(true);
     player.Play();

@@ -36,8 +36,8 @@ public:
     static engine::Node& BuildTemplate(engine::Node& parent);
 
     // Plays `clip` once over the card, its sound at `volume`; a clip that cannot be played is logged
-    // and the card shows at once.
-    void PlayVideo(const std::filesystem::path& clip, float volume);
+    // and the card shows at once. `onEnded` (if set) runs when the card comes into view.
+    void PlayVideo(const std::filesystem::path& clip, float volume, std::function<void()> onEnded = {});
     // True while the clip is on screen.
     bool VideoPlaying() const;
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using PlayerSavesResource::EggOpeningData;
@@ -90,6 +92,42 @@ TEST_F(Screens, TheBirdBringsTheEggAndTheLastEggLocksEveryBuyView) {
     EXPECT_FALSE(Holder().Delivering());
 }
 
+// An egg or an unlock asked for without the coins changes nothing, but the slot says so (a note
+// and a shake of its button) for a moment; the other slots stay still.
+TEST_F(Screens, AskingWithoutTheCoinsShowsTheShortfallOnThatSlotForAMoment) {
+    saves->states = {EEggState::Ready, EEggState::LockedSlotSoft, EEggState::BuyEgg, EEggState::BuyEgg};
+    Start("CCCC");
+    Coins(10);
+    Panel();
+    app.Frame();
+    struct Case {
+        int slot;
+        const char* button;
+        std::function<void()> press;
+    };
+    const Case cases[] = {{2, "Available/Buy", [] { UserEggsManager::BuyEgg(2); }},
+                          {1, "Unlock", [] { UserEggsManager::OpenSoftSlot(1); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const engine::UiRect& button = *Holder().View(c.slot)->GetNode().Find(c.button)->GetComponent<engine::UiRect>();
+        const glm::vec2 rest = button.AnchoredPosition();
+        EXPECT_FALSE(Shown(c.slot, "NotEnoughCoins"));
+        c.press();
+        app.RunFrames(4);
+        ASSERT_TRUE(Shown(c.slot, "NotEnoughCoins"));
+        EXPECT_EQ(Holder().View(c.slot)->GetNode().Find("NotEnoughCoins/Text")->GetComponent<engine::Label>()->Text(),
+                  "Not enough coins");
+        EXPECT_NE(button.AnchoredPosition(), rest) << "shaking";
+        EXPECT_FALSE(Shown(3, "NotEnoughCoins")) << "only the slot pressed";
+        app.RunFrames(120);
+        EXPECT_FALSE(Shown(c.slot, "NotEnoughCoins"));
+        EXPECT_EQ(button.AnchoredPosition(), rest);
+    }
+    EXPECT_EQ(Coins(), 10);
+    EXPECT_EQ(saves->states[1], EEggState::LockedSlotSoft);
+    EXPECT_EQ(saves->states[2], EEggState::BuyEgg);
+}
+
 TEST_F(Screens, HidingThePanelDuringADeliveryLandsTheEgg) {
     Start("CCCC");
     Coins(100000);
@@ -114,12 +152,16 @@ TEST_F(Screens, TheUnlockSequenceCracksTheEggThenReveals) {
     screen->Initialize(CharacterContainerManager::GetCharacterData(11));
     const auto sprites = EggRaritySpriteDataScriptable::GetSprites(EEggRarity::Bronze);
     auto* egg = root.Find("Card/Egg")->GetComponent<engine::Image>();
+    const engine::Node& character = *root.Find("Card/CharacterPicture");
     EXPECT_FALSE(screen->CloseButton()->GetNode().ActiveInTree());
     for (int loop : {0, 1, 2, 3, 4}) {
         EggAnimation::OnEggAnimationLoop.Raise(loop);
     }
     EXPECT_EQ(egg->GetSprite(), sprites[2]) << "later loops leave the second crack";
+    EXPECT_FALSE(character.ActiveInTree()) << "the character stays inside the shaking egg, none of it over it";
 
+    app.RunUntil([&] { return !egg->GetNode().ActiveInTree(); }, 60 * 6);
+    EXPECT_TRUE(character.ActiveInTree()) << "it pops out";
     app.RunUntil([&] { return screen->Revealed(); }, 60 * 6);
     EXPECT_TRUE(screen->Revealed());
     EXPECT_TRUE(screen->CloseButton()->GetNode().ActiveInTree());

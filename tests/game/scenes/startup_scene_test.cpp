@@ -1,7 +1,11 @@
 #include "engine/app/gallery.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/input/input.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_rect.h"
+#include "game/audio/music_manager.h"
+#include "game/audio/sound_manager.h"
+#include "game/audio/voice_manager.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/startup/startup_rig.h"
@@ -26,24 +30,36 @@ std::string LabelText(std::string_view path) {
     return node != nullptr && node->GetComponent<engine::Label>() ? node->GetComponent<engine::Label>()->Text() : "<none>";
 }
 
-// The plain main screen says who plays and how many coins they have, and still leads to the
-// engine's gallery; Escape there goes back through start-up to it.
-TEST(StartupSceneTest, MainScreenShowsThePlayerAndLeadsToTheGallery) {
-    pt::testing::StartupRig rig;
-    rig.Boot({"adConsentAsked=1"}, /*offline=*/true);  // no consent popup over the screen
-    ASSERT_TRUE(rig.RunToMainScene());
-    rig.app->RunFrames(2);
-    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Name"), "Offline");
-    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "0");
-    PlayerSavesResource::UserDataManager::AddCoin(1);
-    EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "1");
+// The plain main screen says who plays and how many coins they have. The engine's gallery and the
+// push token line belong to the development tools: a player's menu has neither; with the tools on,
+// the gallery opens and its Escape comes straight back to the menu, not through the splash again.
+TEST(StartupSceneTest, MainScreenShowsThePlayerAndTheDevelopmentToolsOnlyWhenOn) {
+    for (const bool devTools : {false, true}) {
+        SCOPED_TRACE(devTools ? "devTools=1" : "a player's menu");
+        pt::testing::StartupRig rig;
+        rig.Boot({"adConsentAsked=1", devTools ? "devTools=1" : "devTools=0"});  // no consent popup over the screen
+        ASSERT_TRUE(rig.RunToMainScene());
+        rig.app->RunFrames(2);
+        EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "0");
+        PlayerSavesResource::UserDataManager::AddCoin(1);
+        EXPECT_EQ(LabelText("Canvas/Safe/Screens/MainScreen/Player/Coins/Balance"), "1");
+        EXPECT_EQ(engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/Player/Gallery") != nullptr, devTools);
+        EXPECT_EQ(engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/TokenLabel") != nullptr, devTools);
+        EXPECT_EQ(engine::Scenes::FindNode("PushNotificationsController/TokenLabel"), nullptr) << "not over every screen";
+        if (!devTools) continue;
 
-    TapPath(rig, "Canvas/Safe/Screens/MainScreen/Player/Gallery", 2);
-    EXPECT_EQ(engine::Scenes::Active().Name(), engine::kGalleryScene);
-
-    engine::Input::InjectKeyPress(engine::Key::Escape);
-    EXPECT_TRUE(rig.RunToMainScene());
-    EXPECT_EQ(rig.log.Count("", engine::log::Level::Error), 0U);
+        const auto splash = [] { return engine::Scenes::FindNode("PopupsController/Popups/SplashPopup") != nullptr; };
+        ASSERT_TRUE(rig.app->RunUntil([&] { return !splash(); }, 60 * 30));
+        TapPath(rig, "Canvas/Safe/Screens/MainScreen/Player/Gallery", 2);
+        EXPECT_EQ(engine::Scenes::Active().Name(), engine::kGalleryScene);
+        engine::Input::InjectKeyPress(engine::Key::Escape);
+        for (int frame = 0; frame < 30 && engine::Scenes::Active().Name() != "MainScene"; ++frame) {
+            rig.app->Frame();
+            EXPECT_FALSE(splash()) << "the publisher clip again";
+        }
+        EXPECT_EQ(engine::Scenes::Active().Name(), "MainScene");
+        EXPECT_EQ(rig.log.Count("", engine::log::Level::Error), 0U);
+    }
 }
 
 // Offline there are no leaderboards to open: the button says why instead.
@@ -125,6 +141,35 @@ TEST(StartupSceneTest, ConsentPopupShowsOnTheFirstStartOnlyAfterTheSplash) {
         EXPECT_FALSE(shown()) << "Escape closes it";
     }
     EXPECT_EQ(PlayerSavesResource::UserPreferenceSavesManager::AdExperiencePopupShowedCounter(), 1);
+}
+
+// Start-up greets the player twice, once as the publisher clip starts and once as the branded cover
+// comes into view; the cover then stays long enough to be read; and the menu's music is back at full
+// level whenever the main scene starts (a mini-game leaves it at 0.8).
+TEST(StartupSceneTest, GreetingsFrameTheClipTheCoverStaysAndTheMenuMusicIsAtFullLevel) {
+    pt::testing::StartupRig rig;
+    rig.Boot({"adConsentAsked=1"}, /*offline=*/true);
+    std::vector<std::string> lines;
+    int coverFrames = 0;
+    const auto video = [] { return engine::Scenes::FindNode(std::string(kSplashPopup) + "/Video"); };
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        rig.app->Frame();
+        const engine::AudioSource* voice = Audio::SoundManager::Voice() ? Audio::SoundManager::Voice()->Source() : nullptr;
+        if (voice != nullptr && voice->Clip() && (lines.empty() || lines.back() != voice->Clip()->Name())) {
+            lines.push_back(voice->Clip()->Name());
+        }
+        if (engine::Scenes::FindNode(kSplashPopup) == nullptr) break;
+        if (video() == nullptr || !video()->ActiveInTree()) ++coverFrames;
+    }
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_NE(lines[0].find("Greeting1"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("Greeting2"), std::string::npos) << lines[1];
+    EXPECT_GE(coverFrames, 60 * 3) << "the cover was gone after " << coverFrames << " frames";
+
+    Audio::SoundManager::Music()->ChangeVolume(0.8f);
+    engine::Scenes::Load("MainScene");
+    rig.app->RunFrames(3);
+    EXPECT_FLOAT_EQ(Audio::SoundManager::Music()->OwnVolume(), 1.0f);
 }
 
 constexpr std::string_view kQuitPopup = "PopupsController/Popups/QuitPopup";

@@ -1,5 +1,5 @@
 // Push messages in the game: the stream sorts them by type, the controller writes them to the log,
-// the token label shows the public token in development builds only; and a message an operator
+// the token label shows the public token only while the development tools are on; and a message an operator
 // sends with pockettrio-admin reaches a running game.
 
 #include "game/services/firebase_token_label.h"
@@ -24,11 +24,11 @@ using engine::log::Level;
 using platform::cloud::PushMessage;
 using platform::cloud::PushMessaging;
 using platform::cloud::PushMessagingOptions;
+using pt::server::testing::ServerProcess;
+using pt::server::testing::TempFolder;
 using PushNotifications::FirebaseTokenLabel;
 using PushNotifications::PushNotificationsController;
 using PushNotifications::PushNotificationsStream;
-using pt::server::testing::ServerProcess;
-using pt::server::testing::TempFolder;
 
 PushMessage Message(std::string type, std::map<std::string, std::string> data = {}, std::string error = {}) {
     return {"operator", "m-7", std::move(type), std::move(data), std::move(error)};
@@ -62,8 +62,8 @@ TEST(PushNotificationsStream, SortsMessagesByTypeKeepsTheTokenAndStopsWhenDispos
         const char* type;
         std::vector<std::string> calls;
     };
-    for (const Case& c : {Case{"send_event", {"send"}}, Case{"deleted_messages", {}}, Case{"send_error", {"error"}},
-                          Case{"send_later", {}}}) {
+    for (const Case& c :
+         {Case{"send_event", {"send"}}, Case{"deleted_messages", {}}, Case{"send_error", {"error"}}, Case{"send_later", {}}}) {
         calls.clear();
         service.MessageReceived().Raise(Message(c.type));
         EXPECT_EQ(calls, c.calls) << c.type;
@@ -134,7 +134,7 @@ TEST_F(PushControllerTest, WritesEachKindOfMessageAsItsOwnLogLine) {
     }
 }
 
-TEST_F(PushControllerTest, TheLabelShowsThePublicTokenInDevelopmentBuildsAndLeavesOtherwise) {
+TEST_F(PushControllerTest, TheLabelShowsThePublicTokenWithTheDevelopmentToolsAndLeavesOtherwise) {
     const nlohmann::json device = ReadJson(folder / "PushDevice");
     ASSERT_TRUE(device.is_object());
     const std::string token = device.value("token", ""), secret = device.value("secret", "");
@@ -165,33 +165,33 @@ TEST(PushToRunningGame, AMessageSentWithTheAdminToolReachesTheGameLog) {
     using pt::server::testing::AdminTool;
     ASSERT_TRUE(std::filesystem::exists(AdminTool())) << AdminTool();
     pt::testing::StartupRig rig;
-    rig.Boot();
+    rig.Boot({"devTools=1"});
     ASSERT_TRUE(rig.RunToMainScene());
     ASSERT_TRUE(RunUntil(*rig.app, [] {
         const auto* controller = PushNotificationsController::Instance();
         return controller != nullptr && !controller->Token().empty();
     }));
     const std::string token = PushNotificationsController::Instance()->Token();
-    if (FirebaseTokenLabel::IsDevelopmentBuild()) {
-        const auto* label = PushNotificationsController::Instance()->GetNode().GetComponentInChildren<engine::Label>();
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->Text(), "Token: " + token) << "what a tester reads off the screen and hands the operator";
-    }
+    rig.app->RunFrames(3);  // fixed steps
+    const engine::Node* tokenLine = engine::Scenes::FindNode("Canvas/Safe/Screens/MainScreen/TokenLabel");
+    ASSERT_NE(tokenLine, nullptr);
+    ASSERT_NE(tokenLine->GetComponent<engine::Label>(), nullptr);
+    EXPECT_EQ(tokenLine->GetComponent<engine::Label>()->Text(), "Token: " + token) << "what a tester reads off the main screen";
 
     pt::server::testing::ToolRun sent;
-    std::thread operatorShell([&] {
-        sent = Admin(rig.server, "push send --to " + token + " --type send_event --data level=3 --data coins=50");
-    });
-    const bool heard = RunUntil(*rig.app, [&] { return rig.log.Contains("[Push] From: "); }, 20s);
+    std::thread operatorShell(
+        [&] { sent = Admin(rig.server, "push send --to " + token + " --type send_event --data level=3 --data coins=50"); });
+    const bool heard = RunUntil(
+        *rig.app, [&] { return rig.log.Contains("[Push] From: "); }, 20s);
     operatorShell.join();
     ASSERT_EQ(sent.status, 0) << sent.out;
     ASSERT_TRUE(heard);
     const nlohmann::json reply = nlohmann::json::parse(sent.out, nullptr, false);
     ASSERT_TRUE(reply.is_object()) << sent.out;
     EXPECT_EQ(reply.value("sent", 0), 1);
-    EXPECT_EQ(rig.log.Count("[Push] From: operatorID: " + reply.value("messageId", "?") + "Data: [coins] = 50[level] = 3",
-                            Level::Info),
-              1u);
+    EXPECT_EQ(
+        rig.log.Count("[Push] From: operatorID: " + reply.value("messageId", "?") + "Data: [coins] = 50[level] = 3", Level::Info),
+        1u);
 
     const std::string secret = ReadJson(rig.data / "data" / "PushDevice").value("secret", "");
     ASSERT_FALSE(secret.empty());

@@ -58,6 +58,26 @@ TEST(LoginSequence, GuestAfterThePlatformSignInTimesOut) {
     rig.proxy.Clear();
 }
 
+// With no platform account configured (the default) there is nothing to ask, so nothing fails; a
+// configured account the service refuses still says so.
+TEST(LoginSequence, ThePlatformSignInFailsOnlyForAConfiguredAccount) {
+    struct Case {
+        const char* account;
+        std::size_t failures;
+    };
+    for (const Case c : {Case{"", 0U}, Case{"Alba", 1U}}) {
+        SCOPED_TRACE(c.account[0] ? "configured account" : "no account");
+        StartupRig rig;
+        rig.proxy.Set("/v1/games/signin", {.kind = Kind::Status, .status = 503});
+        rig.Boot({std::string("gamesAccountName=") + c.account});
+        ASSERT_TRUE(rig.RunToMainScene());
+        EXPECT_EQ(rig.log.Count("[Login][Auth] Authenticate failed!", Level::Error), c.failures);
+        EXPECT_EQ(rig.proxy.Hits("/v1/games/signin"), c.failures > 0 ? 1 : 0);
+        EXPECT_EQ(Provider(), LoginProvider::Guest);
+        rig.proxy.Clear();
+    }
+}
+
 TEST(LoginSequence, ScoresFailingThreeTimesMakeTheLocalSaveActive) {
     StartupRig rig;
     rig.Boot();  // a first start leaves a cloud record for this guest
@@ -125,7 +145,8 @@ TEST(LoginSequence, APlatformPlayerStartsOnAnEmptyAllTimeBoardAndReportsTheSum) 
 
     // A new best is reported as the all-time sum; the next start shows it on the board, named.
     UserPreferenceSavesManager::SetNewHighScore(EMiniGame::Run, 50);
-    ASSERT_TRUE(rig.app->RunUntil([&] { return rig.log.Contains("[Leaderboard] Best Score 50 Reported with Success: true"); }, 600));
+    ASSERT_TRUE(
+        rig.app->RunUntil([&] { return rig.log.Contains("[Leaderboard] Best Score 50 Reported with Success: true"); }, 600));
     rig.Quit();
     rig.Boot({"gamesAccountName=Bruno"});
     ASSERT_TRUE(rig.RunToMainScene());
@@ -197,6 +218,31 @@ TEST(LoginSequence, WeeklyTablesKeepOnlyThisPeriodsEntries) {
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0].Id, "new");
     EXPECT_EQ(rows[0].Rank(), 1);
+}
+
+// The weekly tables hold a game's 50 best; a player below them still finds their own score on
+// their row (ranked "--", past 50), not a blank one.
+TEST(LoginSequence, APlayersOwnWeeklyEntryBelowTheBestFiftyIsLoaded) {
+    StartupRig rig;
+    rig.Boot();
+    ASSERT_TRUE(rig.RunToMainScene());
+    const std::string guest = UserDataManager::UserId();
+    rig.Quit();
+    const std::int64_t now = PlayerSavesResource::NowUnixMilliseconds();
+    for (int i = 0; i < ScoreManager::MaxRank; ++i) {
+        const std::string id = "seed-" + std::to_string(i);
+        rig.PutTree("Scores/Run/" + id, {{"Id", id}, {"ScoreCount", 10000 + i}, {"Name", "Seed"}, {"TimeStamp", now}});
+    }
+    rig.PutTree("Scores/Run/" + guest, {{"Id", guest}, {"ScoreCount", 612}, {"Name", "Old name"}, {"TimeStamp", now}});
+    rig.Boot();
+    ASSERT_TRUE(rig.RunToMainScene());
+    const std::optional<UserScoreData> own = ScoreManager::GetCurrentUserScore(EMiniGame::Run);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->ScoreCount(), 612);
+    EXPECT_EQ(own->Rank(), 0) << "51st";
+    EXPECT_EQ(own->UserName(), UserDataManager::UserName());
+    EXPECT_EQ(ScoreManager::GetMiniGameLeaderboard(EMiniGame::Run, 50).size(), 50U);
+    EXPECT_FALSE(ScoreManager::GetCurrentUserScore(EMiniGame::StackJump).has_value()) << "no entry there";
 }
 
 TEST(LoginSequence, OnlyPlatformPlayersLocalWeeklyBestsAreMerged) {

@@ -8,6 +8,7 @@
 #include "game/ui/popups/pause_popup.h"
 #include "game/ui/popups/retry_popup.h"
 #include "game/ui/popups/rewards_popup.h"
+#include "game/ui/popups/video_offer_note.h"
 #include "game/ui/popups/x2_popup.h"
 #include "game/ui/popups_helper.h"
 
@@ -141,6 +142,41 @@ TEST_F(EndOfGameTest, EachRewardsPopupPaysOnceWhateverIsPressed) {
         EXPECT_EQ(helper->Paid(), expected);
         EXPECT_EQ(engine::Scenes::Active().Name(), "MainScene");
     }
+}
+
+// Offline both video offers say why they lead nowhere; a video that could not play pays nothing by
+// itself: the player stays on the rewards to try again or collect.
+TEST_F(EndOfGameTest, AVideoThatCouldNotPlayLeavesThePlayerOnTheRewardsToChoose) {
+    SetNetwork(false);
+    helper->ShowRestartPopup();
+    Frames(2);
+    const VideoOfferNote* reviveNote = helper->CurrentRetryPopup()->GetNode().GetComponentInChildren<VideoOfferNote>();
+    ASSERT_NE(reviveNote, nullptr);
+    EXPECT_TRUE(reviveNote->NoConnectionShown());
+    Tap(*helper->CurrentRetryPopup()->NoButton());
+    Frames(1);
+
+    RewardsPopup& popup = *helper->CurrentRewardsPopup();
+    Seconds(1.6);
+    ASSERT_NE(popup.VideoNote(), nullptr);
+    EXPECT_TRUE(popup.VideoNote()->NoConnectionShown());
+    Tap(*popup.RewardAdButton());
+    Frames(1);
+    ASSERT_NE(Popup<OkayPopup>(), nullptr) << "the no-connection message";
+    Tap(*Popup<OkayPopup>()->OkButton());
+    Seconds(2.0);
+    EXPECT_EQ(Coins(), 0) << "nothing paid without a choice";
+    ASSERT_EQ(helper->CurrentRewardsPopup(), &popup);
+    EXPECT_TRUE(popup.RewardAdButton()->Interactable());
+    EXPECT_TRUE(popup.CollectButton()->Interactable());
+    SetNetwork(true);
+    Frames(1);
+    EXPECT_FALSE(popup.VideoNote()->NoConnectionShown());
+    EXPECT_TRUE(popup.VideoNote()->FailedShown());
+
+    Tap(*popup.CollectButton());
+    Seconds(3.0);
+    EXPECT_EQ(Coins(), 10);
 }
 
 TEST_F(EndOfGameTest, ThePayoutReturnsToTheMenuBehindTheLoadingOverlay) {

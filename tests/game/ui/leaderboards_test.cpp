@@ -1,5 +1,6 @@
 // The leaderboards screen: what a row shows for each rank, the list reusing and hiding rows, the
 // player's row without an entry, and the game carousel wrapping from the first game to the last.
+#include "game/ui/leaderboards/games_leaderboard_popup.h"
 #include "game/ui/leaderboards/leaderboards_screen.h"
 
 #include "game/saves/persistence_saves_resource.h"
@@ -121,7 +122,7 @@ TEST_F(LeaderboardsTest, RowShowsRankMedalBackgroundAndGroupedScore) {
         {2, 20, "2", "20", true, &sprites.silver, true},
         {3, 10, "3", "10", false, &sprites.bronze, true},
         {4, 9, "4", "9", true, nullptr, false},
-        {0, 5, "--", "5", true, nullptr, true},   // ranked 51st or worse
+        {0, 5, "--", "5", true, nullptr, true},    // ranked 51st or worse
         {-1, -1, "", "--", false, nullptr, true},  // no entry: -1 counts as odd
     };
     engine::Node& row = engine::Resources::Instantiate(LeaderboardsItem::TemplatePath, *canvas);
@@ -143,8 +144,8 @@ TEST_F(LeaderboardsTest, RowShowsRankMedalBackgroundAndGroupedScore) {
 
 TEST_F(LeaderboardsTest, ShorterListHidesSurplusRowsAndMissingEntriesKeepTheirRank) {
     LeaderboardsScreen& screen = Screen();
-    const std::vector<UserScoreData> five = {{"a", "A", 50, 1}, {"b", "B", 40, 2}, {"c", "C", 30, 3},
-                                             {"d", "D", 20, 4}, {"e", "E", 10, 5}};
+    const std::vector<UserScoreData> five = {
+        {"a", "A", 50, 1}, {"b", "B", 40, 2}, {"c", "C", 30, 3}, {"d", "D", 20, 4}, {"e", "E", 10, 5}};
     screen.DisplayData(Pointers(five));
     EXPECT_EQ(Shown(screen), "1:A 2:B 3:C 4:D 5:E");
 
@@ -167,6 +168,34 @@ TEST_F(LeaderboardsTest, PlayerRowWithoutEntryShowsNameAndDashes) {
     EXPECT_EQ(own.ScoreText().Text(), "--");
     EXPECT_FALSE(own.NumberBackground().GetNode().ActiveSelf());
     EXPECT_FALSE(screen.AllTimeButton().Interactable()) << "not signed in";
+}
+
+// The games service's own view names the player's row whether or not its board holds them (its
+// "me" answer carries no name, and none at all without a score).
+TEST_F(LeaderboardsTest, TheGamesServiceViewNamesThePlayersOwnRow) {
+    using Board = UI::Popups::GamesLeaderboardPopup::Board;
+    struct Case {
+        const char* name;
+        std::optional<platform::games::LeaderboardScore> own;
+        std::string rank, score;
+    };
+    const Case cases[] = {
+        {"not on the board", std::nullopt, "", "--"},
+        {"on the board", platform::games::LeaderboardScore{"g-pia", 1234, 4, ""}, "4", "1,234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Node& node = UI::Popups::GamesLeaderboardPopup::BuildTemplate(*canvas);
+        auto& popup = *node.GetComponent<UI::Popups::GamesLeaderboardPopup>();
+        app->RunFrames(1);
+        EXPECT_EQ(popup.OwnItem().NameText().Text(), "Pia") << "before the reply";
+        popup.Show(Board{.scores = {{"g-ana", 9000, 1, "Ana"}}, .own = c.own});
+        EXPECT_EQ(popup.OwnItem().NameText().Text(), "Pia");
+        EXPECT_EQ(popup.OwnItem().RankText().Text(), c.rank);
+        EXPECT_EQ(popup.OwnItem().ScoreText().Text(), c.score);
+        engine::Destroy(node);
+        app->RunFrames(1);
+    }
 }
 
 TEST_F(LeaderboardsTest, MovingLeftFromTheFirstGameSelectsTheLast) {

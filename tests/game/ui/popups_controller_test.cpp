@@ -1,8 +1,12 @@
 // Popups: made from their templates (looked up once per type), stacked, closed by their buttons,
 // kept across scene loads, and the errors of a missing or wrong template.
+#include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/okay_popup.h"
 #include "game/ui/popups/popup_templates.h"
-#include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/quit_popup.h"
+#include "game/ui/popups/rate_us_popup.h"
+#include "game/ui/popups/retry_popup.h"
+#include "game/ui/popups/rewards_popup.h"
 
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -149,6 +153,39 @@ TEST_F(PopupsControllerTest, TheHostAndItsPopupsSurviveSceneLoadsAndASecondHostG
     EXPECT_TRUE(popup.IsAlive());
     EXPECT_EQ(&PopupsController::Instance(), host);
     EXPECT_EQ(engine::Scenes::Active().Find("PopupsController"), nullptr) << "the scene's own host destroyed itself";
+}
+
+// Every popup window is whole on a portrait and on a landscape screen: one that is too tall for a
+// landscape window (the rewards) shrinks to fit, the others keep their size.
+template <typename T>
+void ExpectWholeOnScreen(engine::App& app, engine::UiSystem& ui, glm::ivec2 size) {
+    SCOPED_TRACE(std::string(T::PopupKey) + " on " + std::to_string(size.x) + "x" + std::to_string(size.y));
+    T& popup = PopupsController::Instance().Show<T>();
+    app.RunFrames(30);  // past the pop-in
+    ui.Layout();
+    const engine::Node* panel = popup.GetNode().Find("Window/Panel");
+    ASSERT_NE(panel, nullptr);
+    const engine::UiRect& rect = *panel->GetComponent<engine::UiRect>();
+    for (const glm::vec2 corner : {glm::vec2{0.0f, 0.0f}, glm::vec2{1.0f, 1.0f}}) {
+        const glm::vec2 at = rect.InputPixels(corner);
+        EXPECT_GE(at.x, 0.0f);
+        EXPECT_GE(at.y, 0.0f);
+        EXPECT_LE(at.x, static_cast<float>(size.x));
+        EXPECT_LE(at.y, static_cast<float>(size.y));
+    }
+    popup.Close();
+    app.RunFrames(1);
+}
+
+TEST_F(PopupsControllerTest, EveryPopupWindowIsWholeOnPortraitAndLandscapeScreens) {
+    for (const glm::ivec2 size : {glm::ivec2{540, 960}, glm::ivec2{1280, 720}}) {
+        screen->SetScreenSize(size);
+        ExpectWholeOnScreen<OkayPopup>(app, *ui, size);
+        ExpectWholeOnScreen<UI::Popups::RetryPopup>(app, *ui, size);
+        ExpectWholeOnScreen<UI::Popups::RewardsPopup>(app, *ui, size);
+        ExpectWholeOnScreen<UI::Popups::QuitPopup>(app, *ui, size);
+        ExpectWholeOnScreen<UI::Popups::RateUsPopup>(app, *ui, size);
+    }
 }
 
 }  // namespace

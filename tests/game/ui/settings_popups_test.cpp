@@ -96,13 +96,26 @@ TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
     auto& settings = PopupsController::Instance().Show<UI::Popups::SettingsPopup>();
     UserPreferenceSavesManager::SetEnabledVibrations(false);
     Frames(1);
+    // The state in words as well as colour: the text of the one state line shown.
+    const auto said = [](const UI::ToggleButton* toggle) {
+        std::string shown;
+        for (const char* state : {"On", "Off"}) {
+            const engine::Node* line = toggle->GetNode().Find(state);
+            if (line != nullptr && line->ActiveSelf()) shown += line->GetComponent<engine::Label>()->Text();
+        }
+        return shown;
+    };
     EXPECT_TRUE(settings.SoundButton()->IsActive()) << "stored state shown";
     EXPECT_FALSE(settings.VibrationButton()->IsActive());
+    EXPECT_EQ(said(settings.SoundButton()), "On");
+    EXPECT_EQ(said(settings.VibrationButton()), "Off");
 
     Tap(*settings.SoundButton()->GetComponent<engine::Button>());
     EXPECT_FALSE(UserPreferenceSavesManager::EnabledSound());
+    EXPECT_EQ(said(settings.SoundButton()), "Off");
     Tap(*settings.VibrationButton()->GetComponent<engine::Button>());
     EXPECT_TRUE(UserPreferenceSavesManager::EnabledVibrations());
+    EXPECT_EQ(said(settings.VibrationButton()), "On");
 
     settings.TermsAndServices();
     settings.PrivacyPolicy();

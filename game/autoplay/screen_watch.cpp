@@ -221,15 +221,16 @@ std::optional<Violation> ScreenWatch::CheckPopups(const glm::vec2& screen) const
     const Box whole{{0.0f, 0.0f}, screen};
     for (std::size_t i = 0; i < popups->ChildCount(); ++i) {
         const engine::Node& popup = popups->Child(i);
+        // The face a player sees; the window around it is a layout box.
         const engine::Node* window = popup.Find("Window");
-        const engine::UiRect* rect = ShownRect(window);
+        const engine::UiRect* rect = ShownRect(popup.Find("Window/Panel"));
         // Only once it has scaled in: the pop-in overshoots a little on purpose.
         if (rect == nullptr || std::abs(window->LocalScale().x - 1.0f) > 0.01f || popup.IsDestroying()) {
             continue;
         }
         const Box box = BoxOf(*rect);
         if (!Inside(box, whole)) {
-            return Violation{"popup-on-screen", fmt::format("\"{}\" has its window at {} on a {}x{} screen", popup.Name(),
+            return Violation{"popup-on-screen", fmt::format("\"{}\" has its panel at {} on a {}x{} screen", popup.Name(),
                                                             Describe(box), screen.x, screen.y)};
         }
     }

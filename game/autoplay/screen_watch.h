@@ -9,7 +9,7 @@
 //   "hud-in-safe-area"      every HUD element shown lies inside the screen's safe area
 //   "hud-overlap"           no two HUD elements shown overlap (a card and the badge tucked under it
 //                           are one element)
-//   "popup-on-screen"       a popup's window, once it has scaled in, lies wholly on the screen
+//   "popup-on-screen"       a popup's panel, once it has scaled in, lies wholly on the screen
 //   "hint-covers-character" no tutorial hint card shown covers the character
 //
 //   bot.Watch().Game({.character = runner, .camera = camera, .dyingOrFalling = [&] { return player.IsDead(); },

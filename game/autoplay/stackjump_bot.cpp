@@ -169,6 +169,9 @@ engine::Routine PlayStackJump(Bot& bot) {
     engine::Routine start = StartFromMainScreen(bot, EMiniGame::StackJump);
     co_await start;
     PlayerModel model(bot.Skill(), ModelSeed());
+    // The player's answers to the revive and the x2 video, decided by the seed alone.
+    const bool takesRevive = model.TakesOffer();
+    const bool takesVideo = model.TakesOffer();
     auto& player = Find<PlayerController>("Player");
     bot.Watch().Game({.character = &player.GetNode(),
                       .camera = &Find<engine::Camera>("MainCamera"),
@@ -176,8 +179,8 @@ engine::Routine PlayStackJump(Bot& bot) {
                       .dyingOrFalling = [p = engine::Ref<PlayerController>(player)] { return !p || p->IsDead(); },
                       .cameraAnchor = [p = engine::Ref<PlayerController>(
                                            player)] { return glm::vec3(0.0f, p ? p->LastGroundCheck().y : 0.0f, 0.0f); },
-                      .hud = {{"Canvas/Safe/Score", "Canvas/Safe/Combo"}, {"Canvas/Safe/Pause"}},
-                      .hints = {"Canvas/Safe/Hint"}});
+                      .hud = {{"Canvas/Safe/Score", "Canvas/Safe/Combo"}, {"Canvas/Safe/Pause", "Canvas/Safe/PauseLip"}},
+                      .hints = {"Canvas/Safe/Hint/Card"}});
     co_await bot.WaitFrames(20);
     co_await bot.Shot("start");
 
@@ -188,7 +191,7 @@ engine::Routine PlayStackJump(Bot& bot) {
 
     // The revive costs a video watched to its end, then the countdown; offline there is none.
     bool revived = false;
-    co_await EndOfGameSteps::Revive(bot, model.TakesOffer(), revived);
+    co_await EndOfGameSteps::Revive(bot, takesRevive, revived);
     if (revived) {
         const engine::Routine back = bot.WaitFor([] { return !Find<PlayerController>("Player").IsDead(); }, "the revive", 60 * 5);
         co_await back;
@@ -198,12 +201,13 @@ engine::Routine PlayStackJump(Bot& bot) {
     const auto score = Find<ScoreController>("Blocks").ScoreCount();
     // A second video multiplies the coins; the popup's figure is what the wallet must gain.
     EndOfGameSteps::Payout payout;
-    co_await EndOfGameSteps::CollectRewards(bot, model.TakesOffer(), payout);
+    co_await EndOfGameSteps::CollectRewards(bot, takesVideo, payout);
     if (payout.score != score) {
         throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, score));
     }
-    bot.Finish(fmt::format("score={} blocks={} perfect={} seconds={:.1f} revived={} video={} coins=+{}", score, play.blocks,
-                           play.perfect, play.seconds, revived, payout.videoWatched, payout.coins));
+    bot.Finish(fmt::format("score={} blocks={} perfect={} seconds={:.1f} revive={} revived={} x2={} video={} coins=+{}", score,
+                           play.blocks, play.perfect, play.seconds, takesRevive ? "yes" : "no", revived,
+                           takesVideo ? "yes" : "no", payout.videoWatched, payout.coins));
 }
 
 }  // namespace Autoplay

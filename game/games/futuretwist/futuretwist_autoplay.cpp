@@ -10,6 +10,7 @@
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
 #include "game/autoplay/player_model.h"
+#include "game/ui/popups/popups_controller.h"
 #include "game/games/futuretwist/chunk.h"
 #include "game/games/futuretwist/constants.h"
 #include "game/games/futuretwist/level_manager.h"
@@ -254,7 +255,7 @@ void WatchTwist(Autoplay::Bot& bot) {
                       .dyingOrFalling = [runner] { return !runner || runner->IsDead(); },
                       .cameraAnchor = [rig] { return rig ? rig->WorldPosition() : glm::vec3(0.0f); },
                       .hud = {{"Canvas/Safe/ScoreChip"}, {"Canvas/Safe/PauseHolder"}, {"Canvas/Safe/TwistArrow"}},
-                      .hints = {"Canvas/TutorialMessage/Card", "Canvas/TapPrompt/Hint"}});
+                      .hints = {"Canvas/Safe/Hint/Card", "Canvas/TwistHint/Hint/Card"}});
 }
 
 // Scene names go in as named strings: g++ 12 frees a temporary argument of a nested routine twice.
@@ -284,6 +285,9 @@ engine::Routine PlayGameScenario(Autoplay::Bot& bot) {
     co_await OpenTwist(bot);
     WatchTwist(bot);
     Autoplay::PlayerModel model(bot.Skill(), Autoplay::ModelSeed());
+    // The player's answers to the revive and the x2 video, decided by the seed alone.
+    const bool takesRevive = model.TakesOffer();
+    const bool takesVideo = model.TakesOffer();
     int messages = 0;
     const bool tutorial = !TutorialManager::IsTutorialPassed();
     if (tutorial) {
@@ -300,21 +304,29 @@ engine::Routine PlayGameScenario(Autoplay::Bot& bot) {
 
     // The one revive: taken or not as the player chooses.
     bool revived = false;
-    co_await Autoplay::EndOfGameSteps::Revive(bot, model.TakesOffer(), revived);
+    co_await Autoplay::EndOfGameSteps::Revive(bot, takesRevive, revived);
     if (revived) {
-        const engine::Routine back = bot.WaitFor([] { return !Hub().player->IsDead(); }, "the revive", 60 * 5);
+        // Back on the track, or (when the camera had caught the runner) down again at once.
+        const engine::Routine back = bot.WaitFor(
+            [] { return !Hub().player->IsDead() || UI::Popups::PopupsController::Instance().TopPopup() != nullptr; },
+            "the revive", 60 * 5);
         co_await back;
+        const double before = play.seconds;
         co_await PlayRun(bot, model, play);
+        if (play.seconds - before < 0.5) {
+            engine::log::Warning("[Autoplay] futuretwist: the revived runner was down again at once");
+        }
     }
     const std::int64_t score = Hub().scoreController->ScoreCount();
     Autoplay::EndOfGameSteps::Payout payout;
-    co_await Autoplay::EndOfGameSteps::CollectRewards(bot, model.TakesOffer(), payout);
+    co_await Autoplay::EndOfGameSteps::CollectRewards(bot, takesVideo, payout);
     if (payout.score != score) {
         throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, score));
     }
-    bot.Finish(fmt::format("tutorial={} score={} zone={} distance={:.0f} seconds={:.1f} taps={} revived={} video={} coins=+{}",
-                           tutorial ? "played" : "skipped", payout.score, zone, distance, play.seconds, play.taps, revived,
-                           payout.videoWatched, payout.coins));
+    bot.Finish(fmt::format(
+        "tutorial={} score={} zone={} distance={:.0f} seconds={:.1f} taps={} revive={} revived={} x2={} video={} coins=+{}",
+        tutorial ? "played" : "skipped", payout.score, zone, distance, play.seconds, play.taps, takesRevive ? "yes" : "no",
+        revived, takesVideo ? "yes" : "no", payout.videoWatched, payout.coins));
 }
 
 }  // namespace

@@ -182,6 +182,9 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     engine::Routine start = Autoplay::StartFromMainScreen(bot, EMiniGame::Run);
     co_await start;
     Autoplay::PlayerModel model(bot.Skill(), Autoplay::ModelSeed());
+    // The player's answers to the revive and the x2 video, decided by the seed alone.
+    const bool takesRevive = model.TakesOffer();
+    const bool takesVideo = model.TakesOffer();
     RunScene scene{.player = Need<PlayerEntity>("Runner"),
                    .game = Need<GameController>("RunGame"),
                    .score = Need<ScoreController>("RunGame"),
@@ -192,11 +195,14 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     engine::Ref<engine::Node> runner = scene.player.GetNode();
     bot.Watch().Game(
         {.character = &scene.player.GetNode(),
-         .camera = &Need<engine::Camera>("MainCamera"),
+         .camera = &Need<engine::Camera>("CameraRig/MainCamera"),
          .characterHeight = 1.3f,
          .dyingOrFalling = [player = engine::Ref<PlayerEntity>(scene.player)] { return !player || player->IsDead(); },
          .cameraAnchor = [runner] { return runner ? glm::vec3(runner->WorldPosition().x, 0.0f, 0.0f) : glm::vec3(0.0f); },
-         .hud = {{"Canvas/Safe/ScoreCard"}, {"Canvas/Safe/LivesCard"}, {"Canvas/Safe/Pause"}, {"Canvas/Safe/Doubler"}},
+         .hud = {{"Canvas/Safe/ScoreCard"},
+                 {"Canvas/Safe/LivesCard"},
+                 {"Canvas/Safe/Pause", "Canvas/Safe/PauseLip"},
+                 {"Canvas/Safe/Doubler"}},
          .hints = {"Canvas/Safe/Hint/Card"}});
     co_await bot.WaitFrames(20);
     engine::Routine startShot = bot.Shot("start");
@@ -210,7 +216,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     co_await endShot;
     // The one revive of a game: taken or not as the player chooses.
     bool revived = false;
-    engine::Routine revive = Autoplay::EndOfGameSteps::Revive(bot, model.TakesOffer(), revived);
+    engine::Routine revive = Autoplay::EndOfGameSteps::Revive(bot, takesRevive, revived);
     co_await revive;
     if (revived) {
         engine::Routine back =
@@ -222,13 +228,14 @@ engine::Routine PlayRun(Autoplay::Bot& bot) {
     }
     const auto finalScore = scene.score.ScoreCount();
     Autoplay::EndOfGameSteps::Payout payout;
-    engine::Routine collect = Autoplay::EndOfGameSteps::CollectRewards(bot, model.TakesOffer(), payout);
+    engine::Routine collect = Autoplay::EndOfGameSteps::CollectRewards(bot, takesVideo, payout);
     co_await collect;
     if (payout.score != finalScore) {
         throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, finalScore));
     }
-    bot.Finish(fmt::format("score={} coins=+{} seconds={:.1f} taps={} revived={} video={}", finalScore, payout.coins,
-                           play.seconds, play.taps, revived, payout.videoWatched));
+    bot.Finish(fmt::format("score={} coins=+{} seconds={:.1f} taps={} revive={} revived={} x2={} video={}", finalScore,
+                           payout.coins, play.seconds, play.taps, takesRevive ? "yes" : "no", revived, takesVideo ? "yes" : "no",
+                           payout.videoWatched));
 }
 
 }  // namespace Games::Run

@@ -5,12 +5,13 @@
 #include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/settings_popup.h"
+#include "game/ui/popups/splash_popup.h"
 #include "game/ui/toggle_button.h"
 
 #include "engine/core/node.h"
-#include "engine/ui/button.h"
 #include "engine/input/input.h"
 #include "engine/storage/settings.h"
+#include "engine/ui/button.h"
 
 #include <fmt/format.h>
 
@@ -35,8 +36,10 @@ engine::Routine PlaySettings(Bot& bot) {
     const bool consentAsked = engine::Settings::GetInt("adConsentAsked", 0) == 1;
     std::string consent = "skipped";
     if (!consentAsked) {
-        co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; }, "the consent popup",
-                             60 * 5);
+        // It follows the publisher's splash, however long that plays.
+        co_await bot.WaitFor([] { return PopupsController::Instance().Find<UI::Popups::SplashPopup>() == nullptr; },
+                             "the splash's end", 60 * 30);
+        co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; }, "the consent popup", 60 * 5);
         co_await bot.WaitFrames(kSettle);
         co_await bot.Shot("consent");
         co_await bot.TapNode(Top<UI::Popups::AdExperiencePopup>()->DenyButton()->GetNode());
@@ -60,8 +63,8 @@ engine::Routine PlaySettings(Bot& bot) {
         co_return;
     }
     co_await bot.TapNode(settings.AdsPrivacyButton()->GetNode());
-    co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; },
-                         "the consent popup from the settings", 60);
+    co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; }, "the consent popup from the settings",
+                         60);
     co_await bot.WaitFrames(kSettle);
     co_await bot.Shot("consent-from-settings");
 

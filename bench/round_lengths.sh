@@ -6,6 +6,7 @@
 # and the mean seconds, which must rise with the skill in every game.
 #   bench/round_lengths.sh                  # BUILD (default build/release), SEEDS (default 1-8), JOBS (4)
 #   GAMES="run" SKILLS="0.5" bench/round_lengths.sh
+#   ROUNDS=FILE bench/round_lengths.sh       # also keeps every measured round ("game skill seed seconds score broken")
 # The player-eye checks only log here (--autoplay-watch log): a round on a build with a known
 # picture fault is still measured; the rules each round broke are counted in "broken".
 set -euo pipefail
@@ -46,6 +47,7 @@ export game_bin work
 
 for game in $games; do for skill in $skills; do for seed in $seeds; do echo "$game $skill $seed"; done; done; done |
     xargs -P "$jobs" -n 3 bash -c 'play "$@"' _ >"$work/rounds"
+if [ -n "${ROUNDS:-}" ]; then sort -k1,1 -k2,2g -k3,3n "$work/rounds" >"$ROUNDS"; fi
 
 # Median and min-max of a column of numbers on stdin.
 stats() { sort -g | awk '{ v[NR] = $1; s += $1 } END { if (NR == 0) { print "-"; exit }

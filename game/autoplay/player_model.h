@@ -24,8 +24,11 @@ public:
     // tail (an ex-Gaussian: a normal core plus an exponential lapse), and the tail is what an expert
     // eventually meets when a game speeds up.
     float ReactionSeconds();
-    // The mean of those draws: what a player allows for when it plans ahead.
+    // The mean of those draws.
     float TypicalReactionSeconds() const { return Lerp(0.42f, 0.17f) + Lerp(0.22f, 0.035f); }
+    // What a player allows for when it plans ahead: an expert knows its reaction, a beginner allows
+    // too little for its own.
+    float PlannedReactionSeconds() const { return TypicalReactionSeconds() * Lerp(0.6f, 1.0f); }
     // Seconds off the intended moment of a timed tap (normal, centred on 0).
     float TimingError();
     // A relative misjudgement of a distance or a speed (normal, centred on 0): 0.1 sees 10 % farther.

@@ -10,13 +10,13 @@
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
 #include "game/autoplay/player_model.h"
-#include "game/ui/popups/popups_controller.h"
 #include "game/games/futuretwist/chunk.h"
 #include "game/games/futuretwist/constants.h"
 #include "game/games/futuretwist/level_manager.h"
 #include "game/games/futuretwist/player.h"
 #include "game/games/futuretwist/tutorial.h"
 #include "game/scenes/futuretwist_scene.h"
+#include "game/ui/popups/popups_controller.h"
 
 #include <fmt/format.h>
 
@@ -172,7 +172,7 @@ struct RunPlay {
 // wait any more. A late twist into spikes kills; a runner kept standing at a wall is caught by the
 // camera.
 engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPlay& play) {
-    const float allowance = model.TypicalReactionSeconds();
+    const float allowance = model.PlannedReactionSeconds();
     std::optional<double> tapAt;  // a decided twist, due after the reaction
     bool seeing = false;          // a wall or spikes are in sight on top: judged once as they come up
     float judged = 0.0f;
@@ -216,7 +216,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPla
             // Far enough for two turns: spikes beside a wall are cleared by twisting before the wall
             // is near, so the spikes come up ahead and the next twist takes them away too.
             const float twoTurns = (hub.player->speed * (allowance + 2.0f * turn) + 1.5f) * (1.0f - judged);
-            const float turnReach = (hub.player->speed * turn + 1.2f) * (1.0f - judged);
+            const float turnReach = (hub.player->speed * (allowance + turn) + 1.2f) * (1.0f - judged);
             const Ahead ahead = LookAhead(hub, twoTurns, turnReach);
             if (!ahead.blockedTop) {
                 seeing = false;
@@ -307,9 +307,9 @@ engine::Routine PlayGameScenario(Autoplay::Bot& bot) {
     co_await Autoplay::EndOfGameSteps::Revive(bot, takesRevive, revived);
     if (revived) {
         // Back on the track, or (when the camera had caught the runner) down again at once.
-        const engine::Routine back = bot.WaitFor(
-            [] { return !Hub().player->IsDead() || UI::Popups::PopupsController::Instance().TopPopup() != nullptr; },
-            "the revive", 60 * 5);
+        const engine::Routine back =
+            bot.WaitFor([] { return !Hub().player->IsDead() || UI::Popups::PopupsController::Instance().TopPopup() != nullptr; },
+                        "the revive", 60 * 5);
         co_await back;
         const double before = play.seconds;
         co_await PlayRun(bot, model, play);

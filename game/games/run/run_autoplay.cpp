@@ -114,7 +114,7 @@ engine::Routine TakeSights(Autoplay::Bot& bot, RunScene& scene, RunPlay& play) {
 // enough (allowing for its usual reaction), and taps a reaction time later. A late reaction or a
 // misjudged distance is a hit; three hits end the life.
 engine::Routine PlayLife(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunScene& scene, RunPlay& play) {
-    const float allowance = model.TypicalReactionSeconds();
+    const float allowance = model.PlannedReactionSeconds();
     std::optional<double> tapAt;  // a decided tap, due after the reaction
     double calmUntil = 0.0;       // just after a lane change the player looks again
     float judged = 0.0f;          // the misjudgement of the hazard now nearest in the lane

@@ -20,7 +20,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -104,6 +106,57 @@ Ahead LookAhead(LevelManager& hub, float reach, float turnReach = 2.5f) {
     return ahead;
 }
 
+// The nearest spikes ahead on each face of the track: 0 the top, 1 the face the next turn brings
+// up, 2 and 3 the faces after it. Infinite where a face has none within `range`.
+std::array<float, 4> SpikesByFace(LevelManager& hub, float range) {
+    std::array<float, 4> nearest;
+    nearest.fill(std::numeric_limits<float>::infinity());
+    if (!hub.player || !hub.platformGenerator || !hub.platformGenerator->content) {
+        return nearest;
+    }
+    const float z = hub.player->GetNode().WorldPosition().z;
+    hub.platformGenerator->content->ForEachInTree([&](engine::Node& node) {
+        if (!node.ActiveInTree() || (!node.GetComponent<KillPlayerObstacle>() && !node.GetComponent<TutorialCollider>())) {
+            return;
+        }
+        const glm::vec3 at = node.WorldPosition();
+        const float dz = at.z - z;
+        if (dz < -1.6f || dz > range) {
+            return;
+        }
+        int face = -1;
+        if (std::abs(at.x) < 0.6f) {
+            face = at.y > 1.1f ? 0 : at.y < -1.1f ? 2 : -1;
+        } else if (std::abs(at.y) < 0.6f) {
+            face = at.x > 1.1f ? 1 : at.x < -1.1f ? 3 : -1;
+        }
+        if (face >= 0) {
+            nearest[static_cast<std::size_t>(face)] = std::min(nearest[static_cast<std::size_t>(face)], dz);
+        }
+    });
+    return nearest;
+}
+
+// The fewest quarter turns in a row (1 to 3, the first after `reaction`, each next one as the last
+// ends) after which no spikes meet the runner: each face on top until its turn ends must keep its
+// spikes beyond the way run by then, and the last must leave room to react and turn once more.
+// Nothing when no number of turns will do.
+std::optional<int> TurnsToClear(LevelManager& hub, float reaction, float turn) {
+    const float speed = hub.player ? hub.player->speed : 0.0f;
+    const std::array<float, 4> spikes = SpikesByFace(hub, speed * (reaction + 5.0f * turn) + 3.0f);
+    for (int k = 1; k <= 3; ++k) {
+        bool safe = true;
+        for (int face = 1; face < k && safe; ++face) {
+            safe = spikes[static_cast<std::size_t>(face)] > speed * (reaction + static_cast<float>(face + 1) * turn) + 0.8f;
+        }
+        const float after = speed * (reaction + static_cast<float>(k) * turn + reaction + turn) + 1.2f;
+        if (safe && spikes[static_cast<std::size_t>(k)] > after) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool ShouldTwist(LevelManager& hub) {
@@ -178,6 +231,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPla
     float judged = 0.0f;
     bool overlooked = false;
     bool plansAhead = false;
+    int followUps = 0;      // turns still to make of a planned series
     double standing = 0.0;  // seconds the runner has stood still
     const double patience = 2.0 - 1.2 * model.Skill();
     auto lastScore = Hub().scoreController->ScoreCount();
@@ -196,6 +250,10 @@ engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPla
             co_await bot.Shot("powerup");
             play.sawPowerup = true;
         }
+        if (followUps > 0 && !tapAt && !AnyRotating(hub)) {
+            --followUps;  // the next turn of a plan: timed to the last one's end, no reaction to wait
+            tapAt = now;
+        }
         if (tapAt && now >= *tapAt) {
             tapAt.reset();
             if (!AnyRotating(hub)) {
@@ -209,7 +267,7 @@ engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPla
                 continue;
             }
         }
-        if (!tapAt && hub.player && !AnyRotating(hub)) {
+        if (!tapAt && followUps == 0 && hub.player && !AnyRotating(hub)) {
             // Near enough: the way covered while the player reacts and the turn takes the face away.
             const float turn = TurnSeconds(hub);
             const float reach = (hub.player->speed * (allowance + turn) + 1.5f) * (1.0f - judged);
@@ -231,7 +289,13 @@ engine::Routine PlayRun(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunPla
             const Ahead near = LookAhead(hub, reach, turnReach);
             // Stopped at a wall with spikes on the next face, a player waits a moment, then tries.
             standing = hub.player->IsRunning() ? 0.0 : standing + engine::Time::DeltaTime();
-            if (early || (near.blockedTop && (!near.spikesNext || overlooked || standing > patience))) {
+            // A practised player who must twist counts the turns that bring a clear face up.
+            const std::optional<int> turns = plansAhead && near.blockedTop ? TurnsToClear(hub, allowance, turn) : std::nullopt;
+            if (turns) {
+                tapAt = now + model.ReactionSeconds();
+                followUps = *turns - 1;
+                seeing = false;
+            } else if (early || (near.blockedTop && (!near.spikesNext || overlooked || standing > patience))) {
                 tapAt = now + model.ReactionSeconds();
                 seeing = false;  // the next face is judged afresh
             }

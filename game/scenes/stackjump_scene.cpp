@@ -96,6 +96,7 @@ void SetUpLayers() {
 constexpr float kBlockWidth = 1.6f;
 constexpr float kFeetHalfWidth = 0.25f;
 constexpr float kStartingDistance = 7.5f;
+constexpr float kTutorialBlockSpeed = 3.0f;
 
 // One block look: a body, a cap of another colour and a row of studs, so stacked blocks read apart.
 struct BlockLook {
@@ -547,7 +548,7 @@ Hud BuildHud(engine::Scene& scene) {
     hud.ready = &ready;
 
     // The character and the blocks fill the middle of the screen: hints sit at the bottom, clear of them.
-    hud.hint = &UI::BuildHintCard(safe, {.side = UI::HintSide::Bottom, .margin = 120.0f});
+    hud.hint = &UI::BuildHintCard(safe, {.side = UI::HintSide::Bottom, .margin = 120.0f, .wideMargin = 30.0f});
     // What only shows lets taps through to the tap area.
     for (Node* node : {&scorePanel, &combo, &ready, &flash}) {
         node->ForEachInTree([](Node& n) {
@@ -584,7 +585,9 @@ void BuildStackJumpScene(engine::Scene& scene) {
     const World world = BuildWorld(scene);
 
     Node& controllerNode = scene.CreateNode("Blocks");
-    auto& blocks = controllerNode.AddComponent<StackJump::BlocksController>();
+    // The tutorial's blocks come slowly enough to jump on cue once its hint is read.
+    auto& blocks = controllerNode.AddComponent<StackJump::BlocksController>(
+        StackJump::BlocksController::Def{.blockSpeedForTutorial = kTutorialBlockSpeed});
     const Character character = BuildCharacter(scene, blocks);
     controllerNode.AddComponent<StackJump::BlockSpawner>(BlockCollections(), character.player->GetNode(), *world.tower);
     auto& pickups = controllerNode.AddComponent<StackJump::PointsPickupController>(std::string(kPickupTemplate));
@@ -603,10 +606,10 @@ void BuildStackJumpScene(engine::Scene& scene) {
 
     Node& tutorialNode = scene.CreateNode("Tutorial");
     tutorialNode.SetLocalPosition({0.0f, 1.5f, 0.0f});
-    // Where the first three blocks pass, two units out from the axis: a tap when it freezes the game
-    // is a jump in good time.
+    // Reaches just inside the screen's edge: a block freezes the game as it comes into view, and once
+    // the hint is dismissed there is time to read its approach and jump (the hint's press is not the jump).
     tutorialNode.AddComponent<engine::Collider>(
-        engine::BoxColliderDef{.size = {4.0f, 2.9f, 1.0f}, .trigger = true, .layer = kTutorialVolume});
+        engine::BoxColliderDef{.size = {6.2f, 2.9f, 1.0f}, .trigger = true, .layer = kTutorialVolume});
     auto& tutorial = tutorialNode.AddComponent<StackJump::Tutorial>(pickups, *hud.pause);
     hud.safe->AddComponent<TutorialHints>(tutorial, *hud.hint);
 

@@ -59,7 +59,7 @@ void HintCard::Dismiss() {
 HintCard& BuildHintCard(engine::Node& safe, const HintCardDef& def) {
     engine::Node& catcher = safe.AddChild("Hint");
     catcher.AddComponent<engine::UiRect>().Stretch();
-    // Invisible but a raycast target: presses anywhere land here while the hint shows.
+    // A light dim, and a raycast target: presses anywhere land here while the hint shows.
     catcher.AddComponent<engine::Image>().SetColor(engine::Rgb(0x231d38, 0.18f));
 
     const bool top = def.side == HintSide::Top;

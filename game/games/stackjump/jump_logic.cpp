@@ -2,7 +2,6 @@
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"
-#include "engine/input/input.h"
 #include "game/config/config_manager.h"
 #include "game/games/stackjump/blocks_controller.h"
 

@@ -133,10 +133,10 @@ private:
     void ShowHint(int index) {
         // The first hint names the controls of the device in hand.
         const EPhrase first = UI::TapInput::Wording(EPhrase::RunTutorial1, EPhrase::RunTutorial1Desktop);
-        const EPhrase kHints[] = {first, EPhrase::RunTutorial2, EPhrase::RunTutorial3, EPhrase::RunTutorial4,
-                                  EPhrase::RunTutorial5};
+        const EPhrase hints[] = {first, EPhrase::RunTutorial2, EPhrase::RunTutorial3, EPhrase::RunTutorial4,
+                                 EPhrase::RunTutorial5};
         const auto i = static_cast<std::size_t>(std::clamp(index, 0, 4));
-        _links.hud.hint->Show(LocalizationManager::GetPhrase(kHints[i]));
+        _links.hud.hint->Show(LocalizationManager::GetPhrase(hints[i]));
     }
 
     RunLinks _links;
@@ -196,17 +196,17 @@ void BuildFloatingTexts(Node& safe, RunHud& hud) {
         Node& holder = hud.floatingLayer->AddChild("Text" + std::to_string(i));
         holder.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {300.0f, 100.0f});
         Node& labelNode = build::Box(holder, "Label", {0, 0, 300, 100});
-        engine::Label& label =
-            build::Text(labelNode, "+1", 72.0f, palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
+        engine::Label& label = build::Text(labelNode, "+1", 72.0f, palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
         label.SetRaycastTarget(false);
-        hud.floatingTexts.emplace_back(holder.AddComponent<Utils::FloatingText>(label, labelNode, 0.6f));
+        // Ink, not white: the road and the sky are pale.
+        hud.floatingTexts.emplace_back(holder.AddComponent<Utils::FloatingText>(label, labelNode, 0.6f, palette::kInk));
     }
 }
 
-// The runner runs in the lower half of the screen: hints sit at the top, under the top bar in a
-// portrait window and between its corners in a landscape one.
+// What the hints describe comes down the road from the top of the screen to the runner in its lower
+// half: hints sit at the bottom, over the road already run.
 void BuildHint(Node& safe, RunHud& hud) {
-    hud.hint = &UI::BuildHintCard(safe, {.side = UI::HintSide::Top, .margin = 390.0f, .wideMargin = 50.0f});
+    hud.hint = &UI::BuildHintCard(safe, {.side = UI::HintSide::Bottom, .margin = 50.0f, .wideMargin = 16.0f, .height = 280.0f});
 }
 
 }  // namespace

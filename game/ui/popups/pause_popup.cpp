@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"
@@ -61,13 +62,14 @@ engine::Node& PausePopup::BuildTemplate(engine::Node& parent) {
     engine::Button& resume = IconButton(panel, "Resume", "\u25b6", {590, 130, 810, 350}, Palette::kMint);
     engine::Node* window = frame.root.Find("Window");
     auto* animator = window->GetComponent<UIAnimationsTools::UiAnimatorController>();
-    // The count-in wears the revive countdown's look.
+    // The count-in wears the revive countdown's look, smaller and high up: the player watches the
+    // character and what comes at it while the count runs.
     engine::Node& ring = frame.root.AddChild("Count");
-    ring.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {420.0f, 420.0f}, {0.0f, 120.0f});
-    build::Rounded(ring, 210.0f, Palette::kWhite);
-    build::Rounded(build::Box(ring, "Face", {24, 24, 396, 396}), 186.0f, Palette::kCoral);
-    engine::Node& number = build::Box(ring, "Number", {24, 24, 396, 396});
-    engine::Label& count = build::Text(number, "", 250.0f, Palette::kWhite, FontFace::Bold, HAlign::Center);
+    ring.AddComponent<engine::UiRect>().Place({0.5f, 1.0f}, {260.0f, 260.0f}, {0.0f, -270.0f});
+    build::Rounded(ring, 130.0f, Palette::kWhite);
+    build::Rounded(build::Box(ring, "Face", {16, 16, 244, 244}), 114.0f, Palette::kCoral);
+    engine::Node& number = build::Box(ring, "Number", {16, 16, 244, 244});
+    engine::Label& count = build::Text(number, "", 160.0f, Palette::kWhite, FontFace::Bold, HAlign::Center);
     number.AddComponent<UIAnimationsTools::UiAnimatorController>(ConfigData::UiAnimationConfig::UiScaleAnimation::PopIn());
     ring.SetActive(false);
     frame.root.AddComponent<PausePopup>(Parts{.scoreText = score,
@@ -153,6 +155,15 @@ void PausePopup::OnResumeButtonPressed() {
 // Real time: the game stays frozen until the count ends.
 engine::Routine PausePopup::CountIn() {
     if (_window) _window->SetActive(false);
+    // High up in a portrait window, beside the middle in a landscape one: clear of the character.
+    if (auto* rect = _countRing->GetComponent<engine::UiRect>()) {
+        const glm::ivec2 screen = engine::Screen::Size();
+        if (screen.x > screen.y) {
+            rect->Place({0.5f, 0.5f}, rect->SizeDelta(), {-560.0f, 80.0f});
+        } else {
+            rect->Place({0.5f, 1.0f}, rect->SizeDelta(), {0.0f, -270.0f});
+        }
+    }
     _countRing->SetActive(true);
     for (_countShown = _resumeCount; _countShown > 0; --_countShown) {
         _countText->SetText(std::to_string(_countShown));

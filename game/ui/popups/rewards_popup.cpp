@@ -1,5 +1,7 @@
 #include "game/ui/popups/rewards_popup.h"
 
+#include "game/localisation/localization_component.h"
+#include "game/localisation/localization_manager.h"
 #include "game/services/ads_manager.h"
 #include "game/startup/connection_worker.h"
 #include "game/ui/popups/end_of_game_look.h"
@@ -100,6 +102,7 @@ engine::Routine RewardsPopup::ShowCollectLater() {
 }
 
 void RewardsPopup::Init(int score, int coins, int multiplier) {
+    if (score <= 0) ShowTitle(EPhrase::NiceTry, "Nice try!");  // a game that scored nothing is no great run
     _coins = coins;
     _multiplier = multiplier;
     if (_scoreText) _scoreText->SetText(std::to_string(score));
@@ -107,6 +110,17 @@ void RewardsPopup::Init(int score, int coins, int multiplier) {
     if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(coins));
     if (_multiplierCountLabel) _multiplierCountLabel->SetText(fmt::format("x{}", multiplier));
     if (_adCoinCount) _adCoinCount->SetText(std::to_string(PopupsHelper::Multiplied(coins, multiplier)));
+}
+
+void RewardsPopup::ShowTitle(EPhrase phrase, const char* english) {
+    GetNode().ForEachInTree([phrase, english](engine::Node& node) {
+        auto* text = node.GetComponent<Localisation::LocalizationComponent>();
+        auto* label = node.GetComponent<engine::Label>();
+        if (text == nullptr || label == nullptr || text->Phrase() != EPhrase::RewardPopupTitle) return;
+        text->SetPhrase(phrase);
+        const bool chosen = Localisation::LocalizationManager::SelectedLanguage() != ELanguage::None;
+        label->SetText(chosen ? Localisation::LocalizationManager::GetPhrase(phrase) : english);
+    });
 }
 
 void RewardsPopup::SetButtonsClickable(bool clickable) {

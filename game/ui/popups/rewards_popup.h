@@ -5,6 +5,7 @@
 // video that could not play leaves the popup open with both buttons, and a note says why (as it
 // does, from the start, while there is no network). The caller pays and closes it.
 
+#include "game/localisation/phrase.h"
 #include "game/ui/popups/base_popup.h"
 
 #include "engine/core/event.h"
@@ -69,6 +70,7 @@ private:
     void OnVideoFailed();
     void Settle(const engine::Event<>& event);
     void SetButtonsClickable(bool clickable);
+    void ShowTitle(EPhrase phrase, const char* english);
     engine::Routine ShowCollectLater();
     engine::Routine CollectClickableLater();
 

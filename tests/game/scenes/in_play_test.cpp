@@ -14,6 +14,7 @@
 #include "game/games/run/pickups.h"
 #include "game/games/run/tutorial_flag.h"
 #include "game/games/stackjump/background_gradient.h"
+#include "game/games/stackjump/block_movement.h"
 #include "game/games/stackjump/block_spawner.h"
 #include "game/games/stackjump/game_controller.h"
 #include "game/games/stackjump/jump_logic.h"
@@ -23,6 +24,7 @@
 #include "game/ui/hint_card.h"
 #include "game/ui/popups/pause_popup.h"
 #include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/rewards_popup.h"
 #include "game/ui/tap_input.h"
 #include "game/utils/trigger_collider_wrapper.h"
 
@@ -33,6 +35,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -202,9 +205,20 @@ TEST_F(StackJumpTest, ThePressThatDismissesAHintDoesNotAlsoJumpAndTheNextOneDoes
     SetTutorialPassed(false);
     Load("StackJump");
     auto& hint = Need<UI::HintCard>("Canvas/Safe/Hint");
-    Freeze();
-    ASSERT_TRUE(hint.Shown());
+    app->RunFrames(70);  // the ready moment, and the first block on its way
+    for (int frames = 0; !hint.Shown() && frames < 300; ++frames) app->Frame();
+    ASSERT_TRUE(hint.Shown()) << "the first block freezes the game";
     EXPECT_EQ(hint.Text().Text(), LocalizationManager::GetPhrase(EPhrase::StackTutorial1Desktop));
+    // Once the hint goes there is time to see the block come and jump (its near edge meets the feet
+    // 1.13 units out), as a player who has just read the hint would.
+    const StackJump::BlockMovement* block = nullptr;  // the nearest on its way
+    for (const auto& b : Need<StackJump::BlockSpawner>("Blocks").Blocks()) {
+        if (b && b->IsMoving() && (!block || b->BlockTransform().LocalPosition().x < block->BlockTransform().LocalPosition().x)) {
+            block = b.Get();
+        }
+    }
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE((std::abs(block->BlockTransform().LocalPosition().x) - 1.13f) / block->Speed(), 0.7f);
     app->RunFrames(12);  // past the moment a hint ignores presses
     Tap("Canvas/Safe/Hint");
     EXPECT_FALSE(hint.Shown());
@@ -239,23 +253,31 @@ TEST_F(StackJumpTest, AReadyMomentComesBeforeTheFirstBlock) {
     EXPECT_FALSE(Scenes::FindNode("Canvas/Safe/Ready")->ActiveInTree());
 }
 
-TEST_F(StackJumpTest, ResumingFromThePauseCountsThreeTwoOneWithTheGameFrozen) {
-    Load("StackJump");
-    app->RunFrames(80);
-    Need<StackJump::GameController>("GameController").Pause();
-    app->RunFrames(40);  // the show animation, then the freeze
-    auto* popup = UI::Popups::PopupsController::Instance().PopupsContainer().GetComponentInChildren<UI::Popups::PausePopup>();
-    ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(popup->Paused());
-    popup->OnResumeButtonPressed();
-    std::vector<int> counts;
-    for (int frames = 0; frames < 4 * 60 && popup->Paused(); ++frames) {
-        if (counts.empty() || counts.back() != popup->CountShown()) counts.push_back(popup->CountShown());
-        EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+TEST_F(StackJumpTest, ResumingFromThePauseCountsThreeTwoOneWithTheGameFrozenAndTheCharacterInView) {
+    for (const glm::ivec2 window : {glm::ivec2(540, 960), glm::ivec2(1280, 720)}) {
+        Load("StackJump", window);
+        app->RunFrames(80);
+        Need<StackJump::GameController>("GameController").Pause();
+        app->RunFrames(40);  // the show animation, then the freeze
+        auto* popup = UI::Popups::PopupsController::Instance().PopupsContainer().GetComponentInChildren<UI::Popups::PausePopup>();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->Paused());
+        popup->OnResumeButtonPressed();
         app->Frame();
+        const glm::vec3 feet = Player().GetNode().WorldPosition() - glm::vec3(0.0f, 1.0f, 0.0f);
+        for (const glm::vec3 part : {feet, feet + glm::vec3(0.0f, 1.3f, 0.0f)}) {
+            EXPECT_FALSE(popup->GetNode().Find("Count")->GetComponent<engine::UiRect>()->Contains(OnScreen("MainCamera", part)))
+                << "the count covers the character at " << window.x << "x" << window.y;
+        }
+        std::vector<int> counts;
+        for (int frames = 0; frames < 4 * 60 && popup->Paused(); ++frames) {
+            if (counts.empty() || counts.back() != popup->CountShown()) counts.push_back(popup->CountShown());
+            EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+            app->Frame();
+        }
+        EXPECT_EQ(counts, (std::vector<int>{3, 2, 1}));
+        EXPECT_EQ(engine::Time::TimeScale(), 1.0f) << "play goes on after the count";
     }
-    EXPECT_EQ(counts, (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(engine::Time::TimeScale(), 1.0f) << "play goes on after the count";
 }
 
 // Relative luminance contrast, as used for text legibility.
@@ -299,6 +321,21 @@ TEST_F(StackJumpTest, TheBirdsLowerSeatFollowsItsNameNotItsId) {
         EXPECT_FLOAT_EQ(view.Child(0).LocalPosition().y, -drop) << "character " << id;
     }
     CharacterContainerManager::Initialise(std::vector<CharactersDataScriptable>{});
+}
+
+TEST_F(StackJumpTest, AGameThatScoredNothingIsNoGreatRun) {
+    Load("StackJump");
+    const std::tuple<ELanguage, int, const char*> cases[] = {
+        {ELanguage::English, 0, "Nice try!"}, {ELanguage::English, 4, "Great run!"}, {ELanguage::Spanish, 0, "¡Buen intento!"}};
+    for (const auto& [language, score, title] : cases) {
+        LocalizationManager::SetLanguage(language);
+        auto& popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::RewardsPopup>();
+        app->Frame();
+        popup.Init(score, 10, 2);
+        EXPECT_EQ(popup.GetNode().Find("Window/Panel/Title")->GetComponent<engine::Label>()->Text(), title) << score;
+        popup.Close();
+        app->Frame();
+    }
 }
 
 }  // namespace

@@ -424,20 +424,6 @@ void Twist() {
     }
 }
 
-bool TrackTurning(const ChunkGenerator& generator) {
-    if (!generator.content) {
-        return false;
-    }
-    const Node& content = *generator.content;
-    for (std::size_t i = 0; i < content.ChildCount(); ++i) {
-        const auto* chunk = content.Child(i).GetComponent<ChunkController>();
-        if (chunk && chunk->Rotating()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The tap that twists the track: a press anywhere on the screen, Space or Enter.
 class TapToTwist final : public engine::Component {
 public:
@@ -471,7 +457,7 @@ class TwistIndicator final : public engine::Component {
 public:
     TwistIndicator(ChunkGenerator& generator, engine::Node& arrow) : _generator(generator), _arrow(arrow) {}
     void Update() override {
-        const bool turning = _generator && TrackTurning(*_generator);
+        const bool turning = _generator && _generator->AnyRotating();
         if (_arrow && _arrow->ActiveSelf() != turning) {
             _arrow->SetActive(turning);
         }
@@ -519,81 +505,6 @@ private:
     engine::Ref<TutorialMessageController> _messages;
     engine::Ref<UI::HintCard> _card;
     engine::Subscription _onStep, _onDone, _onEnd, _onDismiss;
-};
-
-// After a step that teaches twisting (3 and 5) a card says what the next tap does: while the shield
-// is up the tap readies the step, then taps twist. It stays until a twist has set the runner off
-// again (or the step changes), so the player is never left without a prompt.
-class TwistPrompt final : public engine::Component {
-public:
-    struct Refs {
-        TutorialManager& tutorial;
-        TutorialMessageController& messages;
-        ChunkGenerator& generator;
-        MyPlayerController& runner;
-        Node& shield;
-        UI::HintCard& card;
-    };
-    explicit TwistPrompt(const Refs& refs)
-        : _tutorial(refs.tutorial),
-          _messages(refs.messages),
-          _generator(refs.generator),
-          _runner(refs.runner),
-          _shield(refs.shield),
-          _card(refs.card) {}
-
-    void Update() override {
-        if (!_tutorial || !_messages || !_generator || !_runner || !_shield || !_card) {
-            return;
-        }
-        const int step = _tutorial->GetIndex();
-        if (step != _step) {
-            _step = step;
-            _twisted = false;
-            _done = false;
-        }
-        const bool turning = TrackTurning(*_generator);
-        const bool teaching = _tutorial->GetNode().ActiveInTree() && (step == 3 || step == 5) &&
-                              engine::Time::TimeScale() > 0.0f && !_messages->GetNode().ActiveSelf();
-        if (teaching && !_done) {
-            _twisted = _twisted || (turning && !_wasTurning);  // a turn started in this step, not one left from before
-            _done = _twisted && !turning && _runner->IsRunning();
-        }
-        _wasTurning = turning;
-        const bool show = teaching && !_done;
-        if (show) {
-            const bool ready = _shield->ActiveSelf();
-            const EPhrase text = ready ? EPhrase::FutureTwistGetReady
-                                 : step == 3
-                                     ? UI::TapInput::Wording(EPhrase::FutureTwistTwistNow, EPhrase::FutureTwistTwistNowDesktop)
-                                     : EPhrase::FutureTwistKeepTwisting;
-            const EPhrase more = ready ? UI::TapInput::Wording(EPhrase::TapToContinue, EPhrase::ClickToContinue) : EPhrase::None;
-            if (text != _text || more != _more) {
-                _text = text;
-                _more = more;
-                _card->Text().SetText(Localisation::LocalizationManager::GetPhrase(text));
-                _card->ContinueText().SetText(more == EPhrase::None ? std::string()
-                                                                    : Localisation::LocalizationManager::GetPhrase(more));
-            }
-        }
-        if (_card->GetNode().ActiveSelf() != show) {
-            _card->GetNode().SetActive(show);
-        }
-    }
-
-private:
-    engine::Ref<TutorialManager> _tutorial;
-    engine::Ref<TutorialMessageController> _messages;
-    engine::Ref<ChunkGenerator> _generator;
-    engine::Ref<MyPlayerController> _runner;
-    engine::Ref<Node> _shield;
-    engine::Ref<UI::HintCard> _card;
-    int _step = -1;
-    bool _twisted = false;
-    bool _done = false;
-    bool _wasTurning = false;
-    EPhrase _text = EPhrase::None;
-    EPhrase _more = EPhrase::None;
 };
 
 Node& FullScreen(Node& parent, std::string name) {
@@ -644,8 +555,9 @@ Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& c
         holder.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {200.0f, 90.0f});
         Node& textNode = holder.AddChild("Label");
         textNode.AddComponent<engine::UiRect>().Stretch();
-        engine::Label& label = build::Text(textNode, "", 64.0f, Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
-        labels.emplace_back(&holder.AddComponent<Utils::FloatingText>(label, textNode, 0.6f));
+        engine::Label& label = build::Text(textNode, "", 64.0f, Palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
+        // In ink: white would vanish against the pale sky and the zone-tinted ground.
+        labels.emplace_back(&holder.AddComponent<Utils::FloatingText>(label, textNode, 0.6f, Palette::kInk));
     }
     engine::Ref<engine::Camera> cam = &camera;
     engine::Ref<engine::Canvas> canvasRef = canvas.GetComponent<engine::Canvas>();
@@ -674,7 +586,8 @@ constexpr float kCardTop = 250.0f;  // below the score and the corner buttons
 constexpr float kCardLeft = 60.0f;
 
 UI::HintCardDef TutorialCardDef(bool landscape) {
-    UI::HintCardDef def{.side = UI::HintSide::Top, .margin = kCardTop, .armSeconds = kShowingDuration};
+    // A little taller than the shared card's default: three lines of Spanish and the continue line.
+    UI::HintCardDef def{.side = UI::HintSide::Top, .margin = kCardTop, .height = 330.0f, .armSeconds = kShowingDuration};
     if (landscape) {
         def.width = 620.0f;
         def.height = 470.0f;
@@ -850,12 +763,14 @@ void BuildFutureTwistScene(engine::Scene& scene) {
         TutorialManager::Def{.tutorialStartOffset = kTutorialStartOffset, .tutorialObjectives = kTutorialObjectives},
         &tutorialUi.messages, tutorialChunks, &tutorialUi.inputBlocker);
     hud.canvas.AddComponent<TutorialWiring>(tutorial, tutorialUi.messages, tutorialUi.card);
-    hud.canvas.AddComponent<TwistPrompt>(TwistPrompt::Refs{.tutorial = tutorial,
-                                                           .messages = tutorialUi.messages,
-                                                           .generator = generator,
-                                                           .runner = runner.controller,
-                                                           .shield = tutorialUi.inputBlocker,
-                                                           .card = tutorialUi.twistCard});
+    hud.canvas.AddComponent<TwistPrompt>(TwistPrompt::Refs{.tutorial = &tutorial,
+                                                           .messages = &tutorialUi.messages,
+                                                           .generator = &generator,
+                                                           .runner = &runner.controller,
+                                                           .shield = &tutorialUi.inputBlocker,
+                                                           .card = &tutorialUi.twistCard.GetNode(),
+                                                           .text = &tutorialUi.twistCard.Text(),
+                                                           .continueText = &tutorialUi.twistCard.ContinueText()});
 
     Node& start = scene.CreateNode("PlayerStartOrigin");
     start.SetLocalPosition(runnerStart);

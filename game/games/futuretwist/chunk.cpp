@@ -342,6 +342,19 @@ int ChunkGenerator::RotateAllPlatforms() {
     return started;
 }
 
+bool ChunkGenerator::AnyRotating() const {
+    if (!content) {
+        return false;
+    }
+    for (std::size_t i = 0; i < content->ChildCount(); ++i) {
+        const auto* chunk = content->Child(i).GetComponent<ChunkController>();
+        if (chunk && chunk->Rotating()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ChunkGenerator::ResetAllPlatforms() {
     ForEachChunk([](ChunkController& c) { c.Reset(); });
 }

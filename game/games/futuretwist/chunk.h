@@ -183,6 +183,8 @@ public:
     // After the tutorial: generated chunks continue behind the hand-placed ones.
     void SetNextSpawnPoint();
 
+    // Whether any chunk on the track is turning.
+    bool AnyRotating() const;
     const glm::vec3& LastChunkPosition() const { return _lastChunkPosition; }
     bool IsBuilding() const { return static_cast<bool>(_build); }
 

@@ -12,6 +12,7 @@
 #include "game/games/futuretwist/level_manager.h"
 #include "game/games/futuretwist/player.h"
 #include "game/localisation/localization_manager.h"
+#include "game/ui/tap_input.h"
 
 namespace FutureTwist {
 
@@ -233,6 +234,66 @@ void TutorialManager::DestroyAllTutorialChunks() {
         }
     }
 }
+
+// --- TwistPrompt ---------------------------------------------------------------------------------
+
+TwistPrompt::TwistPrompt(const Refs& refs)
+    : _tutorial(refs.tutorial),
+      _messages(refs.messages),
+      _generator(refs.generator),
+      _runner(refs.runner),
+      _shield(refs.shield),
+      _card(refs.card),
+      _textLabel(refs.text),
+      _continueLabel(refs.continueText) {}
+
+EPhrase TwistPrompt::ShownPhrase() const { return _card && _card->ActiveSelf() ? _text : EPhrase::None; }
+
+void TwistPrompt::Update() {
+    if (!_tutorial || !_generator || !_runner || !_shield || !_card) {
+        return;
+    }
+    const int step = _tutorial->GetIndex();
+    if (step != _step) {
+        _step = step;
+        _twisted = false;
+        _done = false;
+    }
+    const bool turning = _generator->AnyRotating();
+    const bool messageShown = _messages && _messages->GetNode().ActiveSelf();
+    const bool teaching =
+        _tutorial->GetNode().ActiveInTree() && (step == 3 || step == 5) && engine::Time::TimeScale() > 0.0f && !messageShown;
+    if (teaching && !_done) {
+        _twisted = _twisted || (turning && !_wasTurning);  // a turn left over from before the step does not count
+        _done = _twisted && !turning && _runner->IsRunning();
+    }
+    _wasTurning = turning;
+    const bool show = teaching && !_done;
+    if (show) {
+        const bool ready = _shield->ActiveSelf();
+        const EPhrase text = ready ? EPhrase::FutureTwistGetReady
+                             : step == 3
+                                 ? UI::TapInput::Wording(EPhrase::FutureTwistTwistNow, EPhrase::FutureTwistTwistNowDesktop)
+                                 : EPhrase::FutureTwistKeepTwisting;
+        const EPhrase more = ready ? UI::TapInput::Wording(EPhrase::TapToContinue, EPhrase::ClickToContinue) : EPhrase::None;
+        if (text != _text || more != _more) {
+            _text = text;
+            _more = more;
+            if (_textLabel) {
+                _textLabel->SetText(Localisation::LocalizationManager::GetPhrase(text));
+            }
+            if (_continueLabel) {
+                _continueLabel->SetText(more == EPhrase::None ? std::string()
+                                                              : Localisation::LocalizationManager::GetPhrase(more));
+            }
+        }
+    }
+    if (_card->ActiveSelf() != show) {
+        _card->SetActive(show);
+    }
+}
+
+// --- TutorialCollider ----------------------------------------------------------------------------
 
 void TutorialCollider::OnTriggerEnter(engine::Collider& other) {
     if (!other.CompareTag(Constants::TAG_PLAYER)) {

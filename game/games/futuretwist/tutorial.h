@@ -22,6 +22,7 @@ class Node;
 namespace FutureTwist {
 
 class ChunkController;
+class ChunkGenerator;
 class DistanceScore;
 class MyPlayerController;
 
@@ -107,6 +108,45 @@ private:
     float _nextObjective = 0.0f;
     int _tutorialObjectiveIndex = 0;  // steps reached so far
     static inline std::optional<bool> _isTutorialPassed;
+};
+
+// After a step that teaches twisting (3 and 5) a card says what the next tap does: while the input
+// shield is up the tap readies the step, then taps twist. It stays until a twist has set the runner
+// off again (or the step changes), so the player is never left without a prompt.
+class TwistPrompt final : public engine::Component {
+public:
+    struct Refs {
+        TutorialManager* tutorial = nullptr;
+        TutorialMessageController* messages = nullptr;  // none: no message ever hides the prompt
+        ChunkGenerator* generator = nullptr;
+        MyPlayerController* runner = nullptr;
+        engine::Node* shield = nullptr;  // the tutorial's input shield
+        engine::Node* card = nullptr;
+        engine::Label* text = nullptr;
+        engine::Label* continueText = nullptr;
+    };
+    explicit TwistPrompt(const Refs& refs);
+
+    // The phrase the card shows; None while it is hidden.
+    EPhrase ShownPhrase() const;
+
+    void Update() override;
+
+private:
+    engine::Ref<TutorialManager> _tutorial;
+    engine::Ref<TutorialMessageController> _messages;
+    engine::Ref<ChunkGenerator> _generator;
+    engine::Ref<MyPlayerController> _runner;
+    engine::Ref<engine::Node> _shield;
+    engine::Ref<engine::Node> _card;
+    engine::Ref<engine::Label> _textLabel;
+    engine::Ref<engine::Label> _continueLabel;
+    int _step = -1;
+    bool _twisted = false;  // a turn started during this step
+    bool _done = false;
+    bool _wasTurning = false;
+    EPhrase _text = EPhrase::None;
+    EPhrase _more = EPhrase::None;
 };
 
 // Touching it mid-tutorial puts the runner back at the start.

@@ -2,6 +2,7 @@
 #include "twist_rig.h"
 
 #include "engine/core/time.h"
+#include "game/ui/tap_input.h"
 
 namespace twist_test {
 namespace {
@@ -19,6 +20,10 @@ protected:
                             .AddComponent<TutorialManager>(TutorialManager::Def{.tutorialStartOffset = kStartOffset,
                                                                                 .tutorialObjectives = {1, 1, 1, 1, 1, 1}},
                                                            nullptr, std::vector<ChunkController*>{}, blocker);
+            Node& card = scene.CreateNode("PromptCard");
+            card.SetActive(false);
+            prompt = &scene.CreateNode("Prompt").AddComponent<TwistPrompt>(TwistPrompt::Refs{
+                .tutorial = tutorial, .generator = generator, .runner = runner, .shield = blocker, .card = &card});
         });
         ASSERT_TRUE(app.RunUntil([&] { return hub->GameStarted(); }, 120));
         runner->StopRun();
@@ -41,6 +46,7 @@ protected:
     }
 
     Node* blocker = nullptr;
+    TwistPrompt* prompt = nullptr;
     ChunkController* chunk = nullptr;
 };
 
@@ -72,6 +78,31 @@ TEST_F(TutorialTest, EachStepAllowsItsOwnTaps) {
         }
     }
     EXPECT_GT(hub->RotateCounter(), 90.0f);
+}
+
+TEST_F(TutorialTest, AfterAStepThatTeachesTwistingAPromptSaysWhatTheNextTapDoesUntilATwistSetsTheRunnerOff) {
+    UI::TapInput::ResetForTests();  // no touch seen: a desktop's wording
+    BuildTutorial();
+    Reach(1);
+    Reach(2);
+    Reach(3);
+    tutorial->ActivateInputBlocker();  // as the scene does when step 3 is completed
+    app.Frame();
+    EXPECT_EQ(prompt->ShownPhrase(), EPhrase::FutureTwistGetReady);
+    EXPECT_FALSE(Tap()) << "the first tap only readies the step";
+    app.RunFrames(30);
+    ASSERT_FALSE(blocker->ActiveSelf());
+    EXPECT_EQ(prompt->ShownPhrase(), EPhrase::FutureTwistTwistNowDesktop) << "the shield is gone, the prompt is not";
+    app.RunFrames(60 * 10);
+    EXPECT_EQ(prompt->ShownPhrase(), EPhrase::FutureTwistTwistNowDesktop) << "however long the player waits";
+
+    hub->RotateAllPlatforms();
+    ASSERT_TRUE(app.RunUntil([&] { return !chunk->Rotating(); }, 120));
+    app.Frame();
+    EXPECT_NE(prompt->ShownPhrase(), EPhrase::None) << "a twist that leaves the runner standing is not the end";
+    runner->Run();
+    app.Frame();
+    EXPECT_EQ(prompt->ShownPhrase(), EPhrase::None) << "done: a twist set the runner off";
 }
 
 TEST_F(TutorialTest, TheRestartVolumePutsEverythingBackAndTheChunksAMomentLater) {

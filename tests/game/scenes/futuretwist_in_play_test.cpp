@@ -1,0 +1,163 @@
+// FutureTwist as a player meets it: the whole scene, loaded as the game loads it, played with the
+// desktop's keys; the tutorial's cards kept clear of the runner and the wall at both window shapes.
+#include "game/games/stackjump/stackjump_rig.h"
+
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_rect.h"
+#include "game/games/futuretwist/chunk.h"
+#include "game/games/futuretwist/constants.h"
+#include "game/games/futuretwist/level_manager.h"
+#include "game/games/futuretwist/player.h"
+#include "game/games/futuretwist/tutorial.h"
+#include "game/localisation/localization_manager.h"
+#include "game/scenes/futuretwist_scene.h"
+#include "game/ui/hint_card.h"
+#include "game/ui/tap_input.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using engine::Node;
+using engine::Scenes;
+using FutureTwist::LevelManager;
+using Localisation::LocalizationManager;
+
+class TwistInPlayTest : public stackjump_testing::Rig {
+protected:
+    void SetUp() override {
+        Rig::SetUp();
+        UI::TapInput::ResetForTests();
+        LocalizationManager::SetLanguage(ELanguage::English);
+        SetTwistTutorialPassed(true);
+    }
+    void TearDown() override {
+        FutureTwist::TutorialManager::ResetForTests();
+        UI::TapInput::ResetForTests();
+        LocalizationManager::Reset();
+        Rig::TearDown();
+    }
+
+    static void SetTwistTutorialPassed(bool passed) {
+        engine::Prefs::SetInt(FutureTwist::Constants::TUTORIAL_PASSED, passed ? 1 : 0);
+        FutureTwist::TutorialManager::ResetForTests();
+    }
+    void Load(glm::ivec2 window) {
+        app->GetSubsystem<engine::NullRenderer>()->SetScreenSize(window);
+        scenes::RegisterScenes();
+        Scenes::Load("FutureTwist");
+        app->RunFrames(3);
+    }
+    static Node& Need(const char* path) {
+        Node* node = Scenes::FindNode(path);
+        if (node == nullptr) throw std::runtime_error(std::string("nothing at ") + path);
+        return *node;
+    }
+    static LevelManager& Hub() {
+        LevelManager* hub = LevelManager::InstanceIfAny();
+        if (hub == nullptr) throw std::runtime_error("no level hub");
+        return *hub;
+    }
+    void RunUntil(const std::function<bool()>& done, const char* what, int frames = 60 * 20) {
+        ASSERT_TRUE(app->RunUntil(done, static_cast<std::uint64_t>(frames))) << what;
+    }
+    void Press(engine::Key key) {
+        engine::Input::InjectKeyPress(key);
+        app->RunFrames(2);
+    }
+    static bool Covers(const char* cardPath, const glm::vec3& world) {
+        const Node* card = Scenes::FindNode(cardPath);
+        if (card == nullptr || !card->ActiveInTree()) return false;
+        const glm::vec2 size(engine::Screen::Size());
+        const auto* camera = Need("CameraRig/MainCamera").GetComponent<engine::Camera>();
+        const glm::vec3 topDown = camera->WorldToScreen(world, size);
+        return card->GetComponent<engine::UiRect>()->Contains({topDown.x, size.y - topDown.y});
+    }
+};
+
+TEST_F(TwistInPlayTest, SpaceEnterAndAPressEachTwistTheTrack) {
+    Load({540, 960});
+    RunUntil([] { return Hub().GameStarted(); }, "the run starts");
+    for (const int key : {0, 1, 2}) {
+        RunUntil([] { return !Hub().platformGenerator->AnyRotating(); }, "the last turn ends");
+        if (key == 2) {
+            const glm::vec2 at = Need(scenes::kTwistTapArea).GetComponent<engine::UiRect>()->InputPixels();
+            engine::Input::InjectPointerDown(at);
+            app->Frame();
+            engine::Input::InjectPointerUp(at);
+            app->Frame();
+        } else {
+            Press(key == 0 ? engine::Key::Space : engine::Key::Enter);
+        }
+        EXPECT_TRUE(Hub().platformGenerator->AnyRotating()) << "tap " << key;
+    }
+}
+
+// The runner at its feet and head, and, once it is in view, the wall the tutorial stops it at.
+struct Watched {
+    const char* what;
+    glm::vec3 world;
+};
+
+TEST_F(TwistInPlayTest, TheTutorialCardsNeverCoverTheRunnerOrTheWallAndTheTwistPromptStaysUntilTheTwist) {
+    for (const glm::ivec2 window : {glm::ivec2(540, 960), glm::ivec2(1280, 720)}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        SetTwistTutorialPassed(false);
+        UI::TapInput::ResetForTests();
+        Load(window);
+        Node& runner = Need("Runner");
+        const Node& wall = Need("Track/Content/TutorialChunk2/Block0/Wall");
+        const auto watched = [&] {
+            const glm::vec3 feet = runner.WorldPosition();
+            const glm::vec3 front = wall.WorldPosition() + glm::vec3(0.0f, 0.0f, -0.75f);
+            return std::vector<Watched>{{"the runner's feet", feet},
+                                        {"the runner's head", feet + glm::vec3(0.0f, 1.2f, 0.0f)},
+                                        {"the wall's foot", front + glm::vec3(0.0f, -0.75f, 0.0f)},
+                                        {"the wall's top", front + glm::vec3(0.0f, 0.75f, 0.0f)}};
+        };
+        const auto expectClear = [&](const char* card, const char* when) {
+            app->RunFrames(2);  // laid out
+            for (const Watched& w : watched()) {
+                EXPECT_FALSE(Covers(card, w.world)) << card << " covers " << w.what << " " << when;
+            }
+        };
+        auto& messages = *Need("Canvas/Safe/Hint").GetComponent<UI::HintCard>();
+        // The first three messages: the run, the wall ahead, how to twist.
+        for (int step = 1; step <= 3; ++step) {
+            RunUntil([&] { return messages.Shown(); }, "a message");
+            expectClear("Canvas/Safe/Hint/Card", ("at message " + std::to_string(step)).c_str());
+            if (step == 3) {
+                EXPECT_EQ(messages.Text().Text(), LocalizationManager::GetPhrase(EPhrase::FutureTwistTutorial3Desktop));
+            }
+            app->RunFrames(65);  // past the moment a message may not yet be dismissed
+            Press(engine::Key::Space);
+            ASSERT_FALSE(messages.Shown()) << "Space dismisses message " << step;
+        }
+        const char* prompt = "Canvas/TwistHint/Hint/Card";
+        const auto promptText = [&] { return Need("Canvas/TwistHint/Hint/Card/Text").GetComponent<engine::Label>()->Text(); };
+        RunUntil([&] { return !Hub().player->IsRunning(); }, "the runner stops at the wall");
+        EXPECT_EQ(promptText(), LocalizationManager::GetPhrase(EPhrase::FutureTwistGetReady));
+        expectClear(prompt, "while the step waits for its first tap");
+        Press(engine::Key::Space);  // readies the step, twists nothing
+        EXPECT_FALSE(Hub().platformGenerator->AnyRotating());
+        app->RunFrames(60 * 5);
+        ASSERT_TRUE(Need(prompt).ActiveInTree()) << "the prompt is still there";
+        EXPECT_EQ(promptText(), LocalizationManager::GetPhrase(EPhrase::FutureTwistTwistNowDesktop));
+        expectClear(prompt, "while it asks for the twist");
+        Press(engine::Key::Space);
+        EXPECT_TRUE(Hub().platformGenerator->AnyRotating()) << "the next press twists";
+        RunUntil([&] { return Hub().player->IsRunning() && !Hub().platformGenerator->AnyRotating(); }, "the runner sets off");
+        app->Frame();
+        EXPECT_FALSE(Need(prompt).ActiveInTree()) << "and the prompt goes with the step done";
+    }
+}
+
+}  // namespace

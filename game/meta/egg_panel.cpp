@@ -109,7 +109,7 @@ private:
 Node& NotEnoughCoinsNote(Node& root) {
     Node& note = build::Box(root, "NotEnoughCoins", {10, 150, 222, 270});
     build::Rounded(note, 30.0f, Palette::kCoral);
-    engine::Label& text = build::Text(build::Box(note, "Text", {8, 6, 204, 114}), Phrase(EPhrase::NotEnoughCoins), 32.0f,
+    engine::Label& text = build::Text(build::Box(note, "Text", {8, 6, 204, 114}), Phrase(EPhrase::NotEnoughCoins), 29.0f,
                                       Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
     text.SetWrap(true);
     note.SetActive(false);

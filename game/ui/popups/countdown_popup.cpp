@@ -28,7 +28,9 @@ engine::Node& CountdownPopup::BuildTemplate(engine::Node& parent) {
     ring.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {420.0f, 420.0f}, {0.0f, 120.0f});
     build::Rounded(ring, 210.0f, Palette::kWhite);
     build::Rounded(build::Box(ring, "Face", {24, 24, 396, 396}), 186.0f, Palette::kCoral);
-    engine::Node& number = build::Box(ring, "Number", {24, 24, 396, 396});
+    // Stretched so that it pops in about its middle (a box's pivot is its corner).
+    engine::Node& number = ring.AddChild("Number");
+    number.AddComponent<engine::UiRect>().Stretch({24.0f, 24.0f, 24.0f, 24.0f});
     engine::Label& text = build::Text(number, "", 250.0f, Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
     number.AddComponent<UIAnimationsTools::UiAnimatorController>(ConfigData::UiAnimationConfig::UiScaleAnimation::PopIn());
     root.AddComponent<CountdownPopup>(text);

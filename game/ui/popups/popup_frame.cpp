@@ -81,7 +81,9 @@ PopupFrame BuildPopupFrame(engine::Node& parent, std::string name, glm::vec2 siz
     auto& windowRect = window.AddComponent<engine::UiRect>();
     windowRect.Place({0.5f, 0.5f}, size);
     window.AddComponent<UIAnimationsTools::UiAnimatorController>(ConfigData::UiAnimationConfig::UiScaleAnimation::PopIn());
-    engine::Node& shadow = engine::build::Box(window, "Shadow", {6.0f, -18.0f, size.x - 6.0f, size.y - 18.0f});
+    // Stretched, not boxed: it scales about its middle with the panel when the window is fitted.
+    engine::Node& shadow = window.AddChild("Shadow");
+    shadow.AddComponent<engine::UiRect>().Stretch({6.0f, -18.0f, 6.0f, 18.0f});
     engine::build::Rounded(shadow, kCornerRadius, Palette::kShadow);
     engine::Node& panel = window.AddChild("Panel");
     panel.AddComponent<engine::UiRect>().Stretch();

@@ -5,7 +5,6 @@
 #include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/settings_popup.h"
-#include "game/ui/popups/splash_popup.h"
 #include "game/ui/toggle_button.h"
 
 #include "engine/core/node.h"
@@ -36,10 +35,9 @@ engine::Routine PlaySettings(Bot& bot) {
     const bool consentAsked = engine::Settings::GetInt("adConsentAsked", 0) == 1;
     std::string consent = "skipped";
     if (!consentAsked) {
-        // It follows the publisher's splash, however long that plays.
-        co_await bot.WaitFor([] { return PopupsController::Instance().Find<UI::Popups::SplashPopup>() == nullptr; },
-                             "the splash's end", 60 * 30);
-        co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; }, "the consent popup", 60 * 5);
+        // It comes once the splash's cover has faded (5 s after the clip).
+        co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; }, "the consent popup",
+                             60 * 30);
         co_await bot.WaitFrames(kSettle);
         co_await bot.Shot("consent");
         co_await bot.TapNode(Top<UI::Popups::AdExperiencePopup>()->DenyButton()->GetNode());

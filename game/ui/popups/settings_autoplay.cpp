@@ -8,9 +8,9 @@
 #include "game/ui/toggle_button.h"
 
 #include "engine/core/node.h"
+#include "engine/ui/button.h"
 #include "engine/input/input.h"
 #include "engine/storage/settings.h"
-#include "engine/ui/button.h"
 
 #include <fmt/format.h>
 
@@ -61,8 +61,8 @@ engine::Routine PlaySettings(Bot& bot) {
         co_return;
     }
     co_await bot.TapNode(settings.AdsPrivacyButton()->GetNode());
-    co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; }, "the consent popup from the settings",
-                         60);
+    co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; },
+                         "the consent popup from the settings", 60);
     co_await bot.WaitFrames(kSettle);
     co_await bot.Shot("consent-from-settings");
 

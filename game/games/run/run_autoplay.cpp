@@ -94,20 +94,20 @@ struct RunPlay {
     double secondBiomeSince = -1.0;  // game time the second biome's look began to be built
 };
 
-// Screenshots of the moments worth seeing once: the shield on, the second biome.
-engine::Routine TakeSights(Autoplay::Bot& bot, RunScene& scene, RunPlay& play) {
+// The moment worth a screenshot now, once each: the shield on, the second biome. A plain check, so
+// no routine is made on the frames without one.
+const char* DueSight(RunScene& scene, RunPlay& play) {
     if (!play.shieldShot && scene.player.Life().ShieldActive() && scene.player.Life().ShieldCounter() < 4.0f) {
         play.shieldShot = true;
-        engine::Routine shot = bot.Shot("shield");
-        co_await shot;
+        return "shield";
     }
     if (play.secondBiomeSince < 0.0 && scene.builder.CurrentPreset() == 1) {
         play.secondBiomeSince = engine::Time::GameTime();
     } else if (play.secondBiomeSince > 0.0 && engine::Time::GameTime() - play.secondBiomeSince > 3.5) {
         play.secondBiomeSince = 0.0;  // once
-        engine::Routine shot = bot.Shot("second-biome");
-        co_await shot;
+        return "second-biome";
     }
+    return nullptr;
 }
 
 // Plays one life: sees a hazard in its lane coming, decides to change lanes when it judges it near
@@ -135,7 +135,10 @@ engine::Routine PlayLife(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunSc
             last = engine::Time::GameTime();
             continue;
         }
-        co_await TakeSights(bot, scene, play);
+        if (const char* sight = DueSight(scene, play)) {
+            engine::Routine shot = bot.Shot(sight);
+            co_await shot;
+        }
         if (tapAt && now >= *tapAt) {
             tapAt.reset();
             calmUntil = now + 0.25;

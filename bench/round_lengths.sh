@@ -4,7 +4,7 @@
 # first passes the tutorial, the second (a player's usual round) is the one measured. Prints per
 # game and skill the median and the spread (min-max) of the round's game seconds and of its score,
 # and the mean seconds, which must rise with the skill in every game.
-#   bench/round_lengths.sh                  # BUILD (default build/release), SEEDS (default 1-8), JOBS (4)
+#   bench/round_lengths.sh                  # BUILD (default build/release), SEEDS (default 1-8), JOBS (1)
 #   GAMES="run" SKILLS="0.5" bench/round_lengths.sh
 #   ROUNDS=FILE bench/round_lengths.sh       # also keeps every measured round ("game skill seed seconds score broken")
 # The player-eye checks only log here (--autoplay-watch log): a round on a build with a known
@@ -17,7 +17,9 @@ game_bin="$build/game/pockettrio"
 seeds="${SEEDS:-$(seq -s ' ' 1 8)}"
 games="${GAMES:-run stackjump futuretwist}"
 skills="${SKILLS:-0.2 0.5 0.8}"
-jobs="${JOBS:-4}"
+# One at a time by default: a headless frame waits up to a frame of real time for loads on worker
+# threads, so on a busy machine a load can land a frame later and a round play out differently.
+jobs="${JOBS:-1}"
 [ -x "$game_bin" ] || { echo "round_lengths: no $game_bin (build the release preset first)" >&2; exit 1; }
 
 work="$(mktemp -d)"

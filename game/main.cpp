@@ -25,8 +25,9 @@ namespace {
 constexpr engine::ExtraFlag kGameFlags[] = {
     {"--gallery", "", "open the engine's showcase scene instead of the game"},
     {"--autoplay", "NAME", "a bot plays the scenario NAME (an unknown name lists them)"},
-    {"--autoplay-skill", "X", "how well the bot plays, 0 badly to 1 as well as it can (default 1)"},
+    {"--autoplay-skill", "X", "the bot player's skill, 0 a beginner to 1 an expert (default 0.5)"},
     {"--autoplay-shots", "DIR", "the bot's screenshots of its scenario's key moments"},
+    {"--autoplay-watch", "MODE", "fail (default): a broken player-eye check fails the bot; log: logged, play goes on"},
     {"--window", "WxH", "open the window WIDTH by HEIGHT pixels (default 540x960; same as --set windowSize=WxH)"},
 };
 

@@ -62,7 +62,9 @@ void InstallSubsystems(App& app) {
     app.AddSubsystem(std::make_unique<AudioSystem>(headless));
     Renderer* renderer = nullptr;
     if (headless) {
-        renderer = &app.AddSubsystem(std::make_unique<NullRenderer>());
+        // The virtual screen has the window's size, so a headless run lays out (and a bot taps) a
+        // landscape screen as a window of that size shows it.
+        renderer = &app.AddSubsystem(std::make_unique<NullRenderer>(WindowSettings().size));
         if (options.screenshot) {
             log::Warning("[Render] --screenshot needs a window; a headless run draws nothing, so none is written");
         }

@@ -47,9 +47,7 @@ std::string TakeValue(std::vector<std::string>& rest, std::vector<std::string>::
 
 }  // namespace
 
-void RegisterScenario(std::string name, Scenario scenario) {
-    Registry()[std::move(name)] = std::move(scenario);
-}
+void RegisterScenario(std::string name, Scenario scenario) { Registry()[std::move(name)] = std::move(scenario); }
 
 std::vector<std::string> ScenarioNames() {
     std::vector<std::string> names;
@@ -77,6 +75,12 @@ std::optional<Options> TakeOptions(std::vector<std::string>& rest) {
             } catch (const std::logic_error&) {
                 throw std::invalid_argument(fmt::format("--autoplay-skill takes a number from 0 to 1, not '{}'", text));
             }
+        } else if (*it == "--autoplay-watch") {
+            const std::string mode = TakeValue(rest, it);
+            if (mode != "fail" && mode != "log") {
+                throw std::invalid_argument(fmt::format("--autoplay-watch takes fail or log, not '{}'", mode.substr(0, 32)));
+            }
+            options.watchFails = mode == "fail";
         } else if (*it == "--autoplay-shots") {
             options.shotsDir = TakeValue(rest, it);
         } else {
@@ -92,8 +96,7 @@ std::optional<Options> TakeOptions(std::vector<std::string>& rest) {
         return std::nullopt;
     }
     if (Registry().find(options.scenario) == Registry().end()) {
-        throw std::invalid_argument(
-            fmt::format("--autoplay: unknown scenario '{}' (known: {})", options.scenario, JoinNames()));
+        throw std::invalid_argument(fmt::format("--autoplay: unknown scenario '{}' (known: {})", options.scenario, JoinNames()));
     }
     return options;
 }
@@ -101,15 +104,57 @@ std::optional<Options> TakeOptions(std::vector<std::string>& rest) {
 Bot::Bot(Options options, Scenario scenario) : _options(std::move(options)), _scenario(std::move(scenario)) {}
 
 void Bot::Start() {
-    _startFrame = engine::Time::FrameCount();
+    _progressFrame = engine::Time::FrameCount();
     engine::log::Info("[Autoplay] {} starts (skill {:.2f})", _options.scenario, _options.skill);
     StartRoutine(Run());
+    StartRoutine(WatchScreen());
 }
 
+void Bot::NoteProgress() { _progressFrame = engine::Time::FrameCount(); }
+
 void Bot::Update() {
-    if (!_ended && engine::Time::FrameCount() - _startFrame > _options.frameBudget) {
-        Fail(fmt::format("still playing after {} frames", _options.frameBudget));
+    if (_ended) {
+        return;
     }
+    const std::uint64_t frame = engine::Time::FrameCount();
+    const std::uint64_t last = engine::App::Current().Options().frames;
+    if (last > 0 && frame >= last) {
+        Finish(fmt::format("stopped=frames frames={} seconds={:.1f}", frame, engine::Time::GameTime()));
+    } else if (frame - _progressFrame > _options.frameBudget) {
+        Fail(fmt::format("no progress for {} frames", _options.frameBudget));
+    }
+}
+
+engine::Routine Bot::WatchScreen() {
+    for (;;) {
+        co_await engine::Wait::EndOfFrame();
+        if (_ended) {
+            co_return;
+        }
+        std::optional<Violation> violation = _watch.Check();
+        if (!violation) {
+            continue;
+        }
+        if (_options.watchFails) {
+            engine::Routine fail = FailWithShot(std::move(*violation), engine::Time::FrameCount());
+            co_await fail;
+            co_return;
+        }
+        if (std::find(_brokenRules.begin(), _brokenRules.end(), violation->rule) == _brokenRules.end()) {
+            engine::log::Warning("[Autoplay] player-eye check \"{}\" failed at frame {}: {}", violation->rule,
+                                 engine::Time::FrameCount(), violation->detail);
+            _brokenRules.push_back(violation->rule);
+        }
+    }
+}
+
+engine::Routine Bot::FailWithShot(Violation violation, std::uint64_t frame) {
+    // The next frame shows the same fault: it is the one captured.
+    engine::Routine next = WaitFrames(1);
+    co_await next;
+    engine::Routine shot = ShotAs("violation-" + violation.rule);
+    co_await shot;
+    Fail(fmt::format("player-eye check \"{}\" failed at frame {}: {}", violation.rule, frame, violation.detail));
 }
 
 engine::Routine Bot::Run() {
@@ -139,9 +184,8 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
     // The routine is made before it is awaited: g++ 12 destroys temporaries inside a co_await
     // expression that builds a coroutine twice.
-    engine::Routine wait =
-        WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
-                fmt::format("the scene \"{}\"", name), timeoutFrames);
+    engine::Routine wait = WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
+                                   fmt::format("the scene \"{}\"", name), timeoutFrames);
     co_await wait;
     co_await engine::Wait::NextFrame();
 }
@@ -209,7 +253,12 @@ void Bot::Finish(std::string_view keyValues) {
         return;
     }
     _ended = true;
-    std::printf("autoplay %s: %.*s\n", _options.scenario.c_str(), static_cast<int>(keyValues.size()), keyValues.data());
+    std::string broken;
+    for (const std::string& rule : _brokenRules) {
+        broken += (broken.empty() ? " broken=" : ",") + rule;
+    }
+    std::printf("autoplay %s: %.*s skill=%.2f%s\n", _options.scenario.c_str(), static_cast<int>(keyValues.size()),
+                keyValues.data(), _options.skill, broken.c_str());
     std::fflush(stdout);
     engine::App::Current().Quit(0);
 }
@@ -219,8 +268,7 @@ void Bot::Fail(std::string_view why) {
         return;
     }
     _ended = true;
-    std::fprintf(stderr, "autoplay %s: failed: %.*s\n", _options.scenario.c_str(), static_cast<int>(why.size()),
-                 why.data());
+    std::fprintf(stderr, "autoplay %s: failed: %.*s\n", _options.scenario.c_str(), static_cast<int>(why.size()), why.data());
     std::fflush(stderr);
     engine::App::Current().Quit(3);
 }

@@ -2,14 +2,21 @@
 // Bots that play the real scenes with injected input: `pockettrio --autoplay SCENARIO`.
 //
 //   --autoplay NAME        the scenario (see ScenarioNames())
-//   --autoplay-skill X     0 plays badly, 1 as well as the bot can (default 1)
+//   --autoplay-skill X     the player's skill, 0 a beginner to 1 an expert (default 0.5; see PlayerModel)
 //   --autoplay-shots DIR   screenshots of the scenario's key moments, when the run draws pixels
+//   --autoplay-watch MODE  "fail" (default): a broken player-eye rule fails the bot; "log": each rule's
+//                          first break is logged and the bot plays on (for benchmarks of the games)
+//   --window WxH           the window, or a headless run's virtual screen (landscape: 1280x720)
 //
 // A scenario is a routine on a `Bot` that survives scene loads. It ends with `Finish`, which prints
-// one line "autoplay NAME: key=value ..." and quits with 0. Anything it throws (the bot's waits
-// throw when they time out) ends it through `Fail`, which prints "autoplay NAME: failed: why" and
-// quits with 3; so does a scenario that returns without finishing, and a bot that runs past its
-// frame budget, so a stuck game never hangs CI. Scenarios register by name (see scenarios.cpp).
+// one line "autoplay NAME: key=value ... skill=X" and quits with 0. Anything it throws (the bot's
+// waits throw when they time out) ends it through `Fail`, which prints "autoplay NAME: failed: why"
+// and quits with 3; so does a scenario that returns without finishing, and a bot that makes no
+// progress within its frame budget, so a stuck game never hangs CI. A run given --frames N that is
+// still playing at frame N finishes there ("stopped=frames") and quits with 0: an expert may play
+// for as long as it is asked to. Every frame the bot's screen watch checks what a player sees
+// (see ScreenWatch); a broken rule fails the bot, naming the rule and the frame, with a screenshot
+// "violation-RULE" when --autoplay-shots is set. Scenarios register by name (see scenarios.cpp).
 //
 //   engine::Routine PlayRun(Autoplay::Bot& bot) {
 //       co_await bot.WaitForScene("Run");
@@ -20,6 +27,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "game/autoplay/screen_watch.h"
 
 #include <glm/vec2.hpp>
 
@@ -34,15 +42,16 @@
 namespace engine {
 class App;
 class Node;
-}
+}  // namespace engine
 
 namespace Autoplay {
 
 struct Options {
     std::string scenario;
-    float skill = 1.0f;
+    float skill = 0.5f;
     std::optional<std::filesystem::path> shotsDir;
-    std::uint64_t frameBudget = 60ull * 60 * 20;  // twenty minutes of game at 60 frames a second
+    bool watchFails = true;                       // --autoplay-watch fail|log
+    std::uint64_t frameBudget = 60ull * 60 * 20;  // twenty minutes at 60 frames a second without progress
 };
 
 // Takes the autoplay flags out of `rest` (the flags the engine did not know). nullopt when there is
@@ -87,7 +96,12 @@ public:
     // Screenshots written so far.
     int ShotCount() const { return _shotCount; }
 
-    // Prints "autoplay NAME: <keyValues>" and quits with 0.
+    // What a player sees, checked after every frame is drawn.
+    ScreenWatch& Watch() { return _watch; }
+    // The game moved on (a point, a block): the frame budget counts from here.
+    void NoteProgress();
+
+    // Prints "autoplay NAME: <keyValues> skill=X" and quits with 0.
     void Finish(std::string_view keyValues);
     // Prints "autoplay NAME: failed: <why>" and quits with 3.
     void Fail(std::string_view why);
@@ -98,12 +112,16 @@ public:
 
 private:
     engine::Routine Run();
+    engine::Routine WatchScreen();
+    engine::Routine FailWithShot(Violation violation, std::uint64_t frame);
 
     Options _options;
     Scenario _scenario;
-    std::uint64_t _startFrame = 0;
+    std::uint64_t _progressFrame = 0;  // set by Start and NoteProgress
     int _shotCount = 0;
-    bool _ended = false;  // set by Finish/Fail; later calls do nothing
+    ScreenWatch _watch;
+    std::vector<std::string> _brokenRules;  // with --autoplay-watch log: each rule once, in the order broken
+    bool _ended = false;                    // set by Finish/Fail; later calls do nothing
 };
 
 // Puts a Bot on a node kept across scene loads and starts its scenario.

@@ -3,6 +3,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_rect.h"
 #include "game/autoplay/autoplay.h"
 #include "game/startup/connection_worker.h"
 #include "game/ui/game_selector.h"
@@ -32,6 +33,21 @@ UI::GameSelectorController& Selector() {
 
 UI::Popups::AdExperiencePopup* Consent() {
     return dynamic_cast<UI::Popups::AdExperiencePopup*>(UI::Popups::PopupsController::Instance().TopPopup());
+}
+
+// A player taps a card where it stands still: a landscape screen arranges itself over its first
+// frames, and a press lands on what the last frame drew.
+engine::Routine WaitStill(Bot& bot, std::function<const engine::Node*()> card) {
+    glm::vec2 was(-1.0f);
+    for (int frame = 0, still = 0; still < 10; ++frame) {
+        if (frame > 60 * 5) throw std::runtime_error("a game card never stood still");
+        const auto* rect = card()->GetComponent<engine::UiRect>();
+        const glm::vec2 at = rect != nullptr ? rect->InputPixels() : glm::vec2(-1.0f);
+        still = at == was ? still + 1 : 0;
+        was = at;
+        engine::Routine next = bot.WaitFrames(1);
+        co_await next;
+    }
 }
 
 }  // namespace
@@ -80,6 +96,8 @@ engine::Routine StartFromMainScreen(Bot& bot, EMiniGame game) {
     // The ring holds every game, so turning right reaches any card within a full turn.
     for (int turns = 0; Selector().SelectedGameCard()->GameId() != game; ++turns) {
         if (turns > 8) throw std::runtime_error("no card for " + scene + " in the game carousel");
+        engine::Routine steady = WaitStill(bot, [] { return &Selector().RightCard()->GetNode(); });
+        co_await steady;
         engine::Routine tap = bot.TapNode(Selector().RightCard()->GetNode());
         co_await tap;
         if (turns == 0) {
@@ -90,6 +108,8 @@ engine::Routine StartFromMainScreen(Bot& bot, EMiniGame game) {
         engine::Routine settle = bot.WaitFrames(20);  // the slide takes 0.2 s; taps mid-slide are ignored
         co_await settle;
     }
+    engine::Routine settled = WaitStill(bot, [] { return &Selector().SelectedGameCard()->GetNode(); });
+    co_await settled;
     engine::Routine play = bot.TapNode(Selector().SelectedGameCard()->GetNode());
     co_await play;
     engine::Routine toGame = bot.WaitForScene(scene);

@@ -2,10 +2,10 @@
 
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_scenario.h"
-#include "game/games/run/run_autoplay.h"
 #include "game/autoplay/stackjump_bot.h"
 #include "game/autoplay/tour_scenario.h"
 #include "game/games/futuretwist/futuretwist_autoplay.h"
+#include "game/games/run/run_autoplay.h"
 #include "game/meta/eggs_autoplay.h"
 #include "game/ui/leaderboards/leaderboards_autoplay.h"
 #include "game/ui/popups/settings_autoplay.h"

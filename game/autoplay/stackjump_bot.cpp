@@ -5,10 +5,12 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
+#include "game/autoplay/player_model.h"
 #include "game/games/stackjump/block_movement.h"
 #include "game/games/stackjump/block_spawner.h"
 #include "game/games/stackjump/game_controller.h"
@@ -20,7 +22,8 @@
 
 #include <fmt/format.h>
 
-#include <random>
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace Autoplay {
@@ -32,8 +35,6 @@ using namespace StackJump;
 // high the feet must be for a block to pass under them untouched.
 constexpr float kFeetReach = 0.8f + 0.25f + 0.08f;
 constexpr float kClearance = 1.10f + 0.06f;
-constexpr int kTargetBlocks = 26;
-constexpr int kBlocksAfterRevive = 4;
 
 template <typename T>
 T& Find(const char* path) {
@@ -90,28 +91,35 @@ void ReleaseScreen() {
 
 struct Play {
     int perfect = 0;
+    int blocks = 0;        // blocks met, both lives
+    double seconds = 0.0;  // game time in play, both lives
     bool shotPerfect = false;
     bool shotTutorial = false;
 };
 
-// Plays until the tower reaches `untilBlocks`, then stops jumping and waits for the death.
-engine::Routine PlayUntil(Bot& bot, int untilBlocks, Play& play, std::mt19937& noise) {
+// Plays one life. A player sees each block slide in and means to jump when it is best (see
+// JumpDelay), off by its timing error; it cannot tap before a reaction time has passed since the
+// block came in, so faster blocks leave less room for a slow player. The life ends when a block
+// knocks the character off.
+engine::Routine PlayLife(Bot& bot, PlayerModel& model, Play& play) {
     auto& player = Find<PlayerController>("Player");
     auto& jump = Find<JumpLogic>("Player");
     auto& spawner = Find<BlockSpawner>("Blocks");
     auto& score = Find<ScoreController>("Blocks");
     engine::Ref<Tutorial> tutorial = engine::Scenes::FindNode("Tutorial")->GetComponent<Tutorial>();
-    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
-    const float slack = (1.0f - bot.Skill()) * jitter(noise);
-    const engine::Ref<BlockMovement> none;
     engine::Ref<BlockMovement> decidedFor;
-    float slackFor = slack;
+    double tapAt = 0.0;  // game time of the tap meant for `decidedFor`
     bool released = true;
     int lastCombo = 0;
-    const std::uint64_t limit = engine::Time::FrameCount() + 60ull * 240;
+    auto lastScore = score.ScoreCount();
+    double last = engine::Time::GameTime();
     while (!player.IsDead()) {
-        if (engine::Time::FrameCount() > limit) {
-            throw std::runtime_error("the character neither died nor stacked for four minutes");
+        const double now = engine::Time::GameTime();
+        play.seconds += now - last;
+        last = now;
+        if (score.ScoreCount() != lastScore) {
+            lastScore = score.ScoreCount();
+            bot.NoteProgress();
         }
         if (!released) {
             ReleaseScreen();
@@ -123,19 +131,19 @@ engine::Routine PlayUntil(Bot& bot, int untilBlocks, Play& play, std::mt19937& n
             }
             TapScreen();  // the objective's tap is also the jump, in good time
             released = false;
-        } else if (spawner.SpawnBlockIndex() <= untilBlocks && player.CanJump() && !jump.IsJumping()) {
-            if (BlockMovement* block = Incoming(spawner)) {
-                if (!(decidedFor == block)) {
-                    decidedFor = block;
-                    slackFor = (1.0f - bot.Skill()) * jitter(noise);
-                }
+        } else if (BlockMovement* block = Incoming(spawner)) {
+            if (!(decidedFor == block)) {
+                decidedFor = block;
+                ++play.blocks;
                 const float distance = block->BlockTransform().LocalPosition().x;
                 // A tap is seen next frame and the jump steps with the physics: aim a frame early.
-                const float delay = JumpDelay(jump, distance, block->Speed()) + slackFor - 1.5f / 60.0f;
-                if (delay <= 0.0f) {
-                    TapScreen();
-                    released = false;
-                }
+                const float best = JumpDelay(jump, distance, block->Speed()) - 1.5f / 60.0f;
+                tapAt = now + std::max<double>(best + model.TimingError(), model.ReactionSeconds());
+            }
+            if (now >= tapAt && player.CanJump() && !jump.IsJumping()) {
+                TapScreen();
+                released = false;
+                tapAt = std::numeric_limits<double>::infinity();  // one tap a block
             }
         }
         if (score.ComboCount() > lastCombo) {
@@ -160,39 +168,46 @@ engine::Routine PlayUntil(Bot& bot, int untilBlocks, Play& play, std::mt19937& n
 engine::Routine PlayStackJump(Bot& bot) {
     engine::Routine start = StartFromMainScreen(bot, EMiniGame::StackJump);
     co_await start;
+    PlayerModel model(bot.Skill(), ModelSeed());
+    // The player's answers to the revive and the x2 video, decided by the seed alone.
+    const bool takesRevive = model.TakesOffer();
+    const bool takesVideo = model.TakesOffer();
+    auto& player = Find<PlayerController>("Player");
+    bot.Watch().Game({.character = &player.GetNode(),
+                      .camera = &Find<engine::Camera>("MainCamera"),
+                      .characterHeight = 1.0f,
+                      .dyingOrFalling = [p = engine::Ref<PlayerController>(player)] { return !p || p->IsDead(); },
+                      .cameraAnchor = [p = engine::Ref<PlayerController>(
+                                           player)] { return glm::vec3(0.0f, p ? p->LastGroundCheck().y : 0.0f, 0.0f); },
+                      .hud = {{"Canvas/Safe/Score", "Canvas/Safe/Combo"}, {"Canvas/Safe/Pause", "Canvas/Safe/PauseLip"}},
+                      .hints = {"Canvas/Safe/Hint/Card"}});
     co_await bot.WaitFrames(20);
     co_await bot.Shot("start");
 
-    std::mt19937 noise(7);
     Play play;
-    co_await PlayUntil(bot, kTargetBlocks, play, noise);
-    const int firstTower = Find<BlockSpawner>("Blocks").SpawnBlockIndex();
+    co_await PlayLife(bot, model, play);
     co_await bot.WaitFrames(20);
     co_await bot.Shot("death");
 
     // The revive costs a video watched to its end, then the countdown; offline there is none.
     bool revived = false;
-    co_await EndOfGameSteps::Revive(bot, true, revived);
+    co_await EndOfGameSteps::Revive(bot, takesRevive, revived);
     if (revived) {
-        const engine::Routine back =
-            bot.WaitFor([] { return !Find<PlayerController>("Player").IsDead(); }, "the revive", 60 * 5);
+        const engine::Routine back = bot.WaitFor([] { return !Find<PlayerController>("Player").IsDead(); }, "the revive", 60 * 5);
         co_await back;
-        const int revivedAt = Find<BlockSpawner>("Blocks").SpawnBlockIndex();
-        co_await PlayUntil(bot, revivedAt + kBlocksAfterRevive, play, noise);
+        co_await PlayLife(bot, model, play);
     }
 
     const auto score = Find<ScoreController>("Blocks").ScoreCount();
     // A second video multiplies the coins; the popup's figure is what the wallet must gain.
     EndOfGameSteps::Payout payout;
-    co_await EndOfGameSteps::CollectRewards(bot, true, payout);
+    co_await EndOfGameSteps::CollectRewards(bot, takesVideo, payout);
     if (payout.score != score) {
         throw std::runtime_error(fmt::format("the rewards popup showed {} points for a score of {}", payout.score, score));
     }
-    if (bot.Skill() >= 1.0f && firstTower < 25) {
-        throw std::runtime_error(fmt::format("the tower reached only block {} at full skill", firstTower));
-    }
-    bot.Finish(fmt::format("score={} blocks={} perfect={} video={} coins=+{} frames={}", score, firstTower, play.perfect,
-                           payout.videoWatched, payout.coins, engine::Time::FrameCount()));
+    bot.Finish(fmt::format("score={} blocks={} perfect={} seconds={:.1f} revive={} revived={} x2={} video={} coins=+{}", score,
+                           play.blocks, play.perfect, play.seconds, takesRevive ? "yes" : "no", revived,
+                           takesVideo ? "yes" : "no", payout.videoWatched, payout.coins));
 }
 
 }  // namespace Autoplay

@@ -60,7 +60,7 @@ Pass gPass;
 
 constexpr int kPopupIn = 40;  // frames for a popup to scale in
 constexpr int kScreenIn = 20;
-constexpr int kSlot = 2;      // a new player's first free egg slot
+constexpr int kSlot = 2;  // a new player's first free egg slot
 const std::string kMain = "Canvas/Safe/Screens/MainScreen/";
 const std::string kSlotPath = kMain + "EggsCard/EggsPanel/Slot" + std::to_string(kSlot) + "/";
 
@@ -97,8 +97,8 @@ bool CarouselMoving() {
 
 bool MainScreenQuiet() {
     UI::GameSelectorController* selector = Selector();
-    return OnScreen(EScreen::Main) && !PopupsController::Instance().TopPopup() && selector &&
-           selector->SelectedGameCard() && !CarouselMoving();
+    return OnScreen(EScreen::Main) && !PopupsController::Instance().TopPopup() && selector && selector->SelectedGameCard() &&
+           !CarouselMoving();
 }
 
 bool SlotView(const char* view) { return engine::Scenes::FindNode(kSlotPath + view) != nullptr; }
@@ -142,19 +142,27 @@ std::vector<Step> TourSteps() {
     const auto always = [] { return true; };
     const auto back = [](Bot& bot) { return BackToMain(bot); };
     return {
-        {"splash-clip", [] { return gPass.coldStart; }, {},
+        {"splash-clip",
+         [] { return gPass.coldStart; },
+         {},
          [] {
              auto* splash = PopupsController::Instance().Find<UI::Popups::SplashPopup>();
              return splash && splash->VideoPlaying();
          },
-         20, {}},
-        {"splash", [] { return gPass.coldStart; }, {},
+         20,
+         {}},
+        {"splash",
+         [] { return gPass.coldStart; },
+         {},
          [] {
              auto* splash = PopupsController::Instance().Find<UI::Popups::SplashPopup>();
              return splash && !splash->VideoPlaying() && splash->Alpha() > 0.95f;
          },
-         0, {}},
-        {"consent", [] { return gPass.coldStart && engine::Settings::GetInt("adConsentAsked", 0) == 0; }, {},
+         0,
+         {}},
+        {"consent",
+         [] { return gPass.coldStart && engine::Settings::GetInt("adConsentAsked", 0) == 0; },
+         {},
          [] {
              if (PopupsController::Instance().Find<UI::Popups::SplashPopup>() &&
                  PopupsController::Instance().Find<UI::Popups::AdExperiencePopup>()) {
@@ -164,20 +172,27 @@ std::vector<Step> TourSteps() {
          },
          kPopupIn,
          [](Bot& bot) { return TapButton(bot, Top<UI::Popups::AdExperiencePopup>()->DenyButton(), "deny"); }},
-        {"main", always, {},
+        {"main",
+         always,
+         {},
          [] {
              if (!gPass.coldStart && PopupsController::Instance().Find<UI::Popups::AdExperiencePopup>()) {
                  throw std::runtime_error("the consent question came by itself a second time");
              }
              return MainScreenQuiet();
          },
-         kScreenIn, {}},
+         kScreenIn,
+         {}},
         {"carousel-left-mid", always, [](Bot& bot) { return SlideCarousel(bot, true); }, CarouselMoving, 1, {}},
         {"carousel-left", always, {}, MainScreenQuiet, 5, {}},
         {"carousel-right-mid", always, [](Bot& bot) { return SlideCarousel(bot, false); }, CarouselMoving, 1, {}},
         {"carousel-right", always, {}, MainScreenQuiet, 5, {}},
-        {"settings", always, [](Bot& bot) { return Tap(bot, kMain + "Player/Settings"); },
-         [] { return Top<UI::Popups::SettingsPopup>() != nullptr; }, kPopupIn, {}},
+        {"settings",
+         always,
+         [](Bot& bot) { return Tap(bot, kMain + "Player/Settings"); },
+         [] { return Top<UI::Popups::SettingsPopup>() != nullptr; },
+         kPopupIn,
+         {}},
         {"consent-from-settings", always,
          [](Bot& bot) { return TapButton(bot, Top<UI::Popups::SettingsPopup>()->AdsPrivacyButton(), "ads policy"); },
          [] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; }, kPopupIn, back},
@@ -185,19 +200,25 @@ std::vector<Step> TourSteps() {
          [] { return Screen<CharacterSelectScreenController>() != nullptr; }, kScreenIn, back},
         {"no-internet", Offline, [](Bot& bot) { return Tap(bot, kMain + "Stage/Leaderboards"); },
          [] { return Top<UI::Popups::OkayPopup>() != nullptr; }, kPopupIn, back},
-        {"leaderboards",
-         [] { return !Offline() && UI::ScreensController::Instance()->HasScreen(EScreen::LeaderBoard); },
-         [](Bot& bot) { return Tap(bot, kMain + "Stage/Leaderboards"); },
-         [] { return OnScreen(EScreen::LeaderBoard); }, kScreenIn, back},
+        {"leaderboards", [] { return !Offline() && UI::ScreensController::Instance()->HasScreen(EScreen::LeaderBoard); },
+         [](Bot& bot) { return Tap(bot, kMain + "Stage/Leaderboards"); }, [] { return OnScreen(EScreen::LeaderBoard); },
+         kScreenIn, back},
         // An egg: bought with coins the bot brings, then the speed-up offer.
-        {"egg-hatching", always,
+        {"egg-hatching",
+         always,
          [](Bot& bot) {
              PlayerSavesResource::UserDataManager::AddCoin(UserEggsManager::GetEggPrise(kSlot));
              return Tap(bot, kSlotPath + "EggSlotBuy/Available/Buy");
          },
-         [] { return SlotView("EggSlotInProgress"); }, kScreenIn, {}},
-        {"speed-up", always, [](Bot& bot) { return Tap(bot, kSlotPath + "EggSlotInProgress/SpeedUp"); },
-         [] { return Top<SpeedUpPopup>() != nullptr; }, kPopupIn, {}},
+         [] { return SlotView("EggSlotInProgress"); },
+         kScreenIn,
+         {}},
+        {"speed-up",
+         always,
+         [](Bot& bot) { return Tap(bot, kSlotPath + "EggSlotInProgress/SpeedUp"); },
+         [] { return Top<SpeedUpPopup>() != nullptr; },
+         kPopupIn,
+         {}},
         // Without a network the video cannot play: the game says so.
         {"no-video", NoNetwork, [](Bot& bot) { return Tap(bot, "PopupsController/Popups/SpeedUpPopup/Window/Panel/Yes"); },
          [] { return Top<UI::Popups::OkayPopup>() != nullptr; }, kPopupIn, back},
@@ -220,7 +241,8 @@ std::vector<Step> TourSteps() {
              co_await main;
          }},
         // Past the hatching time; the panel sees it when the main screen shows again.
-        {"egg-ready", always,
+        {"egg-ready",
+         always,
          [](Bot& bot) -> engine::Routine {
              engine::Routine closed = BackToMain(bot);
              co_await closed;
@@ -230,9 +252,14 @@ std::vector<Step> TourSteps() {
              co_await wait;
              UI::ScreensController::Instance()->HideCurrentScreen();
          },
-         [] { return OnScreen(EScreen::Main) && SlotView("EggSlotReady"); }, kScreenIn, {}},
-        {"unlock", always, [](Bot& bot) { return Tap(bot, kSlotPath + "EggSlotReady/Collect"); },
-         [] { return Screen<CharacterUnlockScreen>() && Screen<CharacterUnlockScreen>()->Revealed(); }, kScreenIn,
+         [] { return OnScreen(EScreen::Main) && SlotView("EggSlotReady"); },
+         kScreenIn,
+         {}},
+        {"unlock",
+         always,
+         [](Bot& bot) { return Tap(bot, kSlotPath + "EggSlotReady/Collect"); },
+         [] { return Screen<CharacterUnlockScreen>() && Screen<CharacterUnlockScreen>()->Revealed(); },
+         kScreenIn,
          {}},
         // The rating prompt comes after the first legendary reveal; otherwise the bot asks for it.
         {"rate-us", always,

@@ -24,7 +24,8 @@ namespace {
 
 using PlayerSavesResource::UserDataManager;
 
-constexpr int kSlot = 2;  // a new player's first free slot
+constexpr int kSlot = 2;     // a new player's first free slot
+constexpr int kChange = 37;  // coins beyond the price
 const std::string kScreens = "Canvas/Safe/Screens/";
 const std::string kSlotPath = kScreens + "MainScreen/EggsCard/EggsPanel/Slot" + std::to_string(kSlot) + "/";
 
@@ -65,9 +66,10 @@ engine::Routine PlayEggs(Bot& bot) {
     const engine::Routine shotNew = bot.Shot("panel-new-player");
     co_await shotNew;
 
-    // The bot brings the egg's price itself, as the developer buttons would: a fresh player has none.
+    // The bot brings the egg's price and some change itself, as the developer buttons would: a fresh
+    // player has none. The change is what must be left, in the wallet and in the saved record.
     const int price = UserEggsManager::GetEggPrise(kSlot);
-    UserDataManager::AddCoin(price);
+    UserDataManager::AddCoin(price + kChange);
     const engine::Routine buy = bot.TapPath(kSlotPath + "EggSlotBuy/Available/Buy");
     co_await buy;
     const engine::Routine flying = bot.WaitFrames(12);
@@ -80,8 +82,8 @@ engine::Routine PlayEggs(Bot& bot) {
     co_await ticking;
     const engine::Routine shotHatching = bot.Shot("panel-hatching");
     co_await shotHatching;
-    if (UserDataManager::CurrencyCount() != 0) {
-        bot.Fail(fmt::format("the egg cost {} of {} coins", price - UserDataManager::CurrencyCount(), price));
+    if (UserDataManager::CurrencyCount() != kChange) {
+        bot.Fail(fmt::format("an egg priced {} left {} of {} coins", price, UserDataManager::CurrencyCount(), price + kChange));
         co_return;
     }
 
@@ -98,8 +100,9 @@ engine::Routine PlayEggs(Bot& bot) {
     co_await yes;
     if (network) {
         using platform::ads::RewardedVideoService;
-        const engine::Routine playing = bot.WaitFor(
-            [] { return RewardedVideoService::Instance() && RewardedVideoService::Instance()->IsShowing(); }, "the video", 60 * 10);
+        const engine::Routine playing =
+            bot.WaitFor([] { return RewardedVideoService::Instance() && RewardedVideoService::Instance()->IsShowing(); },
+                        "the video", 60 * 10);
         co_await playing;
         const engine::Routine watched = EndOfGameSteps::WatchVideoToItsEnd(bot, 60 * 60);
         co_await watched;

@@ -1,7 +1,8 @@
 #pragma once
 // The FutureTwist bots: "futuretwist-tutorial" plays the tutorial to its end; "futuretwist" plays
-// it too if it is still due, then runs for at least two zones (at full skill), stops tapping, falls,
-// declines the revive, collects its coins and is back in "MainScene".
+// it too if it is still due, then runs as its player model lets it (see PlayerModel) until the
+// runner falls or dies, takes or declines the revive and the video as its player chooses, collects
+// its coins and is back in "MainScene".
 
 namespace FutureTwist {
 

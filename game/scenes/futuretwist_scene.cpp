@@ -1,4 +1,5 @@
 #include "game/scenes/futuretwist_scene.h"
+#include "game/ui/pause_keys.h"
 
 #include "engine/core/app.h"
 #include "engine/core/node.h"
@@ -538,6 +539,7 @@ Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& c
     Node& pauseHolder = safe.AddChild("PauseHolder");
     pauseHolder.AddComponent<engine::UiRect>().Place({1.0f, 1.0f}, {120.0f, 130.0f}, {-100.0f, -90.0f});
     engine::Button& pause = build::PushButton(pauseHolder, "Pause", "II", {0, 0, 120, 130}, Palette::kSky, Palette::kWhite);
+    UI::AddPauseKeys(safe, pause);
 
     // In the top corner facing the pause button: over the sky, never over the track or the runner.
     Node& arrow = safe.AddChild("TwistArrow");

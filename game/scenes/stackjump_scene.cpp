@@ -42,6 +42,7 @@
 #include "game/scenes/hud_anchor.h"
 #include "game/scenes/scene_shapes.h"
 #include "game/ui/hint_card.h"
+#include "game/ui/pause_keys.h"
 #include "game/ui/tap_input.h"
 #include "game/ui/ui_palette.h"
 #include "game/utils/floating_text.h"
@@ -621,6 +622,7 @@ void BuildStackJumpScene(engine::Scene& scene) {
                                                                                                .readySeconds = 1.2f,
                                                                                                .resumeCount = 3});
     hud.pause->GetNode().AddComponent<PauseOnClick>(*hud.pause, game);
+    UI::AddPauseKeys(*hud.safe, *hud.pause);
     hud.safe->AddComponent<JumpBindings>(*hud.tap, *hud.hint, *character.player, tutorial);
     hud.safe->AddComponent<ReadyBanner>(game, *hud.ready);
     world.camera->GetNode().AddComponent<CameraRig>(*character.player, glm::vec3(2.6f, 2.4f, -12.5f));

@@ -2,8 +2,10 @@
 
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/quit_popup.h"
+#include "game/ui/popups/x2_popup.h"
 #include "game/ui/screens_controller.h"
 
+#include "engine/core/node.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 
@@ -11,7 +13,18 @@ namespace UI {
 
 namespace {
 
-UI::Popups::BasePopup* TopPopup() { return UI::Popups::PopupsController::Instance().TopPopup(); }
+// The doubler's badge is an indicator shown during play, not a dialog: keys go past it.
+UI::Popups::BasePopup* TopPopup() {
+    engine::Node& container = UI::Popups::PopupsController::Instance().PopupsContainer();
+    for (std::size_t i = container.ChildCount(); i-- > 0;) {
+        engine::Node& child = container.Child(i);
+        auto* popup = child.GetComponent<UI::Popups::BasePopup>();
+        if (popup && popup->IsAlive() && child.ActiveSelf() && dynamic_cast<UI::Popups::X2Popup*>(popup) == nullptr) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 

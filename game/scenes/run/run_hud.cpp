@@ -1,4 +1,5 @@
 #include "game/scenes/run/run_hud.h"
+#include "game/ui/pause_keys.h"
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -167,6 +168,7 @@ void BuildTopBar(Node& safe, RunHud& hud) {
 
     hud.pauseButton = &build::PushButton(safe, "Pause", "II", {880, 1740, 1040, 1860}, palette::kSky, palette::kWhite);
     hud.pauseButton->GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
+    UI::AddPauseKeys(safe, *hud.pauseButton);
 
     Node& doubler = build::Box(safe, "Doubler", {40, 1570, 300, 1680});
     build::Rounded(doubler, 44.0f, kDoublerGold);

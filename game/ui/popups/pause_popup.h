@@ -63,6 +63,9 @@ public:
     engine::Button* ExitButton() const { return _exitButton.Get(); }
     engine::Button* ReplayButton() const { return _replayButton.Get(); }
     engine::Button* ResumeButton() const { return _resumeButton.Get(); }
+    // Escape and Enter both go back to the game, as Resume does.
+    engine::Button* BackButton() const override { return _resumeButton.Get(); }
+    engine::Button* DefaultButton() const override { return _resumeButton.Get(); }
 
     float musicVolume = 1.0f;  // the music's own factor before the pause
 

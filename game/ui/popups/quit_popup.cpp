@@ -21,11 +21,12 @@ engine::Node& QuitPopup::BuildTemplate(engine::Node& parent) {
     engine::Node& panel = frame.panel;
     PhraseText(panel, "Title", {50, 370, 830, 470}, EPhrase::QuitGame, "Quit the game?", 64.0f, Palette::kInk);
     build::Rounded(build::Box(panel, "Accent", {390, 342, 490, 354}), 6.0f, Palette::kCoral);
-    // Yes is the coloured one, as Enter presses it: Escape then Enter quits from the keyboard.
+    // Staying is the default, so No is the coloured one that Enter presses: an Escape then Enter by
+    // accident leaves the player in the game.
     engine::Button& yes =
-        CaptionedButton(panel, "Yes", {460, 80, 810, 230}, Palette::kCoral, Palette::kWhite, EPhrase::QuitYes, "Yes", 52.0f);
+        CaptionedButton(panel, "Yes", {460, 80, 810, 230}, Palette::kWell, Palette::kMuted, EPhrase::QuitYes, "Yes", 52.0f);
     engine::Button& no =
-        CaptionedButton(panel, "No", {70, 80, 420, 230}, Palette::kWell, Palette::kMuted, EPhrase::QuitNo, "No", 52.0f);
+        CaptionedButton(panel, "No", {70, 80, 420, 230}, Palette::kCoral, Palette::kWhite, EPhrase::QuitNo, "No", 52.0f);
     frame.root.AddComponent<QuitPopup>(yes, no);
     return frame.root;
 }

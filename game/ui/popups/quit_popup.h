@@ -1,7 +1,7 @@
 #pragma once
 // "Quit the game?": asked when Escape is pressed on the main screen. Yes quits the way closing the
 // window does (the quit event, then the wait for cloud writes in flight); No only closes the prompt.
-// Escape answers No, Enter answers Yes.
+// Escape and Enter both answer No.
 
 #include "game/ui/popups/base_popup.h"
 
@@ -31,7 +31,7 @@ public:
     engine::Button* YesButton() const { return _yesButton.Get(); }
     engine::Button* NoButton() const { return _noButton.Get(); }
     engine::Button* BackButton() const override { return _noButton.Get(); }
-    engine::Button* DefaultButton() const override { return _yesButton.Get(); }
+    engine::Button* DefaultButton() const override { return _noButton.Get(); }
 
     void Awake() override;
 

@@ -18,15 +18,15 @@ namespace build = engine::build;
 RetryPopup::RetryPopup(engine::Button& yesButton, engine::Button& noButton) : _yesButton(yesButton), _noButton(noButton) {}
 
 engine::Node& RetryPopup::BuildTemplate(engine::Node& parent) {
-    const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {880.0f, 900.0f});
-    PhraseText(frame.panel, "Title", {50, 760, 830, 860}, EPhrase::OneMoreTry, "One more try?", 72.0f, Palette::kInk);
-    build::Rounded(build::Box(frame.panel, "Accent", {390, 728, 490, 740}), 6.0f, Palette::kCoral);
+    const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {880.0f, 980.0f});
+    PhraseText(frame.panel, "Title", {50, 840, 830, 940}, EPhrase::OneMoreTry, "One more try?", 72.0f, Palette::kInk);
+    build::Rounded(build::Box(frame.panel, "Accent", {390, 808, 490, 820}), 6.0f, Palette::kCoral);
     // A heart in a well: the life the video buys back.
-    engine::Node& well = build::Box(frame.panel, "Well", {300, 440, 580, 700});
+    engine::Node& well = build::Box(frame.panel, "Well", {300, 520, 580, 780});
     build::Rounded(well, 60.0f, Palette::kWell);
     build::Text(build::Box(well, "Heart", {0, 10, 280, 260}), "\u2665", 190.0f, Palette::kCoral, engine::FontFace::Bold,
                 engine::HAlign::Center);
-    PhraseText(frame.panel, "Body", {60, 355, 820, 435}, EPhrase::RevivePopupBodyText, "Watch a video to keep going?", 44.0f,
+    PhraseText(frame.panel, "Body", {60, 420, 820, 500}, EPhrase::RevivePopupBodyText, "Watch a video to keep going?", 44.0f,
                Palette::kMuted, engine::FontFace::Regular);
     engine::Button& yes =
         WithClickSound(build::PushButton(frame.panel, "Yes", "", {140, 170, 740, 310}, Palette::kMint, Palette::kWhite));
@@ -35,7 +35,8 @@ engine::Node& RetryPopup::BuildTemplate(engine::Node& parent) {
     PhraseText(yes.GetNode(), "Caption", {120, 0, 560, 130}, EPhrase::Yeah, "Yes!", 52.0f, Palette::kWhite);
     engine::Button& no = CaptionedButton(frame.panel, "No", {240, 40, 640, 140}, Palette::kWell, Palette::kMuted, EPhrase::NoWay,
                                          "No thanks", 40.0f);
-    VideoOfferNote::Build(frame.panel, {40, 312, 840, 352});
+    // The note has a band of its own between the offer and the question, clear of both.
+    VideoOfferNote::Build(frame.panel, {40, 336, 840, 396});
     frame.root.AddComponent<RetryPopup>(yes, no);
     return frame.root;
 }

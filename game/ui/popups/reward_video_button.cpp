@@ -9,10 +9,21 @@ namespace UI::Popups {
 
 void RewardVideoButton::Awake() { _button = GetComponent<engine::Button>(); }
 
-void RewardVideoButton::OnEnable() {
-    if (!_button) return;
+bool RewardVideoButton::VideoReady() {
     const AdsManager* ads = AdsManager::Instantiate();
-    _button->SetInteractable(ads && ads->IsAdLoad(AdsManager::EAdType::RewardedVideo));
+    return ads && ads->IsAdLoad(AdsManager::EAdType::RewardedVideo);
+}
+
+void RewardVideoButton::OnEnable() {
+    _ready = VideoReady();
+    if (_button) _button->SetInteractable(_ready);
+}
+
+void RewardVideoButton::Update() {
+    const bool ready = VideoReady();
+    if (ready == _ready) return;
+    _ready = ready;
+    if (_button) _button->SetInteractable(ready);
 }
 
 }  // namespace UI::Popups

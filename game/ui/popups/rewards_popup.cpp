@@ -37,17 +37,17 @@ RewardsPopup::RewardsPopup(const Parts& parts)
       _videoNote(parts.videoNote) {}
 
 engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
-    const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {900.0f, 1240.0f});
+    const PopupFrame frame = BuildPopupFrame(parent, std::string(PopupKey), {900.0f, 1280.0f});
     engine::Node& panel = frame.panel;
-    PhraseText(panel, "Title", {50, 1100, 850, 1200}, EPhrase::RewardPopupTitle, "Great run!", 76.0f, Palette::kInk);
-    build::Rounded(build::Box(panel, "Accent", {400, 1068, 500, 1080}), 6.0f, Palette::kCoral);
+    PhraseText(panel, "Title", {50, 1140, 850, 1240}, EPhrase::RewardPopupTitle, "Great run!", 76.0f, Palette::kInk);
+    build::Rounded(build::Box(panel, "Accent", {400, 1108, 500, 1120}), 6.0f, Palette::kCoral);
 
-    PhraseText(panel, "ScoreCaption", {60, 960, 840, 1030}, EPhrase::YouScored, "You scored", 44.0f, Palette::kMuted,
+    PhraseText(panel, "ScoreCaption", {60, 1000, 840, 1070}, EPhrase::YouScored, "You scored", 44.0f, Palette::kMuted,
                FontFace::Regular);
     engine::Label& score =
-        build::Text(build::Box(panel, "Score", {60, 820, 840, 960}), "0", 120.0f, Palette::kInk, FontFace::Bold, HAlign::Center);
+        build::Text(build::Box(panel, "Score", {60, 860, 840, 1000}), "0", 120.0f, Palette::kInk, FontFace::Bold, HAlign::Center);
 
-    engine::Node& well = build::Box(panel, "CoinsWell", {120, 600, 780, 790});
+    engine::Node& well = build::Box(panel, "CoinsWell", {120, 640, 780, 830});
     build::Rounded(well, 48.0f, Palette::kWell);
     PhraseText(well, "Caption", {30, 120, 630, 180}, EPhrase::YouCollected, "You collected", 38.0f, Palette::kMuted,
                FontFace::Regular);
@@ -57,7 +57,7 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
 
     // The video offer: play mark, the multiplier in a sun badge, and what it pays.
     engine::Button& video =
-        WithClickSound(build::PushButton(panel, "Video", "", {90, 330, 810, 540}, Palette::kSky, Palette::kWhite));
+        WithClickSound(build::PushButton(panel, "Video", "", {90, 370, 810, 580}, Palette::kSky, Palette::kWhite));
     video.GetNode().AddComponent<RewardVideoButton>();
     VideoBadge(video.GetNode(), {40, 55, 130, 145}, Palette::kWhite);
     engine::Node& badge = build::Box(video.GetNode(), "Multiplier", {160, 40, 330, 160});
@@ -77,7 +77,8 @@ engine::Node& RewardsPopup::BuildTemplate(engine::Node& parent) {
     engine::Label& coinsButton =
         build::Text(build::Box(collect.GetNode(), "Coins", {380, 0, 510, 150}), "10", 50.0f, Palette::kWhite, FontFace::Bold);
 
-    VideoOfferNote& note = VideoOfferNote::Build(panel, {40, 262, 860, 318});
+    VideoOfferNote& note =  // The note has a band of its own between the offer and Collect, clear of both.
+        VideoOfferNote::Build(panel, {40, 278, 860, 342});
 
     frame.root.AddComponent<RewardsPopup>(Parts{video, collect, score, coins, coinsButton, multiplier, adCoins, note});
     return frame.root;

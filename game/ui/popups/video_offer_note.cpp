@@ -5,6 +5,7 @@
 #include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_build.h"
 
 namespace UI::Popups {
@@ -21,6 +22,10 @@ VideoOfferNote& VideoOfferNote::Build(engine::Node& parent, glm::vec4 box) {
     engine::Node& failed = PhraseText(note, "Failed", inside, EPhrase::VideoFailed,
                                       "The video could not play. Try again or collect.", 34.0f, Palette::kCoral)
                                .GetNode();
+    // A longer translation shrinks to its band rather than spilling onto the buttons.
+    for (engine::Node* line : {&noConnection, &failed}) {
+        if (auto* label = line->GetComponent<engine::Label>()) label->SetOverflow(engine::Overflow::Shrink);
+    }
     noConnection.SetActive(false);
     failed.SetActive(false);
     return note.AddComponent<VideoOfferNote>(noConnection, failed);

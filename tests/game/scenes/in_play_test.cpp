@@ -7,8 +7,11 @@
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/storage/prefs.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_rect.h"
+#include "game/games/futuretwist/constants.h"
+#include "game/games/futuretwist/tutorial.h"
 #include "game/games/run/character_life_controller.h"
 #include "game/games/run/character_movement_controller.h"
 #include "game/games/run/pickups.h"
@@ -19,6 +22,7 @@
 #include "game/games/stackjump/game_controller.h"
 #include "game/games/stackjump/jump_logic.h"
 #include "game/games/stackjump/player_controller.h"
+#include "game/games/stackjump/tutorial.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
 #include "game/ui/hint_card.h"
@@ -28,6 +32,7 @@
 #include "game/ui/tap_input.h"
 #include "game/utils/trigger_collider_wrapper.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -336,6 +341,60 @@ TEST_F(StackJumpTest, AGameThatScoredNothingIsNoGreatRun) {
         popup.Close();
         app->Frame();
     }
+}
+
+}  // namespace
+namespace {
+
+UI::Popups::PausePopup* ShownPause() {
+    return UI::Popups::PopupsController::Instance().PopupsContainer().GetComponentInChildren<UI::Popups::PausePopup>();
+}
+
+// A desktop player pauses with Escape in every game, and Escape or Enter on the pause goes back to
+// play (through the count-in where the game has one).
+TEST_F(InPlayTest, EscapePausesEveryGameAndEscapeOrEnterResumes) {
+    engine::Prefs::SetInt(FutureTwist::Constants::TUTORIAL_PASSED, 1);
+    FutureTwist::TutorialManager::ResetForTests();
+    for (const char* scene : {"Run", "StackJump", "FutureTwist"}) {
+        for (const engine::Key resume : {engine::Key::Escape, engine::Key::Enter}) {
+            SCOPED_TRACE(fmt::format("{}, resumed with {}", scene, resume == engine::Key::Escape ? "Escape" : "Enter"));
+            Load(scene);
+            app->RunFrames(80);
+            Press(engine::Key::Escape);
+            app->RunFrames(40);  // the show animation, then the freeze
+            UI::Popups::PausePopup* popup = ShownPause();
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->Paused());
+            EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+            Press(resume);
+            app->RunFrames(4 * 60);
+            EXPECT_EQ(ShownPause(), nullptr);
+            EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+        }
+    }
+    FutureTwist::TutorialManager::ResetForTests();
+}
+
+// The pause is off while StackJump's tutorial runs: its button is not on show looking live, and
+// neither it nor Escape pauses; once the tutorial is over a click on it pauses.
+TEST_F(StackJumpTest, ThePauseButtonShowsOnlyWhenItPausesAndAClickOnItPauses) {
+    SetTutorialPassed(false);
+    Load("StackJump");
+    app->RunFrames(10);
+    EXPECT_FALSE(Scenes::FindNode("Canvas/Safe/Pause")->ActiveSelf());
+    EXPECT_FALSE(Scenes::FindNode("Canvas/Safe/PauseLip")->ActiveSelf());
+    Press(engine::Key::Escape);
+    app->RunFrames(40);
+    EXPECT_EQ(ShownPause(), nullptr);
+
+    Need<StackJump::Tutorial>("Tutorial").TutorialOver();
+    app->Frame();
+    ASSERT_TRUE(Scenes::FindNode("Canvas/Safe/Pause")->ActiveInTree());
+    EXPECT_TRUE(Scenes::FindNode("Canvas/Safe/PauseLip")->ActiveInTree());
+    Tap("Canvas/Safe/Pause");
+    app->RunFrames(40);
+    ASSERT_NE(ShownPause(), nullptr);
+    EXPECT_TRUE(ShownPause()->Paused());
 }
 
 }  // namespace

@@ -174,8 +174,8 @@ TEST(StartupSceneTest, GreetingsFrameTheClipTheCoverStaysAndTheMenuMusicIsAtFull
 
 constexpr std::string_view kQuitPopup = "PopupsController/Popups/QuitPopup";
 
-// Escape backs out of a screen above the main one first; on the main screen itself it asks to quit,
-// a second Escape answers no, and yes (Enter) quits.
+// Escape backs out of a screen above the main one first; on the main screen itself it asks to quit.
+// Staying is the default: a second Escape and Enter both answer no, and only yes itself quits.
 TEST(StartupSceneTest, EscapeOnTheMainScreenAsksToQuit) {
     pt::testing::StartupRig rig;
     rig.Boot({"adConsentAsked=1"}, /*offline=*/true);
@@ -206,7 +206,13 @@ TEST(StartupSceneTest, EscapeOnTheMainScreenAsksToQuit) {
     escape();
     ASSERT_TRUE(asked());
     engine::Input::InjectKeyPress(engine::Key::Enter);
-    rig.app->RunFrames(2);
+    rig.app->RunFrames(40);
+    EXPECT_FALSE(asked()) << "Enter answers no";
+    EXPECT_FALSE(rig.app->QuitRequested()) << "an Escape then Enter by accident does not quit";
+
+    escape();
+    ASSERT_TRUE(asked());
+    TapPath(rig, std::string(kQuitPopup) + "/Window/Panel/Yes", 2);
     EXPECT_TRUE(rig.app->QuitRequested()) << "yes quits";
 }
 

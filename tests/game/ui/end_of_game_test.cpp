@@ -406,3 +406,32 @@ TEST_F(EndOfGameTest, AKeptDoublerBadgeHidesAfterItsFlashAndComesBackSteadyOnTop
 }
 
 }  // namespace
+
+// The network takes its usual second to load the next video after one closes, so a revive video
+// closed early leaves the rewards popup showing before another is ready.
+class EndOfGameSlowFillTest : public EndOfGameTest {
+protected:
+    std::vector<std::string> AdSettings() const override { return {"adFillDelayMs=1000"}; }
+};
+
+TEST_F(EndOfGameSlowFillTest, TheBonusVideoPlaysOnceTheNextVideoHasLoadedAfterARevivedVideoClosedEarly) {
+    Seconds(1.2);
+    helper->ShowRestartPopup();
+    Frames(2);
+    Tap(*helper->CurrentRetryPopup()->YesButton());
+    WatchVideo(false);
+    Frames(2);
+    RewardsPopup* popup = helper->CurrentRewardsPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(Ads().IsAdLoad(AdsManager::EAdType::RewardedVideo)) << "the next video is still loading";
+    Seconds(1.5);
+    ASSERT_TRUE(Ads().IsAdLoad(AdsManager::EAdType::RewardedVideo));
+    EXPECT_TRUE(popup->RewardAdButton()->Interactable());
+    Tap(*popup->RewardAdButton());
+    Frames(1);
+    ASSERT_TRUE(Network().IsShowing());
+    WatchVideo(true);
+    Seconds(3.0);
+    EXPECT_EQ(Coins(), PopupsHelper::Multiplied(10, helper->Paid() / 10)) << "paid the multiplied coins";
+    EXPECT_GT(Coins(), 10);
+}

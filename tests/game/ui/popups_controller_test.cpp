@@ -1,12 +1,14 @@
 // Popups: made from their templates (looked up once per type), stacked, closed by their buttons,
 // kept across scene loads, and the errors of a missing or wrong template.
 #include "game/ui/popups/popups_controller.h"
+#include "game/localisation/localization_manager.h"
 #include "game/ui/popups/okay_popup.h"
 #include "game/ui/popups/popup_templates.h"
 #include "game/ui/popups/quit_popup.h"
 #include "game/ui/popups/rate_us_popup.h"
 #include "game/ui/popups/retry_popup.h"
 #include "game/ui/popups/rewards_popup.h"
+#include "game/ui/popups/video_offer_note.h"
 
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -186,6 +188,49 @@ TEST_F(PopupsControllerTest, EveryPopupWindowIsWholeOnPortraitAndLandscapeScreen
         ExpectWholeOnScreen<UI::Popups::QuitPopup>(app, *ui, size);
         ExpectWholeOnScreen<UI::Popups::RateUsPopup>(app, *ui, size);
     }
+}
+
+// The note under a video offer, in either language and at either window shape, fits its own band
+// with clear room between it and the buttons or text above and below.
+template <typename T>
+void ExpectVideoNoteClear(engine::App& app, engine::UiSystem& ui, const char* above, const char* below) {
+    T& popup = PopupsController::Instance().Show<T>();
+    app.RunFrames(30);
+    engine::Node& panel = *popup.GetNode().Find("Window/Panel");
+    engine::Node& note = *panel.Find("VideoNote");
+    note.GetComponent<UI::Popups::VideoOfferNote>()->SetEnabled(false);  // both lines on show, whatever the network
+    const auto& band = *note.GetComponent<engine::UiRect>();
+    for (const char* line : {"NoConnection", "Failed"}) {
+        SCOPED_TRACE(line);
+        note.Find(line)->SetActive(true);
+        ui.Layout();
+        const auto& text = *note.Find(line)->GetComponent<engine::Label>();
+        EXPECT_LE(text.TextSize().x, band.Size().x);
+        EXPECT_LE(text.TextSize().y, band.Size().y);
+        note.Find(line)->SetActive(false);
+    }
+    // Pixels per UI unit, from the band itself.
+    const float scale = (band.InputPixels({0.5f, 1.0f}).y - band.InputPixels({0.5f, 0.0f}).y) / band.Size().y;
+    const auto& over = *panel.Find(above)->GetComponent<engine::UiRect>();
+    const auto& under = *panel.Find(below)->GetComponent<engine::UiRect>();
+    EXPECT_GE((over.InputPixels({0.5f, 0.0f}).y - band.InputPixels({0.5f, 1.0f}).y) / scale, 20.0f) << above;
+    EXPECT_GE((band.InputPixels({0.5f, 0.0f}).y - under.InputPixels({0.5f, 1.0f}).y) / scale, 20.0f) << below;
+    popup.Close();
+    app.RunFrames(1);
+}
+
+TEST_F(PopupsControllerTest, TheVideoNoteHasRoomOfItsOwnOnTheReviveAndRewardsPopups) {
+    for (const ELanguage language : {ELanguage::English, ELanguage::Spanish}) {
+        Localisation::LocalizationManager::SetLanguage(language);
+        for (const glm::ivec2 size : {glm::ivec2{540, 960}, glm::ivec2{1280, 720}}) {
+            SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y) +
+                         (language == ELanguage::Spanish ? " es" : " en"));
+            screen->SetScreenSize(size);
+            ExpectVideoNoteClear<UI::Popups::RetryPopup>(app, *ui, "Body", "Yes");
+            ExpectVideoNoteClear<UI::Popups::RewardsPopup>(app, *ui, "Video", "Collect");
+        }
+    }
+    Localisation::LocalizationManager::Reset();
 }
 
 }  // namespace

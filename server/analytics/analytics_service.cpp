@@ -48,9 +48,9 @@ const std::vector<StandardEvent>& Standard() {
 
 bool Fits(const json& v, Type type) {
     switch (type) {
-        case Type::String: return v.is_string() && v.get_ref<const std::string&>().size() <= kMaxTextBytes;
-        case Type::Int: return v.is_number_integer();
-        case Type::Bool: return v.is_boolean();
+    case Type::String: return v.is_string() && v.get_ref<const std::string&>().size() <= kMaxTextBytes;
+    case Type::Int: return v.is_number_integer();
+    case Type::Bool: return v.is_boolean();
     }
     return false;
 }
@@ -118,10 +118,9 @@ json AnalyticsService::Ingest(const std::string& userId, const json& body) {
     std::size_t duplicates = 0;
     _db.Write([&](Connection& c) {
         duplicates = 0;  // a retried job starts over
-        auto& insert = c.Prepare(
-            "INSERT INTO analytics_events (user_id, name, body, client_ms, received_ms) VALUES (?, ?, ?, ?, ?)");
-        auto& remember = c.Prepare(
-            "INSERT INTO analytics_event_ids (user_id, event_id) VALUES (?, ?) ON CONFLICT DO NOTHING");
+        auto& insert =
+            c.Prepare("INSERT INTO analytics_events (user_id, name, body, client_ms, received_ms) VALUES (?, ?, ?, ?, ?)");
+        auto& remember = c.Prepare("INSERT INTO analytics_event_ids (user_id, event_id) VALUES (?, ?) ON CONFLICT DO NOTHING");
         const std::int64_t now = common::UnixMillisNow();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const json& event = (*events)[i];
@@ -154,6 +153,27 @@ json AnalyticsService::Counts(std::optional<std::int64_t> sinceMs, std::optional
         json counts = json::object();
         while (stmt.Step()) counts[std::string(stmt.Text(0))] = stmt.Int(1);
         return json{{"counts", std::move(counts)}};
+    });
+}
+
+json AnalyticsService::CountsByDay(std::optional<std::int64_t> sinceMs, std::optional<std::int64_t> untilMs) {
+    constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
+    return _db.Read([&](Connection& c) {
+        auto& stmt = c.Prepare(
+            "SELECT received_ms / 86400000, name, COUNT(*) FROM analytics_events WHERE received_ms >= ? AND received_ms < ? "
+            "GROUP BY received_ms / 86400000, name ORDER BY 1");
+        stmt.Bind(1, sinceMs.value_or(INT64_MIN)).Bind(2, untilMs.value_or(INT64_MAX));
+        json counts = json::object();
+        json days = json::array();
+        while (stmt.Step()) {
+            const std::int64_t start = stmt.Int(0) * kDayMs;
+            if (days.empty() || days.back()["dayStartMs"] != start)
+                days.push_back({{"dayStartMs", start}, {"counts", json::object()}});
+            const std::string name(stmt.Text(1));
+            days.back()["counts"][name] = stmt.Int(2);
+            counts[name] = counts.value(name, std::int64_t{0}) + stmt.Int(2);
+        }
+        return json{{"counts", std::move(counts)}, {"days", std::move(days)}};
     });
 }
 

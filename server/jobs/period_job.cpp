@@ -13,9 +13,7 @@ namespace {
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 constexpr std::int64_t kWeekMs = 7 * kDayMs;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 const tree::Path kServerTime = {"ServerTime"};
 
@@ -33,9 +31,7 @@ std::int64_t PeriodStart(const PeriodSchedule& schedule, std::int64_t nowMs) {
 PeriodJob::PeriodJob(store::Database& db, tree::TreeStore& tree, PeriodSchedule schedule)
     : _db(db), _tree(tree), _schedule(schedule) {}
 
-PeriodJob::~PeriodJob() {
-    Stop();
-}
+PeriodJob::~PeriodJob() { Stop(); }
 
 std::size_t PeriodJob::ArchiveBefore(std::int64_t periodStartMs) {
     std::size_t moved = 0;
@@ -108,9 +104,10 @@ void PeriodJob::Stop() {
     _running = false;
 }
 
-void PeriodJob::MoveTo(std::int64_t startMs) {
+std::size_t PeriodJob::MoveTo(std::int64_t startMs) {
     _tree.Write(kServerTime, startMs);
     spdlog::info("event=period_written reason=operator start_ms={}", startMs);
+    return ArchiveBefore(startMs);
 }
 
 void PeriodJob::Loop() {

@@ -48,9 +48,9 @@ const std::vector<StandardEvent>& Standard() {
 
 bool Fits(const json& v, Type type) {
     switch (type) {
-    case Type::String: return v.is_string() && v.get_ref<const std::string&>().size() <= kMaxTextBytes;
-    case Type::Int: return v.is_number_integer();
-    case Type::Bool: return v.is_boolean();
+        case Type::String: return v.is_string() && v.get_ref<const std::string&>().size() <= kMaxTextBytes;
+        case Type::Int: return v.is_number_integer();
+        case Type::Bool: return v.is_boolean();
     }
     return false;
 }
@@ -118,9 +118,10 @@ json AnalyticsService::Ingest(const std::string& userId, const json& body) {
     std::size_t duplicates = 0;
     _db.Write([&](Connection& c) {
         duplicates = 0;  // a retried job starts over
-        auto& insert =
-            c.Prepare("INSERT INTO analytics_events (user_id, name, body, client_ms, received_ms) VALUES (?, ?, ?, ?, ?)");
-        auto& remember = c.Prepare("INSERT INTO analytics_event_ids (user_id, event_id) VALUES (?, ?) ON CONFLICT DO NOTHING");
+        auto& insert = c.Prepare(
+            "INSERT INTO analytics_events (user_id, name, body, client_ms, received_ms) VALUES (?, ?, ?, ?, ?)");
+        auto& remember = c.Prepare(
+            "INSERT INTO analytics_event_ids (user_id, event_id) VALUES (?, ?) ON CONFLICT DO NOTHING");
         const std::int64_t now = common::UnixMillisNow();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const json& event = (*events)[i];

@@ -122,23 +122,22 @@ struct Server::Impl {
           period(db, tree, options.period),
           audit(db),
           queries(db, tree),
-          http(
-              {.ioThreads = options.ioThreads,
-               .workerThreads = options.threads,
-               .maxBodyBytes = options.maxBodyBytes,
-               .idleSeconds = 5},
-              [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
-              [this](const http::Request& req) {
-                  // Reads answer at once; writes wait for their commit; polls for a message.
-                  if (req.path == "/v1/push/messages") return http::Lane::LongWait;
-                  // Tree writes are checked at once and answered when their commit is durable.
-                  if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
-                  if (req.method != "GET") return http::Lane::Worker;
-                  // A read from a database server waits for its round trips: not on the event loop,
-                  // unless it needs none (a held top-50 for a known token).
-                  if (!remoteStore || req.path == "/healthz") return http::Lane::Inline;
-                  return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
-              }) {}
+          http({.ioThreads = options.ioThreads,
+                .workerThreads = options.threads,
+                .maxBodyBytes = options.maxBodyBytes,
+                .idleSeconds = 5},
+               [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
+               [this](const http::Request& req) {
+                   // Reads answer at once; writes wait for their commit; polls for a message.
+                   if (req.path == "/v1/push/messages") return http::Lane::LongWait;
+                   // Tree writes are checked at once and answered when their commit is durable.
+                   if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
+                   if (req.method != "GET") return http::Lane::Worker;
+                   // A read from a database server waits for its round trips: not on the event loop,
+                   // unless it needs none (a held top-50 for a known token).
+                   if (!remoteStore || req.path == "/healthz") return http::Lane::Inline;
+                   return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
+               }) {}
 
     ServerOptions options;
     std::unique_ptr<store::Database> dbHolder;
@@ -254,7 +253,8 @@ struct Server::Impl {
         throw NotFound("no such endpoint: " + method + " " + std::string(path.substr(0, 100)));
     }
 
-    void HandleTree(const std::string& method, const http::Request& req, http::Response& res, std::string_view rest) {
+    void HandleTree(const std::string& method, const http::Request& req, http::Response& res,
+                    std::string_view rest) {
         if (!rest.empty() && rest.front() != '/') throw NotFound("no such endpoint");
         tree::Path path;
         if (auto error = tree::ParsePath(rest, limits, path)) throw ApiError(400, "bad_path", *error);
@@ -265,8 +265,7 @@ struct Server::Impl {
                 const std::string field = req.get_param_value("orderBy");
                 if (field.empty()) throw BadRequest("limitToLast needs orderBy");
                 if (!tree.IsIndexed(field)) {
-                    throw BadRequest("orderBy: \"" + field.substr(0, 64) +
-                                     "\" has no index (the operator adds one with --index-child)");
+                    throw BadRequest("orderBy: \"" + field.substr(0, 64) + "\" has no index (the operator adds one with --index-child)");
                 }
                 const auto limit = IntParam(req, "limitToLast", 1, kMaxQueryLimit);
                 res.ready = tree.QueryLastReady(path, field, static_cast<std::size_t>(limit.value_or(kMaxQueryLimit)));
@@ -283,8 +282,8 @@ struct Server::Impl {
             tree::CheckWrite(caller, path, value);
             // Answered once durable, without holding a thread while the commit is waited for.
             std::string answer = tree::Dump(json{{"path", tree::Join(path)}, {"value", value}});
-            res.later = [this, path = std::move(path), value = std::move(value),
-                         answer = std::move(answer)](std::function<void(http::Response)> send) mutable {
+            res.later = [this, path = std::move(path), value = std::move(value), answer = std::move(answer)](
+                            std::function<void(http::Response)> send) mutable {
                 const auto finished = [this, send, answer = std::move(answer)](std::exception_ptr error) {
                     http::Response reply;
                     if (error) {
@@ -365,7 +364,8 @@ struct Server::Impl {
         throw NotFound("no such endpoint under /v1/games/");
     }
 
-    void HandlePush(const std::string& method, const http::Request& req, http::Response& res, std::string_view rest) {
+    void HandlePush(const std::string& method, const http::Request& req, http::Response& res,
+                    std::string_view rest) {
         if (rest == "devices" && method == "POST") {
             // Signed in: the device is linked to the user. A bearer given must be a valid one.
             const std::string bearer = Bearer(req);
@@ -421,7 +421,9 @@ struct Server::Impl {
             return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}, {"archived", archived}});
         }
         if (parts.size() == 1 && parts[0] == "status" && method == "GET") {
-            return Reply(res, json{{"waitingPolls", push.WaitingPolls()}, {"store", db.Kind()}, {"periodJob", period.Running()}});
+            return Reply(res, json{{"waitingPolls", push.WaitingPolls()},
+                                   {"store", db.Kind()},
+                                   {"periodJob", period.Running()}});
         }
         if (parts.size() == 2 && parts[0] == "guests" && parts[1] == "prune" && method == "POST") {
             const json body = Body(req);
@@ -553,13 +555,14 @@ struct Server::Impl {
         } catch (const store::StoreConflict& e) {
             Conflict(res, e.what());
         } catch (const std::exception& e) {
-            spdlog::error("event=request_failed method={} path=\"{}\" error=\"{}\"", method, req.path.substr(0, 200), e.what());
+            spdlog::error("event=request_failed method={} path=\"{}\" error=\"{}\"", method, req.path.substr(0, 200),
+                          e.what());
             ReplyError(res, 500, "internal", "the server failed to handle the request");
         }
         if (options.logRequests) {
             const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-            spdlog::info("event=request method={} path=\"{}\" status={} us={}", method, req.path.substr(0, 200), res.status,
-                         us.count());
+            spdlog::info("event=request method={} path=\"{}\" status={} us={}", method, req.path.substr(0, 200),
+                         res.status, us.count());
         }
     }
 };

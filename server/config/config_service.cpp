@@ -19,8 +19,8 @@ ConfigService::ConfigService(store::Database& db) : _db(db) {
     // An upload through another process empties the reply held here.
     _db.Subscribe(kConfigChannel, [this](const std::string&) { Forget(); });
     _db.Write([](Connection& c) {
-        auto& insert =
-            c.Prepare("INSERT INTO remote_config (key, value, updated_ms) VALUES (?, ?, 0) ON CONFLICT (key) DO NOTHING");
+        auto& insert = c.Prepare(
+            "INSERT INTO remote_config (key, value, updated_ms) VALUES (?, ?, 0) ON CONFLICT (key) DO NOTHING");
         for (const std::string_view key : common::wire::kRemoteConfigKeys) {
             // Stored compact, as an upload would be.
             const std::string text = tree::Dump(json::parse(common::remote_config::InitialText(key)));

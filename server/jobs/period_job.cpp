@@ -13,7 +13,9 @@ namespace {
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 constexpr std::int64_t kWeekMs = 7 * kDayMs;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 const tree::Path kServerTime = {"ServerTime"};
 
@@ -31,7 +33,9 @@ std::int64_t PeriodStart(const PeriodSchedule& schedule, std::int64_t nowMs) {
 PeriodJob::PeriodJob(store::Database& db, tree::TreeStore& tree, PeriodSchedule schedule)
     : _db(db), _tree(tree), _schedule(schedule) {}
 
-PeriodJob::~PeriodJob() { Stop(); }
+PeriodJob::~PeriodJob() {
+    Stop();
+}
 
 std::size_t PeriodJob::ArchiveBefore(std::int64_t periodStartMs) {
     std::size_t moved = 0;

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <cstddef>
 
 #include "server/tree/tree_store.h"
 

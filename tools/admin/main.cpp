@@ -83,8 +83,8 @@ int Call(const Options& options, const std::string& method, const std::string& p
     const json reply = json::parse(res->body, nullptr, false);
     if (res->status >= 300) {
         const bool structured = reply.is_object() && reply.contains("error") && reply["error"].is_object();
-        std::cerr << "pockettrio-admin: the server refused (" << res->status
-                  << "): " << (structured ? reply["error"].value("message", res->body) : res->body) << "\n";
+        std::cerr << "pockettrio-admin: the server refused (" << res->status << "): "
+                  << (structured ? reply["error"].value("message", res->body) : res->body) << "\n";
         return 1;
     }
     std::cout << (reply.is_discarded() ? res->body : reply.dump(2)) << "\n";
@@ -100,8 +100,7 @@ int ConfigCommand(const Options& o) {
         if (!ok) return Usage("cannot read " + a[3]);
         if (json::parse(text, nullptr, false).is_discarded()) return Usage(a[3] + " is not valid JSON");
         for (const char c : a[2]) {
-            if (std::isalnum(static_cast<unsigned char>(c)) == 0)
-                return Usage("KEY is a configuration key such as DefaultConfig");
+            if (std::isalnum(static_cast<unsigned char>(c)) == 0) return Usage("KEY is a configuration key such as DefaultConfig");
         }
         return Call(o, "PUT", "/v1/admin/config/" + a[2], text);
     }
@@ -248,8 +247,7 @@ int main(int argc, char** argv) {
             std::cout << pt::common::VersionLine("pockettrio-admin");
             return 0;
         }
-        if (flag.starts_with("-") && flag != "--server" && flag != "--admin-key-file")
-            return Usage("unknown option " + flag.substr(0, 64));
+        if (flag.starts_with("-") && flag != "--server" && flag != "--admin-key-file") return Usage("unknown option " + flag.substr(0, 64));
         if (flag != "--server" && flag != "--admin-key-file") break;
         if (i + 1 >= argc) return Usage(flag + " needs a value");
         (flag == "--server" ? options.server : keyFile) = argv[++i];

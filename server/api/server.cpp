@@ -399,8 +399,8 @@ struct Server::Impl {
             spdlog::info("event=push_sent count={}", result["sent"].get<std::int64_t>());
             // What was sent where; the data's keys only, its values are the message's business.
             json keys = json::array();
-            for (auto it = message["data"].begin(); message["data"].is_object() && it != message["data"].end(); ++it) {
-                keys.push_back(it.key());
+            if (const auto data = message.find("data"); data != message.end() && data->is_object()) {
+                for (auto it = data->begin(); it != data->end(); ++it) keys.push_back(it.key());
             }
             Audit(req, "POST /v1/admin/push",
                   {{"to", message["to"]},

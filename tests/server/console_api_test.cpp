@@ -70,6 +70,7 @@ TEST_F(ConsoleApi, AuditLogRecordsEachChangeNewestFirst) {
     ASSERT_EQ(Put("/v1/admin/config/EggUnlockConfig", {{"BronzeEggTimeInSeconds", -1}})->status, 400);
     ASSERT_EQ(Post("/v1/admin/push", {{"to", "all"}, {"type", "send_event"}, {"data", {{"offer", "secret-offer-code"}}}})->status,
               200);
+    ASSERT_EQ(Post("/v1/admin/push", {{"to", "all"}, {"type", "send_error"}})->status, 200) << "no data at all";
     ASSERT_EQ(Put("/v1/admin/period", {{"startMs", 1234}})->status, 200);
     ASSERT_EQ(Post("/v1/admin/guests/prune", {{"olderThanDays", 30}})->status, 200);
     ASSERT_EQ(Put("/v1/admin/players/" + p.id + "/coins", {{"CurrencyCount", 77}})->status, 200);
@@ -82,12 +83,13 @@ TEST_F(ConsoleApi, AuditLogRecordsEachChangeNewestFirst) {
     EXPECT_EQ(first["entries"][1]["action"], "POST /v1/admin/guests/prune");
     EXPECT_EQ(first["entries"][2]["details"], (json{{"startMs", 1234}, {"archived", 0}}));
     const json rest = Get("/v1/admin/audit?limit=3&before=" + std::to_string(first["next"].get<std::int64_t>()));
-    ASSERT_EQ(rest["entries"].size(), 2u) << rest.dump();
+    ASSERT_EQ(rest["entries"].size(), 3u) << rest.dump();
     EXPECT_TRUE(rest["next"].is_null());
-    const json& push = rest["entries"][0];
+    EXPECT_EQ(rest["entries"][0]["details"]["dataKeys"], json::array());
+    const json& push = rest["entries"][1];
     EXPECT_EQ(push["action"], "POST /v1/admin/push");
     EXPECT_EQ(push["details"]["dataKeys"], json::array({"offer"}));
-    EXPECT_EQ(rest["entries"][1]["details"], (json{{"key", "EggUnlockConfig"}, {"bytes", kUnlock.dump().size()}}));
+    EXPECT_EQ(rest["entries"][2]["details"], (json{{"key", "EggUnlockConfig"}, {"bytes", kUnlock.dump().size()}}));
 
     const std::string actor = first["entries"][0]["actor"];
     EXPECT_EQ(actor.size(), 16u);

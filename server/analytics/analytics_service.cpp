@@ -157,4 +157,25 @@ json AnalyticsService::Counts(std::optional<std::int64_t> sinceMs, std::optional
     });
 }
 
+json AnalyticsService::CountsByDay(std::optional<std::int64_t> sinceMs, std::optional<std::int64_t> untilMs) {
+    constexpr std::int64_t kDayMs = 24 * 3600 * 1000;
+    return _db.Read([&](Connection& c) {
+        auto& stmt = c.Prepare(
+            "SELECT received_ms / 86400000, name, COUNT(*) FROM analytics_events WHERE received_ms >= ? AND received_ms < ? "
+            "GROUP BY received_ms / 86400000, name ORDER BY 1");
+        stmt.Bind(1, sinceMs.value_or(INT64_MIN)).Bind(2, untilMs.value_or(INT64_MAX));
+        json counts = json::object();
+        json days = json::array();
+        while (stmt.Step()) {
+            const std::int64_t start = stmt.Int(0) * kDayMs;
+            if (days.empty() || days.back()["dayStartMs"] != start)
+                days.push_back({{"dayStartMs", start}, {"counts", json::object()}});
+            const std::string name(stmt.Text(1));
+            days.back()["counts"][name] = stmt.Int(2);
+            counts[name] = counts.value(name, std::int64_t{0}) + stmt.Int(2);
+        }
+        return json{{"counts", std::move(counts)}, {"days", std::move(days)}};
+    });
+}
+
 }  // namespace pt::server::analytics

@@ -22,6 +22,9 @@ public:
 
     // Events per name ({"counts":{name: n}}), received in [sinceMs, untilMs) when given.
     nlohmann::json Counts(std::optional<std::int64_t> sinceMs, std::optional<std::int64_t> untilMs);
+    // The same, with "days": [{"dayStartMs", "counts": {name: n}}, …], oldest first, one per UTC
+    // day that received any.
+    nlohmann::json CountsByDay(std::optional<std::int64_t> sinceMs, std::optional<std::int64_t> untilMs);
 
 private:
     store::Database& _db;

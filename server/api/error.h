@@ -21,11 +21,18 @@ public:
         _retryAfter = seconds;
         return *this;
     }
+    // The field at fault, sent as a member of its own next to the message; empty: none.
+    const std::string& Field() const { return _field; }
+    ApiError& WithField(std::string field) {
+        _field = std::move(field);
+        return *this;
+    }
 
 private:
     int _status;
     std::string _code;
     std::int64_t _retryAfter = 0;
+    std::string _field;
 };
 
 inline ApiError BadRequest(const std::string& message) { return {400, "bad_request", message}; }

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "common/time.h"
+#include "server/admin/audit_log.h"
+#include "server/admin/console_queries.h"
 #include "server/analytics/analytics_service.h"
 #include "server/api/error.h"
 #include "server/api/http_server.h"
@@ -32,6 +34,10 @@ constexpr std::size_t kMaxQueryLimit = 1000;
 constexpr std::int64_t kMaxPollWaitSeconds = 30;
 constexpr std::size_t kMaxBoardIdBytes = 64;
 constexpr std::size_t kMaxPlayerIds = 100;
+constexpr std::int64_t kMaxAuditPage = 200;
+constexpr std::int64_t kMaxPlayersPage = 100;
+constexpr std::size_t kMaxNamePrefixBytes = 128;
+constexpr const char* kAllTimeBoard = "alltime_sum";  // the game's default all-time board id
 
 std::string Bearer(const http::Request& req) {
     const std::string header = req.get_header_value("Authorization");
@@ -114,6 +120,8 @@ struct Server::Impl {
           push(db),
           analytics(db),
           period(db, tree, options.period),
+          audit(db),
+          queries(db, tree),
           http({.ioThreads = options.ioThreads,
                 .workerThreads = options.threads,
                 .maxBodyBytes = options.maxBodyBytes,
@@ -142,6 +150,8 @@ struct Server::Impl {
     push::PushService push;
     analytics::AnalyticsService analytics;
     jobs::PeriodJob period;
+    admin::AuditLog audit;
+    admin::ConsoleQueries queries;
     http::HttpServer http;
     tree::Limits limits;
     RateLimiter signInByAddress{options.signInPerAddress};
@@ -356,7 +366,11 @@ struct Server::Impl {
 
     void HandlePush(const std::string& method, const http::Request& req, http::Response& res,
                     std::string_view rest) {
-        if (rest == "devices" && method == "POST") return Reply(res, push.Register());
+        if (rest == "devices" && method == "POST") {
+            // Signed in: the device is linked to the user. A bearer given must be a valid one.
+            const std::string bearer = Bearer(req);
+            return Reply(res, push.Register(bearer.empty() ? std::string() : auth.Authenticate(bearer)));
+        }
         if (rest == "messages" && method == "GET") {
             const std::string device = push.Authenticate(Bearer(req));
             const auto after = IntParam(req, "after", 0, INT64_MAX);
@@ -376,11 +390,24 @@ struct Server::Impl {
         if (parts.size() == 2 && parts[0] == "config" && method == "PUT") {
             config.Upload(parts[1], Body(req));
             spdlog::info("event=config_uploaded key={}", parts[1]);
+            Audit(req, "PUT /v1/admin/config", {{"key", parts[1]}, {"bytes", req.body.size()}});
             return Reply(res, json{{"key", parts[1]}, {"accepted", true}});
         }
         if (parts.size() == 1 && parts[0] == "push" && method == "POST") {
-            json result = push.Send(Body(req));
+            const json message = Body(req);
+            json result = push.Send(message);
             spdlog::info("event=push_sent count={}", result["sent"].get<std::int64_t>());
+            // What was sent where; the data's keys only, its values are the message's business.
+            json keys = json::array();
+            if (const auto data = message.find("data"); data != message.end() && data->is_object()) {
+                for (auto it = data->begin(); it != data->end(); ++it) keys.push_back(it.key());
+            }
+            Audit(req, "POST /v1/admin/push",
+                  {{"to", message["to"]},
+                   {"type", message["type"]},
+                   {"dataKeys", std::move(keys)},
+                   {"sent", result["sent"]},
+                   {"messageId", result["messageId"]}});
             return Reply(res, result);
         }
         if (parts.size() == 1 && parts[0] == "period" && method == "PUT") {
@@ -389,8 +416,9 @@ struct Server::Impl {
             if (start == body.end() || !start->is_number_integer() || start->get<std::int64_t>() < 0) {
                 throw BadRequest("startMs: must be Unix milliseconds");
             }
-            period.MoveTo(start->get<std::int64_t>());
-            return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}});
+            const std::size_t archived = period.MoveTo(start->get<std::int64_t>());
+            Audit(req, "PUT /v1/admin/period", {{"startMs", start->get<std::int64_t>()}, {"archived", archived}});
+            return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}, {"archived", archived}});
         }
         if (parts.size() == 1 && parts[0] == "status" && method == "GET") {
             return Reply(res, json{{"waitingPolls", push.WaitingPolls()},
@@ -405,13 +433,80 @@ struct Server::Impl {
                 throw BadRequest("olderThanDays: must be a whole number of days from 0 to 36500");
             }
             const std::int64_t before = common::UnixMillisNow() - days->get<std::int64_t>() * 24 * 3600 * 1000;
-            return Reply(res, json{{"removed", auth.PruneGuests(before)}});
+            const std::size_t removed = auth.PruneGuests(before);
+            Audit(req, "POST /v1/admin/guests/prune", {{"olderThanDays", days->get<std::int64_t>()}, {"removed", removed}});
+            return Reply(res, json{{"removed", removed}});
         }
         if (parts.size() == 2 && parts[0] == "analytics" && parts[1] == "counts" && method == "GET") {
-            return Reply(res, analytics.Counts(IntParam(req, "sinceMs", INT64_MIN, INT64_MAX),
-                                               IntParam(req, "untilMs", INT64_MIN, INT64_MAX)));
+            const auto since = IntParam(req, "sinceMs", INT64_MIN, INT64_MAX);
+            const auto until = IntParam(req, "untilMs", INT64_MIN, INT64_MAX);
+            const std::string by = req.get_param_value("by");
+            if (by == "day") return Reply(res, analytics.CountsByDay(since, until));
+            if (!by.empty()) throw BadRequest("by: only \"day\" is known");
+            return Reply(res, analytics.Counts(since, until));
+        }
+        if (parts.size() == 1 && parts[0] == "audit" && method == "GET") {
+            return Reply(res, audit.Page(IntParam(req, "before", INT64_MIN, INT64_MAX),
+                                         IntParam(req, "limit", 1, kMaxAuditPage).value_or(50)));
+        }
+        if (parts.size() == 1 && parts[0] == "players" && method == "GET") {
+            const std::string prefix = req.get_param_value("name");
+            if (prefix.empty() || prefix.size() > kMaxNamePrefixBytes) {
+                throw BadRequest("name: give the start of a display name, 1 to 128 bytes");
+            }
+            return Reply(res, queries.FindPlayers(prefix, req.get_param_value("after"),
+                                                  IntParam(req, "limit", 1, kMaxPlayersPage).value_or(20)));
+        }
+        if (parts.size() == 2 && parts[0] == "players" && method == "GET") return Reply(res, queries.Player(parts[1]));
+        if (parts.size() == 3 && parts[0] == "players" && parts[2] == "coins" && method == "PUT") {
+            return Reply(res, CorrectCoins(req, parts[1]));
+        }
+        if (parts.size() >= 2 && parts[0] == "boards" && method == "GET") {
+            const auto limit = static_cast<std::size_t>(IntParam(req, "limit", 1, kMaxQueryLimit).value_or(100));
+            if (parts[1] == "alltime") {
+                const std::string board = parts.size() == 3 ? parts[2] : kAllTimeBoard;
+                if (parts.size() > 3) throw NotFound("no such endpoint under /v1/admin/boards/");
+                CheckBoardId(board);
+                return Reply(res, games.Top(board, limit));
+            }
+            if (parts.size() == 2) return Reply(res, queries.WeeklyBoard(parts[1], limit));
+            if (parts.size() == 3 && parts[2] == "archive") return Reply(res, queries.ArchivedPeriods(parts[1]));
+            if (parts.size() == 4 && parts[2] == "archive") {
+                std::int64_t start = 0;
+                const auto [end, ec] = std::from_chars(parts[3].data(), parts[3].data() + parts[3].size(), start);
+                if (ec != std::errc() || end != parts[3].data() + parts[3].size() || start < 0) {
+                    throw BadRequest("the period is its start in Unix milliseconds");
+                }
+                return Reply(res, queries.ArchivedBoard(parts[1], start, limit));
+            }
         }
         throw NotFound("no such endpoint under /v1/admin/");
+    }
+
+    void Audit(const http::Request& req, const std::string& action, const json& details) {
+        audit.Append(admin::AuditLog::ActorOf(Bearer(req)), action, details);
+    }
+
+    // The operator sets a player's coins: the record is checked as the player's own write would
+    // be, and its Version moves past the stored one so that the game takes it as the newer.
+    json CorrectCoins(const http::Request& req, const std::string& userId) {
+        const json body = Body(req);
+        const auto count = body.is_object() ? body.find("CurrencyCount") : body.end();
+        if (count == body.end()) throw BadRequest("CurrencyCount: is missing");
+        json player = queries.Player(userId);  // 404 for an unknown user
+        if (tree::CheckKey(userId, limits)) throw BadRequest("the user id cannot name a record");
+        const tree::Path path = {"Users", userId};
+        const json& old = player["coins"];
+        const std::int64_t oldVersion = old.is_object() && old.contains("Version") && old["Version"].is_number_integer()
+                                            ? old["Version"].get<std::int64_t>()
+                                            : 0;
+        const json record = {
+            {"Id", userId}, {"Version", std::max(common::UnixMillisNow(), oldVersion + 1)}, {"CurrencyCount", *count}};
+        tree::CheckWrite({.admin = false, .userId = userId}, path, record);
+        tree.Write(path, record);
+        const json before = old.is_object() && old.contains("CurrencyCount") ? old["CurrencyCount"] : json(nullptr);
+        Audit(req, "PUT /v1/admin/players/coins", {{"userId", userId}, {"from", before}, {"to", *count}});
+        return {{"userId", userId}, {"coins", record}};
     }
 
     // Overloaded for now: the client tries again shortly.
@@ -428,7 +523,9 @@ struct Server::Impl {
     }
 
     static void Refuse(http::Response& res, const ApiError& e) {
-        ReplyError(res, e.Status(), e.Code(), e.what());
+        json error = {{"code", e.Code()}, {"message", e.what()}};
+        if (!e.Field().empty()) error["field"] = e.Field();
+        Reply(res, json{{"error", std::move(error)}}, e.Status());
         if (e.RetryAfter() > 0) res.headers.emplace_back("Retry-After", std::to_string(e.RetryAfter()));
     }
 

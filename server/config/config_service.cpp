@@ -55,7 +55,13 @@ void ConfigService::Upload(const std::string& key, const json& table) {
     if (!common::remote_config::IsKnownKey(key)) {
         throw NotFound("unknown configuration key \"" + key.substr(0, 64) + "\"");
     }
-    if (auto error = common::remote_config::Validate(key, table)) throw ApiError(400, "invalid_config", *error);
+    if (auto error = common::remote_config::Validate(key, table)) {
+        // "<key>: <field>: <why>", or "<key>: <why>" for the table as a whole.
+        std::string_view rest = std::string_view(*error).substr(std::min(error->size(), key.size() + 2));
+        const std::size_t colon = rest.find(": ");
+        throw ApiError(400, "invalid_config", *error)
+            .WithField(colon == std::string_view::npos ? "" : std::string(rest.substr(0, colon)));
+    }
     _db.Write([&](Connection& c) {
         c.Prepare("UPDATE remote_config SET value = ?, updated_ms = ? WHERE key = ?")
             .Bind(1, tree::Dump(table))

@@ -108,9 +108,10 @@ void PeriodJob::Stop() {
     _running = false;
 }
 
-void PeriodJob::MoveTo(std::int64_t startMs) {
+std::size_t PeriodJob::MoveTo(std::int64_t startMs) {
     _tree.Write(kServerTime, startMs);
     spdlog::info("event=period_written reason=operator start_ms={}", startMs);
+    return ArchiveBefore(startMs);
 }
 
 void PeriodJob::Loop() {

@@ -45,8 +45,9 @@ public:
     // True while this process runs the job.
     bool Running() const { return _running; }
 
-    // Writes `startMs` as the current period's start; the schedule carries on from there.
-    void MoveTo(std::int64_t startMs);
+    // Writes `startMs` as the current period's start, then archives the weekly entries older
+    // than it, as a scheduled start does; the schedule carries on from there. Returns how many moved.
+    std::size_t MoveTo(std::int64_t startMs);
 
     // Moves the entries of "Scores/<game>" older than `periodStartMs` to the archive; returns
     // how many moved. Also run at start, catching up after a stop between the two writes.

@@ -45,7 +45,7 @@ void PushService::Wake() {
     _arrived.notify_all();
 }
 
-json PushService::Register() {
+json PushService::Register(const std::string& userId) {
     const std::string token = auth::RandomHex(16);
     const std::string secret = auth::RandomHex(32);
     _db.Write([&](Connection& c) {
@@ -54,13 +54,15 @@ json PushService::Register() {
         auto& last = c.Prepare("SELECT COALESCE(MAX(seq), 0) FROM push_messages");
         last.Step();
         const std::int64_t seq = last.Int(0);
-        c.Prepare("INSERT INTO push_devices (token, secret_hash, first_seq, cursor, created_ms) VALUES (?, ?, ?, ?, ?)")
-            .Bind(1, token)
-            .Bind(2, auth::Sha256Hex(secret))
-            .Bind(3, seq)
-            .Bind(4, seq)
-            .Bind(5, common::UnixMillisNow())
-            .Run();
+        auto& insert = c.Prepare(
+            "INSERT INTO push_devices (token, secret_hash, first_seq, cursor, created_ms, user_id) VALUES (?, ?, ?, ?, ?, ?)");
+        insert.Bind(1, token).Bind(2, auth::Sha256Hex(secret)).Bind(3, seq).Bind(4, seq).Bind(5, common::UnixMillisNow());
+        if (userId.empty()) {
+            insert.BindNull(6);
+        } else {
+            insert.Bind(6, userId);
+        }
+        insert.Run();
     });
     return {{"token", token}, {"secret", secret}};
 }

@@ -20,8 +20,9 @@ class PushService {
 public:
     explicit PushService(store::Database& db);
 
-    // Returns {"token":…, "secret":…}.
-    nlohmann::json Register();
+    // Returns {"token":…, "secret":…}. `userId`, when not empty, is the user signed in on the
+    // device, whom the operator then sees it under.
+    nlohmann::json Register(const std::string& userId = {});
     // The device token of a valid device secret; throws ApiError 401 otherwise.
     std::string Authenticate(const std::string& secret);
 

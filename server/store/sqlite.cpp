@@ -248,6 +248,20 @@ ALTER TABLE tokens ADD COLUMN family TEXT;
 CREATE INDEX tokens_family ON tokens(family);
 CREATE INDEX tokens_user ON tokens(user_id);
 )SQL",
+    // The operator's console: what the operator changed, devices linked to the user signed in
+    // when they registered, and counts per day read by time received.
+    R"SQL(
+CREATE TABLE audit_log (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  at_ms INTEGER NOT NULL,
+  actor TEXT NOT NULL,
+  action TEXT NOT NULL,
+  details TEXT NOT NULL
+);
+ALTER TABLE push_devices ADD COLUMN user_id TEXT;
+CREATE INDEX push_devices_user ON push_devices(user_id);
+CREATE INDEX analytics_events_received ON analytics_events(received_ms);
+)SQL",
 };
 
 // The pid holding a whole-file lock on `fd`'s file, from the kernel's table of locks; 0 if unknown.

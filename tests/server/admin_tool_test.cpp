@@ -36,6 +36,34 @@ TEST(AdminTool, CommandsReachTheServer) {
     EXPECT_EQ(Admin(server, "period set yesterday").status, 2);
 }
 
+// What an operator looks up from a shell: a player by name, their page, a correction, the log.
+TEST(AdminTool, PlayerLookupCorrectionAndAudit) {
+    if (!std::filesystem::exists(AdminTool())) GTEST_SKIP() << "pockettrio-admin is not built";
+    ServerProcess server;
+    server.Start();
+    httplib::Client client = server.Client();
+    const json guest = Json(client.Post("/v1/auth/guest", "", "application/json"));
+    const std::string id = guest["user"]["userId"];
+    ASSERT_EQ(client.Patch("/v1/auth/user", Bearer(guest["idToken"]), R"({"displayName":"Mo & Jo"})", "application/json")->status,
+              200);
+
+    const ToolRun found = Admin(server, "player find 'Mo &' --limit 5");
+    EXPECT_EQ(found.status, 0) << found.out;
+    EXPECT_NE(found.out.find(id), std::string::npos) << found.out;
+    EXPECT_EQ(Admin(server, "player find Jo").out.find(id), std::string::npos);
+    EXPECT_EQ(Admin(server, "player coins " + id + " 250").status, 0);
+    const ToolRun shown = Admin(server, "player show " + id);
+    EXPECT_NE(shown.out.find(R"("CurrencyCount": 250)"), std::string::npos) << shown.out;
+    EXPECT_EQ(Admin(server, "player coins " + id + " many").status, 2);
+    EXPECT_EQ(Admin(server, "player show ../config").status, 2);
+    EXPECT_EQ(Admin(server, "player show nobody").status, 1);
+    const ToolRun audit = Admin(server, "audit --limit 1");
+    EXPECT_EQ(audit.status, 0);
+    EXPECT_NE(audit.out.find("PUT /v1/admin/players/coins"), std::string::npos) << audit.out;
+    EXPECT_EQ(Admin(server, "audit --since 5").status, 2);
+    EXPECT_NE(Admin(server, "analytics counts --since 0 --by-day").out.find("\"days\""), std::string::npos);
+}
+
 // Guests who never played online (no record, no score) go; those with either stay.
 TEST(AdminTool, GuestsPruneRemovesOnlyGuestsWithNothingStored) {
     if (!std::filesystem::exists(AdminTool())) GTEST_SKIP() << "pockettrio-admin is not built";

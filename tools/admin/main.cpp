@@ -1,9 +1,11 @@
 // pockettrio-admin: uploads tuning tables, sends push messages, moves the weekly period,
-// shows analytics counts and prunes guests, through the server's /v1/admin endpoints.
+// shows analytics counts, prunes guests, reads the audit log and looks players up, through the
+// server's /v1/admin endpoints.
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +31,13 @@ constexpr const char* kUsage =
     "                                       TYPE: send_event, deleted_messages or send_error\n"
     "  period set START_MS                  move the weekly period's start (Unix ms)\n"
     "  period reset                         back to the start of this week (Monday 00:00 UTC)\n"
-    "  analytics counts [--since MS] [--until MS]\n"
+    "  analytics counts [--since MS] [--until MS] [--by-day]\n"
     "  guests prune --older-than DAYS       remove guests that old with no record and no score\n"
+    "  audit [--limit N] [--before ID]      the operator's changes, newest first\n"
+    "  player find PREFIX [--limit N] [--after USER_ID]\n"
+    "                                       users whose display name starts with PREFIX\n"
+    "  player show USER_ID                  a user's coins, scores, games account and devices\n"
+    "  player coins USER_ID COUNT           correct a user's coins (checked, and logged)\n"
     "  --help | --version                   this help, or the version and build\n"
     "The server defaults to http://127.0.0.1:8787; the key to the PT_ADMIN_KEY environment variable.\n";
 
@@ -143,11 +150,18 @@ int PeriodCommand(const Options& o) {
 
 int AnalyticsCommand(const Options& o) {
     const auto& a = o.args;
-    if (a.size() < 2 || a[1] != "counts") return Usage("analytics takes: counts [--since MS] [--until MS]");
+    if (a.size() < 2 || a[1] != "counts") return Usage("analytics takes: counts [--since MS] [--until MS] [--by-day]");
     httplib::Params params;
-    for (std::size_t i = 2; i < a.size(); i += 2) {
-        if (i + 1 >= a.size() || (a[i] != "--since" && a[i] != "--until")) return Usage("analytics counts takes --since MS --until MS");
+    for (std::size_t i = 2; i < a.size(); ++i) {
+        if (a[i] == "--by-day") {
+            params.emplace("by", "day");
+            continue;
+        }
+        if (i + 1 >= a.size() || (a[i] != "--since" && a[i] != "--until")) {
+            return Usage("analytics counts takes --since MS --until MS --by-day");
+        }
         params.emplace(a[i] == "--since" ? "sinceMs" : "untilMs", a[i + 1]);
+        ++i;
     }
     const std::string query = params.empty() ? "" : "?" + httplib::detail::params_to_query_str(params);
     return Call(o, "GET", "/v1/admin/analytics/counts" + query);
@@ -162,6 +176,59 @@ int GuestsCommand(const Options& o) {
         return Call(o, "POST", "/v1/admin/guests/prune", json{{"olderThanDays", days}}.dump());
     }
     return Usage("guests takes: prune --older-than DAYS");
+}
+
+// "--flag VALUE" pairs from a[from] on, as query parameters named by `names` ({flag, param}).
+bool Params(const std::vector<std::string>& a, std::size_t from, const std::vector<std::pair<std::string, std::string>>& names,
+            httplib::Params& params) {
+    for (std::size_t i = from; i < a.size(); i += 2) {
+        const auto it = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == a[i]; });
+        if (it == names.end() || i + 1 >= a.size()) return false;
+        params.emplace(it->second, a[i + 1]);
+    }
+    return true;
+}
+
+std::string Query(const httplib::Params& params) {
+    return params.empty() ? "" : "?" + httplib::detail::params_to_query_str(params);
+}
+
+int AuditCommand(const Options& o) {
+    httplib::Params params;
+    if (!Params(o.args, 1, {{"--limit", "limit"}, {"--before", "before"}}, params)) {
+        return Usage("audit takes: [--limit N] [--before ID]");
+    }
+    return Call(o, "GET", "/v1/admin/audit" + Query(params));
+}
+
+// A user id goes into the path as it stands, so it may hold only what a tree key holds.
+bool PlainId(const std::string& id) {
+    return !id.empty() && id.size() <= 128 && std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == ':' || c == '@';
+    });
+}
+
+int PlayerCommand(const Options& o) {
+    const auto& a = o.args;
+    if (a.size() >= 3 && a[1] == "find") {
+        httplib::Params params = {{"name", a[2]}};
+        if (!Params(a, 3, {{"--limit", "limit"}, {"--after", "after"}}, params)) {
+            return Usage("player find takes: PREFIX [--limit N] [--after USER_ID]");
+        }
+        return Call(o, "GET", "/v1/admin/players" + Query(params));
+    }
+    if (a.size() == 3 && a[1] == "show") {
+        if (!PlainId(a[2])) return Usage("USER_ID is a user id as the server gave it");
+        return Call(o, "GET", "/v1/admin/players/" + a[2]);
+    }
+    if (a.size() == 4 && a[1] == "coins") {
+        if (!PlainId(a[2])) return Usage("USER_ID is a user id as the server gave it");
+        char* end = nullptr;
+        const long long count = std::strtoll(a[3].c_str(), &end, 10);
+        if (end == a[3].c_str() || *end != '\0') return Usage("COUNT must be a whole number");
+        return Call(o, "PUT", "/v1/admin/players/" + a[2] + "/coins", json{{"CurrencyCount", count}}.dump());
+    }
+    return Usage("player takes: find PREFIX | show USER_ID | coins USER_ID COUNT");
 }
 
 }  // namespace
@@ -203,5 +270,7 @@ int main(int argc, char** argv) {
     if (command == "period") return PeriodCommand(options);
     if (command == "analytics") return AnalyticsCommand(options);
     if (command == "guests") return GuestsCommand(options);
+    if (command == "audit") return AuditCommand(options);
+    if (command == "player") return PlayerCommand(options);
     return Usage("unknown command " + command);
 }

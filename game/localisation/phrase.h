@@ -92,6 +92,13 @@ enum class EPhrase : std::int32_t {
     NotEnoughCoins = 282,
     VideoNeedsConnection = 283,
     VideoFailed = 284,
+    LeaderboardsServiceBoard = 300,
+    LeaderboardsNeedSignIn = 301,
+    VideoRewardIn = 302,
+    VideoRewardEarned = 303,
+    VideoThanks = 304,
+    VideoTagline = 305,
+    VideoSubline = 306,
 };
 
 struct PhraseName {
@@ -100,7 +107,7 @@ struct PhraseName {
 };
 
 // Every value with its name, in value order (None included).
-inline constexpr std::array<PhraseName, 85> kPhraseNames = {{
+inline constexpr std::array<PhraseName, 92> kPhraseNames = {{
     {EPhrase::None, "None"},
     {EPhrase::TapToPlay, "TapToPlay"},
     {EPhrase::Buy, "Buy"},
@@ -186,6 +193,13 @@ inline constexpr std::array<PhraseName, 85> kPhraseNames = {{
     {EPhrase::NotEnoughCoins, "NotEnoughCoins"},
     {EPhrase::VideoNeedsConnection, "VideoNeedsConnection"},
     {EPhrase::VideoFailed, "VideoFailed"},
+    {EPhrase::LeaderboardsServiceBoard, "LeaderboardsServiceBoard"},
+    {EPhrase::LeaderboardsNeedSignIn, "LeaderboardsNeedSignIn"},
+    {EPhrase::VideoRewardIn, "VideoRewardIn"},
+    {EPhrase::VideoRewardEarned, "VideoRewardEarned"},
+    {EPhrase::VideoThanks, "VideoThanks"},
+    {EPhrase::VideoTagline, "VideoTagline"},
+    {EPhrase::VideoSubline, "VideoSubline"},
 }};
 
 // The value's name, or "" for a number that names no phrase (a damaged table).

@@ -105,13 +105,14 @@ private:
     engine::RoutineId _routine;
 };
 
-// The note NotEnoughCoinsFeedback shows, over the egg or lock of a slot view; hidden at first.
+// The note NotEnoughCoinsFeedback shows, one line over the slot's title so the egg or lock stays in
+// view; hidden at first.
 Node& NotEnoughCoinsNote(Node& root) {
-    Node& note = build::Box(root, "NotEnoughCoins", {10, 150, 222, 270});
+    Node& note = build::Box(root, "NotEnoughCoins", {4, 290, 228, 350});
     build::Rounded(note, 30.0f, Palette::kCoral);
-    engine::Label& text = build::Text(build::Box(note, "Text", {8, 6, 204, 114}), Phrase(EPhrase::NotEnoughCoins), 29.0f,
+    engine::Label& text = build::Text(build::Box(note, "Text", {10, 4, 214, 56}), Phrase(EPhrase::NotEnoughCoins), 30.0f,
                                       Palette::kWhite, engine::FontFace::Bold, engine::HAlign::Center);
-    text.SetWrap(true);
+    text.SetWrap(false);  // shrinks to one line rather than growing over the egg
     note.SetActive(false);
     return note;
 }

@@ -2,6 +2,7 @@
 
 #include "game/audio/sfx_manager.h"
 #include "game/audio/sound_manager.h"
+#include "game/localisation/localization_manager.h"
 #include "game/services/ads_rewarded_video_wrapper.h"
 #include "game/startup/connection_worker.h"
 #include "game/ui/popups/popups_controller.h"
@@ -43,6 +44,17 @@ platform::ads::RewardedVideoSettings VideoSettings(const nlohmann::ordered_json&
         engine::log::Warning("[Ads] Unknown adFailure '{}'; using none", failure);
     }
     return s;
+}
+
+// The card speaks the player's current language: asked again for every video, since the player
+// may have switched language since the last one.
+platform::ads::VideoCardTexts CardTexts() {
+    using Localisation::LocalizationManager;
+    return {.rewardIn = LocalizationManager::GetPhrase(EPhrase::VideoRewardIn),
+            .rewardEarned = LocalizationManager::GetPhrase(EPhrase::VideoRewardEarned),
+            .thanks = LocalizationManager::GetPhrase(EPhrase::VideoThanks),
+            .tagline = LocalizationManager::GetPhrase(EPhrase::VideoTagline),
+            .subline = LocalizationManager::GetPhrase(EPhrase::VideoSubline)};
 }
 
 }  // namespace
@@ -102,6 +114,7 @@ void AdsManager::PlayRewardVideo(ShowResultAction onComplete) {
         _showResultAction = std::move(onComplete);
         _videoPending = true;
         Freeze();
+        if (auto* service = platform::ads::RewardedVideoService::Instance()) service->SetCardTexts(CardTexts());
         _rewarded->Show();
         return;
     }

@@ -63,9 +63,7 @@ public:
     LoginProvider ProviderType() const override { return LoginProvider::Guest; }
     bool IsLoggedIn() const override { return false; }
     std::string LeaderboardId() const override { return {}; }
-    engine::Task<std::optional<std::string>> GetCredential() override {
-        return engine::FromResult(std::optional<std::string>{});
-    }
+    engine::Task<std::optional<std::string>> GetCredential() override { return engine::FromResult(std::optional<std::string>{}); }
     void Initialize() override {}
 };
 
@@ -95,6 +93,7 @@ public:
     // Lets the player-data facades ask for the current provider.
     static void LinkPlayerData();
     static void ResetForTests() { _userCredentialProvider.reset(); }
+    static void SetForTests(std::shared_ptr<ICredential> credential) { _userCredentialProvider = std::move(credential); }
 
 private:
     static inline std::shared_ptr<ICredential> _userCredentialProvider;

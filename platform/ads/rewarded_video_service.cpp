@@ -169,6 +169,10 @@ void RewardedVideoService::CloseVideo() {
     _closeRequested = false;
 }
 
+void RewardedVideoService::SetCardTexts(VideoCardTexts texts) {
+    if (auto* card = _card ? _card->GetComponent<VideoCard>() : nullptr) card->SetTexts(std::move(texts));
+}
+
 engine::Button* RewardedVideoService::CloseButton() const {
     if (!_card || !_showing) return nullptr;
     const auto* card = _card->GetComponent<VideoCard>();

@@ -16,6 +16,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "platform/ads/video_card.h"
 
 #include <string>
 #include <string_view>
@@ -83,6 +84,8 @@ public:
     float SecondsLeft() const { return _secondsLeft; }
     engine::Button* CloseButton() const;
     const RewardedVideoSettings& Settings() const { return _settings; }
+    // The card's words in the player's language, for the next video and the one on screen.
+    void SetCardTexts(VideoCardTexts texts);
 
     void Awake() override;
     void OnDestroy() override;

@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 
 #include <array>
+#include <string>
 
 namespace engine {
 class Button;
@@ -17,6 +18,16 @@ class UiRect;
 
 namespace platform::ads {
 
+// What the card says, in the player's language: the game hands these over, the service knows no
+// phrases of its own. `rewardIn` holds "{0}" where the seconds go.
+struct VideoCardTexts {
+    std::string rewardIn = "Reward in {0}";
+    std::string rewardEarned = "Reward earned!";
+    std::string thanks = "Thanks for watching!";
+    std::string tagline = "Stack it. Run it. Twist it.";
+    std::string subline = "Three games in your pocket";
+};
+
 class VideoCard final : public engine::Component {
 public:
     static constexpr int kBlocks = 5;
@@ -24,6 +35,8 @@ public:
     struct Parts {
         engine::Label& countdown;
         engine::Label& caption;
+        engine::Label& subline;
+        engine::UiRect& card;      // scaled to fit the window
         engine::UiRect& progress;  // stretched from the left as the video plays
         engine::Button& close;
         std::array<engine::UiRect*, kBlocks> blocks;
@@ -38,6 +51,8 @@ public:
     void Present(float total, float left);
 
     engine::Button* CloseButton() const { return _close.Get(); }
+    void SetTexts(VideoCardTexts texts);
+    const VideoCardTexts& Texts() const { return _texts; }
 
     void OnEnable() override;
     void Update() override;
@@ -45,10 +60,16 @@ public:
 private:
     engine::Ref<engine::Label> _countdown;
     engine::Ref<engine::Label> _caption;
+    engine::Ref<engine::Label> _subline;
+    engine::Ref<engine::UiRect> _card;
     engine::Ref<engine::UiRect> _progress;
     engine::Ref<engine::Button> _close;
     std::array<engine::Ref<engine::UiRect>, kBlocks> _blocks;
     float _clock = 0.0f;  // real seconds since the card appeared
+    bool _earned = false;
+    VideoCardTexts _texts;
+
+    void FitToScreen();
 };
 
 }  // namespace platform::ads

@@ -61,9 +61,12 @@ engine::Node& Block(engine::Node& root, std::string name, glm::vec2 size) {
 }
 
 void Paint(engine::Button& tab, bool active) {
-    if (engine::Graphic* face = tab.Target()) face->SetColor(active ? Palette::kCoral : Palette::kWhite);
+    // An unavailable tab reads as one: muted on the inset colour, not ink on white.
+    const bool off = !tab.Interactable();
+    if (engine::Graphic* face = tab.Target()) face->SetColor(active ? Palette::kCoral : off ? Palette::kWell : Palette::kWhite);
     if (engine::Node* caption = tab.GetNode().Find("Label")) {
-        if (auto* label = caption->GetComponent<engine::Label>()) label->SetColor(active ? Palette::kWhite : Palette::kInk);
+        if (auto* label = caption->GetComponent<engine::Label>())
+            label->SetColor(active ? Palette::kWhite : off ? Palette::kMuted : Palette::kInk);
     }
 }
 
@@ -95,16 +98,23 @@ engine::Node& LeaderboardsScreen::BuildTemplate(engine::Node& parent) {
                 Palette::kInk, engine::FontFace::Bold, engine::HAlign::Left);
 
     engine::Node& tabs = Block(root, "Tabs", kBlock);
-    engine::Button& weekly = build::PushButton(tabs, "Weekly", LocalizationManager::GetPhrase(EPhrase::Weekly), {0, 0, 420, 130},
+    engine::Button& weekly = build::PushButton(tabs, "Weekly", LocalizationManager::GetPhrase(EPhrase::Weekly), {0, 0, 300, 130},
                                                Palette::kCoral, Palette::kWhite);
     engine::Button& allTime = build::PushButton(tabs, "AllTime", LocalizationManager::GetPhrase(EPhrase::AllTime),
-                                                {440, 0, 860, 130}, Palette::kWhite, Palette::kInk);
-    // The games service's own board: a star, as its icon reads on every platform.
+                                                {320, 0, 640, 130}, Palette::kWhite, Palette::kInk);
+    // The games service's own board: its star, named, since a bare star says nothing to a new player.
     engine::Button& legacy =
-        build::PushButton(tabs, "Legacy", "\xe2\x98\x85", {880, 0, 1000, 130}, Palette::kSun, Palette::kWhite);
+        build::PushButton(tabs, "Legacy", "\xe2\x98\x85 " + LocalizationManager::GetPhrase(EPhrase::LeaderboardsServiceBoard),
+                          {660, 0, 1000, 130}, Palette::kSun, Palette::kInk);
+    // Both boards of the games service need its sign-in; a guest is told so rather than met by
+    // tabs that look tappable and do nothing.
+    build::Text(build::Box(tabs, "SignInNote", {0, -44, 1000, -6}),
+                LocalizationManager::GetPhrase(EPhrase::LeaderboardsNeedSignIn), 32.0f, Palette::kMuted)
+        .GetNode()
+        .SetActive(false);
     for (engine::Button* b : {&weekly, &allTime, &legacy}) b->GetNode().AddComponent<Audio::ButtonClickSoundComponent>();
 
-    engine::Node& board = Block(root, "Board", {1000.0f, 1250.0f});
+    engine::Node& board = Block(root, "Board", {1000.0f, 1210.0f});
     build::Rounded(board, 56.0f, Palette::kCard);
     engine::Node& selectorBox = board.AddChild("Selector");
     auto& selectorRect = selectorBox.AddComponent<engine::UiRect>();
@@ -173,7 +183,11 @@ void LeaderboardsScreen::OnEnable() {
 }
 
 void LeaderboardsScreen::Start() {
-    _allTimeButton->SetInteractable(IsLoggedIn());
+    const bool signedIn = IsLoggedIn();
+    _allTimeButton->SetInteractable(signedIn);
+    _legacyButton->SetInteractable(signedIn);  // its request does nothing without sign-in either
+    if (!signedIn) Paint(*_legacyButton, false);
+    if (engine::Node* note = _tabs->GetNode().Find("SignInNote")) note->SetActive(!signedIn);
     DisplayWeeklyLeaderboard();
 }
 
@@ -195,12 +209,12 @@ void LeaderboardsScreen::LayOut(bool landscape) {
     };
     const Place portrait[] = {{*_header, {0.5f, 1.0f}, kBlock, {0.0f, -50.0f}, 1.0f},
                               {*_tabs, {0.5f, 1.0f}, kBlock, {0.0f, -200.0f}, 1.0f},
-                              {*_board, {0.5f, 1.0f}, {1000.0f, 1250.0f}, {0.0f, -360.0f}, 1.0f},
+                              {*_board, {0.5f, 1.0f}, {1000.0f, 1210.0f}, {0.0f, -400.0f}, 1.0f},
                               {*_player, {0.5f, 1.0f}, kPlayerBlock, {0.0f, -1635.0f}, 1.0f}};
     const Place wide[] = {{*_header, {0.0f, 1.0f}, kBlock, {60.0f, -50.0f}, kLandscapeScale},
                           {*_tabs, {0.0f, 1.0f}, kBlock, {60.0f, -200.0f}, kLandscapeScale},
                           {*_board, {1.0f, 1.0f}, {1080.0f, 1000.0f}, {-60.0f, -40.0f}, 1.0f},
-                          {*_player, {0.0f, 1.0f}, kPlayerBlock, {60.0f, -350.0f}, kLandscapeScale}};
+                          {*_player, {0.0f, 1.0f}, kPlayerBlock, {60.0f, -385.0f}, kLandscapeScale}};
     for (const Place& p : landscape ? std::span<const Place>(wide) : std::span<const Place>(portrait)) {
         p.rect.SetAnchors(p.anchor, p.anchor);
         p.rect.SetPivot(p.anchor);

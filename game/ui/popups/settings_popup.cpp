@@ -25,7 +25,8 @@ using PlayerSavesResource::UserPreferenceSavesManager;
 
 namespace {
 
-constexpr engine::Color kOff = engine::Rgb(0xc9c3d9);
+// Dark enough for the white caption to read (5.3:1), plainly apart from the bright "on" colours.
+constexpr engine::Color kOff = Palette::kMuted;
 
 // A flat pill (no lip, so the whole face changes with the state).
 ToggleButton& BuildToggle(engine::Node& panel, std::string name, glm::vec4 box, EPhrase phrase, std::string english,
@@ -38,7 +39,7 @@ ToggleButton& BuildToggle(engine::Node& panel, std::string name, glm::vec4 box, 
     const float width = box.z - box.x, height = box.w - box.y;
     PhraseText(node, "Caption", {10, 46, width - 10, height - 4}, phrase, std::move(english), 44.0f, Palette::kWhite);
     PhraseText(node, "On", {10, 6, width - 10, 54}, EPhrase::On, "On", 32.0f, Palette::kWhite, engine::FontFace::Regular);
-    PhraseText(node, "Off", {10, 6, width - 10, 54}, EPhrase::Off, "Off", 32.0f, Palette::kInk, engine::FontFace::Regular);
+    PhraseText(node, "Off", {10, 6, width - 10, 54}, EPhrase::Off, "Off", 32.0f, Palette::kWhite, engine::FontFace::Regular);
     return node.AddComponent<ToggleButton>(ToggleButton::Look{on, {}, "On"}, ToggleButton::Look{kOff, {}, "Off"});
 }
 

@@ -1,5 +1,8 @@
 #include "game/ui/popups/splash_popup.h"
 
+#include "game/localisation/localization_manager.h"
+#include "game/ui/mini_game_data.h"
+
 #include "game/ui/ui_palette.h"
 
 #include "engine/audio/audio_source.h"
@@ -30,6 +33,31 @@ constexpr float kLoadingBand = 470.0f;  // the start-up scene's loading bar
 // Keeps the name card inside the panel: a landscape window leaves the panel above the loading bar
 // about 600 units tall, less than the card and its margins. Once the scene it came up in is gone,
 // the band shows only a strip of the next one, so it is covered too until the fade.
+// The games as the menu's cards name them, in the player's language.
+std::string GameNames() {
+    std::string line;
+    for (const EMiniGame game : {EMiniGame::Run, EMiniGame::StackJump, EMiniGame::FutureTwist}) {
+        line += (line.empty() ? "" : " \u00b7 ") + MiniGameDataScriptable::GetData(game).LocalisedGameName();
+    }
+    return line;
+}
+
+// The splash is built before start-up picks the language; the line follows it once it does.
+class GameNamesLine final : public engine::Component {
+public:
+    void OnEnable() override {
+        Refresh();
+        _onLanguageChange = Localisation::LocalizationManager::OnLanguageChange().Add([this] { Refresh(); });
+    }
+    void OnDisable() override { _onLanguageChange.Reset(); }
+
+private:
+    void Refresh() {
+        if (auto* label = GetNode().GetComponent<engine::Label>()) label->SetText(GameNames());
+    }
+    engine::Subscription _onLanguageChange;
+};
+
 class FitCard final : public engine::Component {
 public:
     FitCard(engine::UiRect& panel, engine::UiRect& card, engine::Node& bandCover)
@@ -92,8 +120,10 @@ engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
     build::Rounded(card, 72.0f, Palette::kPanel);
     build::Text(build::Box(card, "Name", {40, 380, 840, 540}), "Pocket Trio", 120.0f, Palette::kInk, engine::FontFace::Bold,
                 engine::HAlign::Center);
-    build::Text(build::Box(card, "Tagline", {40, 80, 840, 150}), "Run · StackJump · FutureTwist", 46.0f, Palette::kMuted,
-                engine::FontFace::Regular, engine::HAlign::Center);
+    build::Text(build::Box(card, "Tagline", {40, 80, 840, 150}), GameNames(), 46.0f, Palette::kMuted, engine::FontFace::Regular,
+                engine::HAlign::Center)
+        .GetNode()
+        .AddComponent<GameNamesLine>();
     // One dot per mini-game.
     const engine::Color dots[] = {Palette::kCoral, Palette::kSky, Palette::kMint};
     for (int i = 0; i < 3; ++i) {

@@ -103,10 +103,11 @@ TEST_F(Screens, AskingWithoutTheCoinsShowsTheShortfallOnThatSlotForAMoment) {
     struct Case {
         int slot;
         const char* button;
+        const char* picture;  // what the note must leave in view
         std::function<void()> press;
     };
-    const Case cases[] = {{2, "Available/Buy", [] { UserEggsManager::BuyEgg(2); }},
-                          {1, "Unlock", [] { UserEggsManager::OpenSoftSlot(1); }}};
+    const Case cases[] = {{2, "Available/Buy", "Available/Egg", [] { UserEggsManager::BuyEgg(2); }},
+                          {1, "Unlock", "Shackle", [] { UserEggsManager::OpenSoftSlot(1); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         const engine::UiRect& button = *Holder().View(c.slot)->GetNode().Find(c.button)->GetComponent<engine::UiRect>();
@@ -117,6 +118,13 @@ TEST_F(Screens, AskingWithoutTheCoinsShowsTheShortfallOnThatSlotForAMoment) {
         ASSERT_TRUE(Shown(c.slot, "NotEnoughCoins"));
         EXPECT_EQ(Holder().View(c.slot)->GetNode().Find("NotEnoughCoins/Text")->GetComponent<engine::Label>()->Text(),
                   "Not enough coins");
+        // Both boxes are placed from the slot's bottom-left corner (the buy view's "Available" fills it).
+        const auto rect = [&](const char* path) {
+            return Holder().View(c.slot)->GetNode().Find(path)->GetComponent<engine::UiRect>();
+        };
+        const auto bottom = [&](const char* path) { return rect(path)->AnchoredPosition().y; };
+        const auto top = [&](const char* path) { return rect(path)->AnchoredPosition().y + rect(path)->SizeDelta().y; };
+        EXPECT_GE(bottom("NotEnoughCoins"), top(c.picture)) << "the note clear of the picture";
         EXPECT_NE(button.AnchoredPosition(), rest) << "shaking";
         EXPECT_FALSE(Shown(3, "NotEnoughCoins")) << "only the slot pressed";
         app.RunFrames(120);

@@ -8,6 +8,7 @@
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/scores/score_manager.h"
 #include "game/shared/user_info.h"
+#include "game/startup/credential_manager.h"
 #include "game/ui/leaderboards/leaderboard_game_select.h"
 #include "game/ui/leaderboards/leaderboard_sprites.h"
 #include "game/ui/leaderboards/leaderboards_item.h"
@@ -18,6 +19,7 @@
 #include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/prefs.h"
@@ -50,6 +52,15 @@ public:
     std::string ProviderId() const override { return "guest"; }
 };
 
+class SignedIn final : public ICredential {
+public:
+    LoginProvider ProviderType() const override { return LoginProvider::GooglePlay; }
+    bool IsLoggedIn() const override { return true; }
+    std::string LeaderboardId() const override { return "board"; }
+    engine::Task<std::optional<std::string>> GetCredential() override { return engine::FromResult(std::optional<std::string>{}); }
+    void Initialize() override {}
+};
+
 class LeaderboardsTest : public TempDataDir {
 protected:
     void SetUp() override {
@@ -63,7 +74,7 @@ protected:
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
         UI::MiniGameDataScriptable::Load(UI::MiniGameDataScriptable::DefaultRecords());
         app->AddSubsystem(std::make_unique<engine::InputSystem>(false));
-        app->AddSubsystem(std::make_unique<engine::UiSystem>());
+        ui = &app->AddSubsystem(std::make_unique<engine::UiSystem>());
         app->AddSubsystem(std::make_unique<engine::NullRenderer>());
         canvas = &engine::Scenes::Active().CreateNode("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -71,6 +82,7 @@ protected:
         UI::RegisterLeaderboardsTemplates();
     }
     void TearDown() override {
+        CredentialManager::ResetForTests();
         UI::MiniGameDataScriptable::ResetForTests();
         ScoreManager::ResetForTests();
         UserDataManager::ResetForTests();
@@ -102,7 +114,17 @@ protected:
         return out;
     }
 
+    // A press and release on the middle of a button, as a mouse gives them, then the frame that handles it.
+    void Tap(const engine::Button& button) {
+        ui->Layout();
+        const glm::vec2 at = button.GetComponent<engine::UiRect>()->InputPixels();
+        engine::Input::InjectPointerDown(at);
+        engine::Input::InjectPointerUp(at);
+        app->Frame();
+    }
+
     std::unique_ptr<engine::App> app;
+    engine::UiSystem* ui = nullptr;
     engine::Node* canvas = nullptr;
 };
 
@@ -168,6 +190,31 @@ TEST_F(LeaderboardsTest, PlayerRowWithoutEntryShowsNameAndDashes) {
     EXPECT_EQ(own.ScoreText().Text(), "--");
     EXPECT_FALSE(own.NumberBackground().GetNode().ActiveSelf());
     EXPECT_FALSE(screen.AllTimeButton().Interactable()) << "not signed in";
+}
+
+// The all-time tab under a real pointer: it switches the board for a signed-in player; for a guest
+// it is plainly unavailable and a line says why, instead of a tab that looks live and does nothing.
+TEST_F(LeaderboardsTest, AllTimeTabUnderThePointer) {
+    for (const bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "guest");
+        if (signedIn)
+            CredentialManager::SetForTests(std::make_shared<SignedIn>());
+        else
+            CredentialManager::ResetForTests();
+        LeaderboardsScreen& screen = Screen();
+        engine::Node& tabs = *screen.GetNode().Find("Tabs");
+        const engine::Label& caption = *screen.AllTimeButton().GetNode().Find("Label")->GetComponent<engine::Label>();
+        EXPECT_EQ(tabs.Find("SignInNote")->ActiveSelf(), !signedIn);
+        EXPECT_EQ(caption.GetColor(), signedIn ? UI::Palette::kInk : UI::Palette::kMuted);
+
+        Tap(screen.AllTimeButton());
+        EXPECT_EQ(screen.GameSelector().GetNode().ActiveSelf(), !signedIn) << "the all-time board has no game carousel";
+        EXPECT_EQ(caption.GetColor(), signedIn ? UI::Palette::kWhite : UI::Palette::kMuted);
+        Tap(*tabs.Find("Weekly")->GetComponent<engine::Button>());
+        EXPECT_TRUE(screen.GameSelector().GetNode().ActiveSelf());
+        engine::Destroy(screen.GetNode());
+        app->RunFrames(1);
+    }
 }
 
 // The games service's own view names the player's row whether or not its board holds them (its

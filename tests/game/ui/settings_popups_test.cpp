@@ -12,6 +12,10 @@
 #include "game/ui/toggle_button.h"
 #include "platform/device/open_url.h"
 
+#include "engine/ui/image.h"
+
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -92,6 +96,16 @@ TEST_F(SettingsPopupsTest, ConsentAnswersAreStoredAndReported) {
     }
 }
 
+// Relative luminance contrast, as used for text legibility.
+float Contrast(const engine::Color& a, const engine::Color& b) {
+    const auto lum = [](const engine::Color& c) {
+        const auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    const float x = lum(a) + 0.05f, y = lum(b) + 0.05f;
+    return x > y ? x / y : y / x;
+}
+
 TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
     auto& settings = PopupsController::Instance().Show<UI::Popups::SettingsPopup>();
     UserPreferenceSavesManager::SetEnabledVibrations(false);
@@ -113,6 +127,12 @@ TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
     Tap(*settings.SoundButton()->GetComponent<engine::Button>());
     EXPECT_FALSE(UserPreferenceSavesManager::EnabledSound());
     EXPECT_EQ(said(settings.SoundButton()), "Off");
+    const engine::Color offFace = settings.SoundButton()->GetComponent<engine::Image>()->GetColor();
+    for (const char* text : {"Caption", "Off"}) {
+        EXPECT_GE(Contrast(settings.SoundButton()->GetNode().Find(text)->GetComponent<engine::Label>()->GetColor(), offFace),
+                  4.5f)
+            << text << " on the off face";
+    }
     Tap(*settings.VibrationButton()->GetComponent<engine::Button>());
     EXPECT_TRUE(UserPreferenceSavesManager::EnabledVibrations());
     EXPECT_EQ(said(settings.VibrationButton()), "On");

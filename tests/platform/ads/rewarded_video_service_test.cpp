@@ -4,7 +4,9 @@
 
 #include "tests/engine/ui/ui_fixture.h"
 
+#include "engine/core/node.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,40 @@ TEST_F(RewardedVideoServiceTest, AVideoWatchedToTheEndIsRewardedBeforeItClosesAn
     Frames(35);
     EXPECT_EQ(seen,
               (std::vector<std::string>{"ready", "gone", "opened", "started", "rewarded RewardedVideo", "closed", "ready"}));
+}
+
+// The card inside any window, its progress bar clear of its text, and the words the game handed it.
+TEST_F(RewardedVideoServiceTest, TheCardFitsTheWindowAndSaysWhatTheGameGaveIt) {
+    RewardedVideoService& s = Start({.fillDelaySeconds = 0.0f, .videoSeconds = 1.0f});
+    s.SetCardTexts(
+        {.rewardIn = "Premio en {0}", .rewardEarned = "¡Premio conseguido!", .thanks = "¡Gracias!", .tagline = "Apílalo."});
+    Frames(2);
+    s.ShowRewardedVideo("RewardedVideo");
+    engine::Node& card = *s.CloseButton()->GetNode().Parent()->Find("Card");
+    const auto label = [&](const char* path) -> const engine::Label& {
+        return *card.Parent()->Find(path)->GetComponent<engine::Label>();
+    };
+    for (const glm::ivec2 window : {glm::ivec2{540, 960}, glm::ivec2{1280, 720}, glm::ivec2{1920, 600}}) {
+        SCOPED_TRACE(testing::Message() << window.x << "x" << window.y);
+        screen->SetScreenSize(window);
+        Frames(2);
+        ui->Layout();
+        for (const glm::vec2 corner : card.GetComponent<engine::UiRect>()->WorldCorners()) {
+            EXPECT_GE(corner.x, 0.0f);
+            EXPECT_LE(corner.x, static_cast<float>(window.x));
+            EXPECT_GE(corner.y, 0.0f);
+            EXPECT_LE(corner.y, static_cast<float>(window.y));
+        }
+        const float barTop = card.Find("Progress")->GetComponent<engine::UiRect>()->WorldCorners()[2].y;
+        const float textBottom = card.Find("Store")->GetComponent<engine::UiRect>()->WorldCorners()[0].y;
+        EXPECT_LE(barTop, textBottom) << "the bar under the card's last line";
+    }
+    EXPECT_EQ(label("Countdown/Text").Text(), "Premio en 1");
+    EXPECT_EQ(label("Card/Caption").Text(), "Apílalo.");
+    Frames(60);
+    EXPECT_EQ(label("Countdown/Text").Text(), "¡Premio conseguido!");
+    EXPECT_EQ(label("Card/Caption").Text(), "¡Gracias!");
+    Close(s);
 }
 
 TEST_F(RewardedVideoServiceTest, AVideoClosedBeforeItsEndIsNotRewarded) {

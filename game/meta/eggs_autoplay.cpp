@@ -9,6 +9,7 @@
 #include "game/meta/egg_clock.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/saves/user_data_manager.h"
+#include "game/saves/user_preference_saves_manager.h"
 #include "game/ui/screens_controller.h"
 
 #include "engine/core/node.h"
@@ -23,6 +24,7 @@ namespace Autoplay {
 namespace {
 
 using PlayerSavesResource::UserDataManager;
+using PlayerSavesResource::UserPreferenceSavesManager;
 
 constexpr int kSlot = 2;     // a new player's first free slot
 constexpr int kChange = 37;  // coins beyond the price
@@ -31,6 +33,8 @@ const std::string kSlotPath = kScreens + "MainScreen/EggsCard/EggsPanel/Slot" + 
 
 constexpr const char* kSpeedUpYes = "PopupsController/Popups/SpeedUpPopup/Window/Panel/Yes";
 constexpr const char* kNoVideoOk = "PopupsController/Popups/OkayPopup/Window/Panel/Ok";
+constexpr const char* kRateUs = "PopupsController/Popups/RateUsPopup";
+constexpr const char* kRateUsLater = "PopupsController/Popups/RateUsPopup/Window/Panel/No";
 
 EEggState State() { return UserEggsManager::GetEggSlotState(kSlot); }
 
@@ -175,10 +179,7 @@ engine::Routine PlayEggs(Bot& bot) {
         bot.Fail("collecting the egg opened no character");
         co_return;
     }
-    const engine::Routine close = bot.TapPath(kScreens + "CharacterUnlockScreen/Close");
-    co_await close;
-
-    // The new character is the one owned besides the starter; pick it in the grid and select it.
+    // The new character is the one owned besides the starter.
     int newest = -1;
     for (const auto& data : CharacterContainerManager::GetListOfAllCharactersData()) {
         if (CharacterContainerManager::IsCharacterOpened(data->Id()) && data->Id() != 1) {
@@ -189,6 +190,29 @@ engine::Routine PlayEggs(Bot& bot) {
         bot.Fail("no new character owned");
         co_return;
     }
+
+    // The first legendary reveal asks for a rating once the unlock screen is left; the prompt covers
+    // the main screen until the player answers it, so the bot says "Later" as a player would.
+    const bool ratingAsked = !UserPreferenceSavesManager::WasRateUsPopupShowed() &&
+                             CharacterContainerManager::GetCharacterData(newest).Rarity() == ECharacterRarity::Legendary;
+    const engine::Routine close = bot.TapPath(kScreens + "CharacterUnlockScreen/Close");
+    co_await close;
+    if (ratingAsked) {
+        const engine::Routine prompt =
+            bot.WaitFor([] { return engine::Scenes::FindNode(kRateUsLater) != nullptr; }, "the rating prompt", 60 * 5);
+        co_await prompt;
+        const engine::Routine promptIn = bot.WaitFrames(30);  // the popup scales in
+        co_await promptIn;
+        const engine::Routine shotRate = bot.Shot("rate-us");
+        co_await shotRate;
+        const engine::Routine later = bot.TapPath(kRateUsLater);
+        co_await later;
+        const engine::Routine promptGone =
+            bot.WaitFor([] { return engine::Scenes::FindNode(kRateUs) == nullptr; }, "the rating prompt to close", 60 * 5);
+        co_await promptGone;
+    }
+
+    // Pick the new character in the grid and select it.
     const engine::Routine reopenGrid = OpenSelection(bot);
     co_await reopenGrid;
     CharacterSelectFrame* cell = Current<CharacterSelectScreenController>()->Selector().FrameOf(newest);

@@ -15,6 +15,7 @@
 #include "game/utils/animation/character_animator_controller.h"
 #include "game/utils/lerp_extensions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace FutureTwist {
 namespace {
 constexpr float kGrowTime = 0.25f;
 constexpr float kCatchDistance = 5.0f;
+constexpr float kMinTurnDistance = 0.5f;  // the turn stays defined even right over the runner
 constexpr float kDistanceScoreStep = 5.0f;
 
 LevelManager* Hub() { return LevelManager::InstanceIfAny(); }
@@ -333,12 +335,26 @@ void MyCameraFollow::LateUpdate() {
                                                   engine::kUnlimitedSpeed, engine::Time::DeltaTime());
         if (camTransform) {
             camTransform->SetWorldPosition(next);
+            camTransform->SetWorldRotation(CloseInTurn(runner.z - next.z));
         }
     }
     LevelManager* hub = Hub();
     if (runner.z - self.WorldPosition().z < kCatchDistance && TutorialManager::IsTutorialPassed() && hub) {
         hub->OnPlayerFallHandler();
     }
+}
+
+// Closing in from its usual distance along a fixed line of sight, the camera would lose the runner
+// off the bottom-left of a narrow screen well before the catch; it turns just enough to keep the
+// runner where it was framed, with no roll.
+glm::quat MyCameraFollow::CloseInTurn(float behind) const {
+    const glm::vec3 framed = -offset;
+    if (!(behind < framed.z)) {
+        return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    }
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    const glm::vec3 now(framed.x, framed.y, std::max(behind, kMinTurnDistance));
+    return glm::quatLookAtLH(glm::normalize(now), up) * glm::inverse(glm::quatLookAtLH(glm::normalize(framed), up));
 }
 
 void DistanceScore::Update() {

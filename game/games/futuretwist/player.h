@@ -160,6 +160,8 @@ public:
     glm::vec3 velocity{0.0f};
 
 private:
+    glm::quat CloseInTurn(float behind) const;
+
     float _killCamSmoothTime = 2.0f;
     float _killCamTargetMultiplier = 10.0f;
     bool _startFollow = false;  // set by the level hub when the run starts

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,39 @@ TEST_F(TwistInPlayTest, SpaceEnterAndAPressEachTwistTheTrack) {
             Press(key == 0 ? engine::Key::Space : engine::Key::Enter);
         }
         EXPECT_TRUE(Hub().platformGenerator->AnyRotating()) << "tap " << key;
+    }
+}
+
+// Nobody twists: the runner stands at the first wall and the camera closes in until it catches it,
+// and all that while the whole runner stays on screen.
+TEST_F(TwistInPlayTest, TheCameraClosingInOnAStandingRunnerKeepsItInViewUntilTheCatch) {
+    for (const glm::ivec2 window : {glm::ivec2(540, 960), glm::ivec2(1280, 720)}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        Load(window);
+        RunUntil([] { return Hub().GameStarted(); }, "the run starts");
+        RunUntil([] { return Hub().player->CanRun(); }, "the runner sets off");
+        RunUntil([] { return !Hub().player->CanRun(); }, "the runner stands at a wall");
+        ASSERT_FALSE(Hub().player->IsDead());
+        const Node& runner = Need("Runner");
+        const Node& rig = Need("CameraRig");
+        const auto* camera = Need("CameraRig/MainCamera").GetComponent<engine::Camera>();
+        const glm::vec2 size(window);
+        float closest = 1e9f;
+        int frames = 0;
+        for (; !Hub().player->IsDead() && frames < 60 * 20; ++frames) {
+            const glm::vec3 feet = runner.WorldPosition();
+            closest = std::min(closest, feet.z - rig.WorldPosition().z);
+            for (const glm::vec3 corner : {glm::vec3(-0.35f, 0.0f, 0.0f), glm::vec3(0.35f, 0.0f, 0.0f),
+                                           glm::vec3(-0.35f, 1.2f, 0.0f), glm::vec3(0.35f, 1.2f, 0.0f)}) {
+                const glm::vec3 at = camera->WorldToScreen(feet + corner, size);
+                ASSERT_TRUE(at.z > 0.0f && at.x >= 0.0f && at.x <= size.x && at.y >= 0.0f && at.y <= size.y)
+                    << "a corner of the runner is at (" << at.x << ", " << at.y << ") with the camera "
+                    << feet.z - rig.WorldPosition().z << " units behind";
+            }
+            app->Frame();
+        }
+        EXPECT_TRUE(Hub().player->IsDead()) << "the camera catches a runner that stands";
+        EXPECT_LT(closest, 5.5f) << "watched down to the catch";
     }
 }
 

@@ -223,6 +223,9 @@ engine::Routine Bot::TapPath(std::string path, std::uint64_t timeoutFrames) {
 }
 
 engine::Routine Bot::Shot(std::string name) {
+    if (!_options.shotsDir) {
+        co_return;  // no name is formatted: a bot's frames in the benchmarks stay free of allocations
+    }
     engine::Routine shot = ShotAs(fmt::format("{:02}-{}", _shotCount + 1, name));
     co_await shot;
 }

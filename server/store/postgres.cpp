@@ -521,7 +521,7 @@ void PostgresConnection::Drain() {
 bool PostgresConnection::Ok() const {
     // An idle connection learns that its server closed it only by reading: a pooled one that
     // the proxy cut at a failover is found here, before a request is sent down it.
-    if (PQstatus(_conn) == CONNECTION_OK && !PQisBusy(_conn)) {
+    if (PQstatus(_conn) == CONNECTION_OK) {
         pollfd fd{PQsocket(_conn), POLLIN, 0};
         if (fd.fd >= 0 && poll(&fd, 1, 0) > 0) PQconsumeInput(_conn);
     }

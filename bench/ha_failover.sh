@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Failover under load, on loopback: scripts/ha-cluster starts the cluster (three etcd members,
+# two PostgreSQL nodes run by Patroni, HAProxy, two servers); bench_server_failover_load signs
+# in USERS (default 32) players who write scores and coin records through HAProxy for SECONDS
+# (default 45); after KILL_AT seconds (default 10) the primary is failed:
+#   ROUND=postgres  (default) its PostgreSQL is killed with SIGKILL;
+#   ROUND=machine   its Patroni and PostgreSQL are killed together (the machine cut off).
+# Then every player's last acknowledged score and coin record is read back through HAProxy
+# from whichever node is primary: acknowledged / lost / the longest time no write was
+# acknowledged. SYNCHRONOUS=false runs the same on an asynchronous standby. BUILD (default
+# build/release, not rebuilt); PORT_BASE as scripts/ha-cluster. Everything is stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD:-build/release}"
+round="${ROUND:-postgres}"
+seconds="${SECONDS_OF_LOAD:-${SECONDS_LOAD:-45}}"
+kill_at="${KILL_AT:-10}"
+users="${USERS:-32}"
+[ -x "$build/bench/bench_server_failover_load" ] || { echo "ha_failover: build bench_server_failover_load first" >&2; exit 1; }
+work="$(mktemp -d /tmp/pt-ha.XXXXXX)"
+chmod 755 "$work"  # Patroni runs as another user when this runs as root
+cleanup() { scripts/ha-cluster stop "$work/cluster" || true; }
+trap cleanup EXIT
+BUILD="$build" scripts/ha-cluster start "$work/cluster"
+source "$work/cluster/env"
+api="${API#http://}"
+
+primary() {  # prints the number of the node whose Patroni answers /primary
+  local i url
+  for i in $(seq 1 "$NODES"); do
+    url="NODE${i}_REST"
+    if curl -sf -o /dev/null "${!url}/primary"; then echo "$i"; return 0; fi
+  done
+  return 1
+}
+
+echo "== load: $users players for ${seconds}s; at ${kill_at}s the primary fails ($round)"
+"$build/bench/bench_server_failover_load" --server "$api" --users "$users" --seconds "$seconds" \
+  --acknowledged "$work/acknowledged" >"$work/load.txt" 2>"$work/load.err" &
+load=$!
+sleep "$kill_at"
+old="$(primary)"
+data="NODE${old}_DATA"
+postmaster="$(head -1 "${!data}/postmaster.pid")"
+case "$round" in
+  postgres) kill -9 "$postmaster" ;;
+  machine) kill -9 "$(cat "$work/cluster/pids/patroni.$old")" "$postmaster" ;;
+  *) echo "ha_failover: unknown ROUND $round" >&2; exit 2 ;;
+esac
+echo "== node$old (primary) failed at $(date -u +%T)"
+wait "$load" || true
+echo "== primary now node$(primary || echo '?') (was node$old)"
+cat "$work/load.txt"
+grep -v '^$' "$work/load.err" | sort | uniq -c | sort -rn | head -5 || true
+patronictl -c "$work/cluster/node1/patroni.yml" list 2>/dev/null || true
+echo "== reading back every player's last acknowledged score and coin record"
+"$build/bench/bench_server_failover_load" --server "$api" --verify "$work/acknowledged" || true
+for i in $(seq 1 "$SERVERS"); do
+  echo "server $i: $(grep -c "event=write_failed" "$work/cluster/server.$i.log" || true) write_failed lines"
+done
+rm -rf "$work/acknowledged"

@@ -5,7 +5,8 @@
 # first USERS until a second after the failure, the others for SECONDS_LOAD, default 45);
 # after KILL_AT seconds (default 10) the primary is failed:
 #   ROUND=postgres  (default) its PostgreSQL is killed with SIGKILL;
-#   ROUND=machine   its Patroni and PostgreSQL are killed together (the machine cut off).
+#   ROUND=machine   its Patroni and PostgreSQL are killed together (the machine cut off);
+#   ROUND=switchover  a planned move of the primary to the standby (patronictl switchover).
 # Then every player's last acknowledged score and coin record is read back through HAProxy
 # from whichever node is primary: acknowledged / lost / the longest time no write was
 # acknowledged. SYNCHRONOUS=false runs the same on an asynchronous standby. BUILD (default
@@ -52,6 +53,11 @@ postmaster="$(head -1 "${!data}/postmaster.pid")"
 case "$round" in
   postgres) kill -9 "$postmaster" ;;
   machine) kill -9 "$(cat "$work/cluster/pids/patroni.$old")" "$postmaster" ;;
+  switchover)
+    other=$((old % NODES + 1))
+    patronictl -c "$work/cluster/node1/patroni.yml" switchover --leader "node$old" --candidate "node$other" --force \
+      >"$work/switchover.log" 2>&1 || cat "$work/switchover.log" >&2
+    ;;
   *) echo "ha_failover: unknown ROUND $round" >&2; exit 2 ;;
 esac
 echo "== node$old (primary) failed at $(date -u +%T)"

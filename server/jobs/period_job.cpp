@@ -68,13 +68,21 @@ void PeriodJob::TryTakeOver() {
         return;
     }
     if (!_lock) return;
+    try {
+        if (_tree.Read(kServerTime).is_null()) {
+            const std::int64_t start = PeriodStart(_schedule, common::UnixMillisNow());
+            _tree.Write(kServerTime, start);
+            spdlog::info("event=period_written reason=missing start_ms={}", start);
+        }
+    } catch (const std::exception& e) {
+        // The database went away meanwhile (a failover): the job is taken again later, by
+        // whichever process then gets the lock.
+        spdlog::error("event=period_lock_failed error=\"{}\"", e.what());
+        _lock.reset();
+        return;
+    }
     _running = true;
     spdlog::info("event=period_job_taken");
-    if (_tree.Read(kServerTime).is_null()) {
-        const std::int64_t start = PeriodStart(_schedule, common::UnixMillisNow());
-        _tree.Write(kServerTime, start);
-        spdlog::info("event=period_written reason=missing start_ms={}", start);
-    }
     try {
         if (const nlohmann::json current = _tree.Read(kServerTime); current.is_number_integer()) {
             ArchiveBefore(current.get<std::int64_t>());

@@ -36,6 +36,13 @@ public:
     using StoreError::StoreError;
 };
 
+// The database cannot be reached or takes no writes for now (its primary is failing over):
+// the client may try again shortly. Thrown before a COMMIT was sent, nothing was written.
+class StoreUnavailable : public StoreBusy {
+public:
+    using StoreBusy::StoreBusy;
+};
+
 // One prepared statement with `?` placeholders, owned by its Connection. Bindings and results
 // are cleared by Reset, which Connection::Prepare does on every call.
 class Statement {

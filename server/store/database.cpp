@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -112,6 +113,7 @@ void Database::RunRead(const std::function<void(Connection&)>& fn) {
         if (!_idleReaders.empty()) {
             c = std::move(_idleReaders.back());
             _idleReaders.pop_back();
+            if (!Usable(*c)) c.reset();  // closed while idle (a failover): another in its slot
         } else {
             ++_openReaders;  // its slot, taken before the connection is made
         }
@@ -231,10 +233,31 @@ void Database::WriterLoop(Connection& c) {
 
 void Database::CommitBatch(Connection& c, std::vector<std::unique_ptr<Job>>& batch) {
     std::unique_lock<std::mutex> committing;
+    std::optional<std::chrono::steady_clock::time_point> lostSince;
     for (int conflicts = 0;;) {
         committing = {};
         const Outcome outcome = TryBatch(c, batch, conflicts + 1 == kMaxAttempts, committing);
         if (outcome == Outcome::Done) break;
+        if (outcome == Outcome::Lost) {
+            // Nothing was committed: the batch runs again once a primary answers, for as long as
+            // a request may wait; then every job is answered "unavailable".
+            const auto now = std::chrono::steady_clock::now();
+            if (!lostSince) lostSince = now;
+            if (now - *lostSince >= std::chrono::milliseconds(_options.readWaitMs)) {
+                const auto error = std::make_exception_ptr(StoreUnavailable("the database is unavailable (failing over)"));
+                for (const auto& job : batch) {
+                    if (!job->failed) job->error = error;
+                }
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            try {
+                Reconnect(c);
+            } catch (const StoreError&) {
+                // Not yet: tried again on the next round.
+            }
+            continue;
+        }
         if (outcome == Outcome::Conflict) {
             // Another process's transaction won a conflict: start over on a fresh snapshot.
             ++conflicts;
@@ -256,6 +279,7 @@ Database::Outcome Database::TryBatch(Connection& c, std::vector<std::unique_ptr<
     auto& notes = c.Notes();
     notes.clear();
     const bool savepoints = CheapSavepoints();
+    bool commitSent = false;  // from here on, whether the batch committed may be unknown
     for (const auto& job : batch) {
         if (!job->failed) job->error = nullptr;
     }
@@ -272,6 +296,8 @@ Database::Outcome Database::TryBatch(Connection& c, std::vector<std::unique_ptr<
             } catch (...) {
                 try {
                     throw;
+                } catch (const StoreUnavailable&) {
+                    throw;  // the connection's failure, not the job's
                 } catch (const StoreError& e) {
                     if (e.Retryable() && !lastAttempt) throw;
                 } catch (...) {
@@ -292,11 +318,13 @@ Database::Outcome Database::TryBatch(Connection& c, std::vector<std::unique_ptr<
         c.ResetBusy();
         if (!notes.empty()) Publish(c, notes);
         committing = std::unique_lock(_commitMutex);
+        commitSent = true;
         Commit(c);
     } catch (const StoreError& e) {
         if (committing) committing.unlock();
         Rollback(c);
         notes.clear();
+        if (!commitSent && dynamic_cast<const StoreUnavailable*>(&e) != nullptr) return Outcome::Lost;
         if (e.Retryable() && !lastAttempt) return Outcome::Conflict;
         // Nothing of this batch is durable: every job fails, none is acknowledged.
         const std::exception_ptr error = std::current_exception();

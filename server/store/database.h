@@ -150,7 +150,8 @@ private:
         std::exception_ptr error;
         bool failed = false;  // failed in an earlier run of its batch: left out of the next
     };
-    enum class Outcome { Done, Conflict, JobFailed };
+    // Lost: the connection failed before COMMIT was sent, so the batch may run again.
+    enum class Outcome { Done, Conflict, JobFailed, Lost };
 
     void RunRead(const std::function<void(Connection&)>& fn);
     void WriterLoop(Connection& c);

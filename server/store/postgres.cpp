@@ -201,6 +201,14 @@ bool Retryable(const char* state) {
     return s == "40001" || s == "40P01" || s == "23505";
 }
 
+// The primary went away or is one no longer: read-only transaction, the server shutting down
+// or starting, a lost connection.
+bool Unavailable(const char* state) {
+    if (state == nullptr) return false;
+    const std::string_view s(state);
+    return s == "25006" || s == "57P01" || s == "57P02" || s == "57P03" || s.starts_with("08");
+}
+
 class AdvisoryLock : public JobLock {
 public:
     explicit AdvisoryLock(std::unique_ptr<PostgresConnection> c) : _c(std::move(c)) {}
@@ -380,7 +388,9 @@ void PostgresConnection::Setup() {
     if (message.empty()) message = PQerrorMessage(_conn);
     message = message.substr(0, message.find_last_not_of('\n') + 1);
     const bool constraint = state != nullptr && std::string_view(state).starts_with("23");
+    const bool unavailable = Unavailable(state) || !Ok();
     PQclear(result);
+    if (unavailable) throw StoreUnavailable(std::string(what) + ": " + message);
     if (constraint) throw StoreConflict(std::string(what) + ": " + message, retry);
     throw StoreError(std::string(what) + ": " + message, retry);
 }
@@ -483,7 +493,8 @@ std::string PostgresConnection::CommitAndBegin(const char* begin) {
         PQreset(_conn);
         if (Ok()) Setup();
         if (tag == "COMMIT") return tag;  // it answered that it committed
-        throw StoreError("commit on PostgreSQL: " + error);
+        // Whether it committed is not known: not acknowledged, and not retried here either.
+        throw StoreUnavailable("commit on PostgreSQL: " + error);
     }
     if (!tag.empty() || failed == nullptr) {
         PQclear(failed);  // COMMIT answered; only the next BEGIN failed, which is begun again
@@ -522,13 +533,19 @@ void PostgresConnection::Drain() {
 }
 
 bool PostgresConnection::Ok() const {
+    // An idle connection learns that its server closed it only by reading: a pooled one that
+    // the proxy cut at a failover is found here, before a request is sent down it.
+    if (PQstatus(_conn) == CONNECTION_OK) {
+        pollfd fd{PQsocket(_conn), POLLIN, 0};
+        if (fd.fd >= 0 && poll(&fd, 1, 0) > 0) PQconsumeInput(_conn);
+    }
     return PQstatus(_conn) == CONNECTION_OK;
 }
 
 void PostgresConnection::Reconnect() {
     _statements.clear();
     PQreset(_conn);
-    if (!Ok()) throw StoreError(std::string("reconnect to PostgreSQL: ") + PQerrorMessage(_conn));
+    if (!Ok()) throw StoreUnavailable(std::string("reconnect to PostgreSQL: ") + PQerrorMessage(_conn));
     Setup();
 }
 

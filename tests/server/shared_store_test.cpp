@@ -182,5 +182,36 @@ TEST_F(SharedStore, KillingThePeriodJobsProcessMovesTheJob) {
     EXPECT_EQ(Json(other.Client().Get("/v1/tree/ServerTime", Admin())), 1234);
 }
 
+// What a failover does to the servers: every session they have on the database ends at once.
+TEST_F(SharedStore, EveryConnectionCutWritesAreStoredAndNotesAndTheJobComeBack) {
+    const std::string top = "/v1/tree/Scores/Run?orderBy=ScoreCount&limitToLast=50";
+    httplib::Client reader = servers[1]->Client();
+    ASSERT_EQ(reader.Get(top, Admin())->status, 200);  // held by the second process
+    ASSERT_TRUE(Eventually([&] { return Status(*servers[0])["periodJob"] != Status(*servers[1])["periodJob"]; }));
+
+    db->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+             "pid <> pg_backend_pid()");
+
+    // Each writer and pooled reader finds its connection gone: the write runs again on a new one.
+    httplib::Client writer = servers[0]->Client();
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "cut" + std::to_string(i);
+        const json entry = {{"Id", id}, {"ScoreCount", 1000 + i}, {"Name", "p"}, {"TimeStamp", 1}};
+        const auto res = writer.Put("/v1/tree/Scores/Run/" + id, Admin(), entry.dump(), "application/json");
+        ASSERT_TRUE(res) << servers[0]->Log();
+        EXPECT_EQ(res->status, 200) << res->body;
+        const auto read = reader.Get("/v1/tree/Scores/Run/" + id, Admin());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->status, 200) << read->body;
+    }
+    // The second process listens again and its held top-50 follows the first one's writes.
+    EXPECT_TRUE(Eventually([&] {
+        const json children = Json(reader.Get(top, Admin()))["children"];
+        return !children.empty() && children.back()["value"]["ScoreCount"] == 1011;
+    }));
+    // The weekly job's lock went with its session: one process takes it again.
+    EXPECT_TRUE(Eventually([&] { return Status(*servers[0])["periodJob"] != Status(*servers[1])["periodJob"]; }));
+}
+
 }  // namespace
 }  // namespace pt::server::testing

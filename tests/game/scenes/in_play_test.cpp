@@ -1,6 +1,7 @@
 // Run and StackJump as a player meets them: the camera after hits, the HUD at both window shapes,
 // the hint cards and their dismissing press, the controls, the pause count-in and the ready moment.
 #include "game/games/stackjump/stackjump_rig.h"
+#include "support/contrast.h"
 
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -285,15 +286,7 @@ TEST_F(StackJumpTest, ResumingFromThePauseCountsThreeTwoOneWithTheGameFrozenAndT
     }
 }
 
-// Relative luminance contrast, as used for text legibility.
-float Contrast(const engine::Color& a, const engine::Color& b) {
-    const auto lum = [](const engine::Color& c) {
-        const auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
-    };
-    const float x = lum(a) + 0.05f, y = lum(b) + 0.05f;
-    return x > y ? x / y : y / x;
-}
+using pt::test::Contrast;
 
 TEST_F(StackJumpTest, TheFloatingPointsReadOnEveryBackdropColour) {
     Load("StackJump");

@@ -1,6 +1,7 @@
 // The consent popup (once by itself, its answers, learn more), the settings switches, the rating
 // prompt's events, tabs, and the keyboard: Escape and Enter on the top popup.
 #include "tests/game/ui/end_of_game_rig.h"
+#include "support/contrast.h"
 
 #include "game/meta/character_unlock_screen.h"
 #include "game/ui/keyboard_navigation.h"
@@ -96,15 +97,7 @@ TEST_F(SettingsPopupsTest, ConsentAnswersAreStoredAndReported) {
     }
 }
 
-// Relative luminance contrast, as used for text legibility.
-float Contrast(const engine::Color& a, const engine::Color& b) {
-    const auto lum = [](const engine::Color& c) {
-        const auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
-    };
-    const float x = lum(a) + 0.05f, y = lum(b) + 0.05f;
-    return x > y ? x / y : y / x;
-}
+using pt::test::Contrast;
 
 TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
     auto& settings = PopupsController::Instance().Show<UI::Popups::SettingsPopup>();

@@ -323,23 +323,6 @@ TEST_F(ApiTest, MalformedOversizedAndTraversalRequestsGet4xx) {
     EXPECT_EQ(client.Delete(user, Bearer(me.token))->status, 405);
 }
 
-// Sends raw bytes on a fresh connection and returns everything the server answers.
-std::string RawExchange(int port, const std::string& bytes) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
-    (void)!write(fd, bytes.data(), bytes.size());
-    shutdown(fd, SHUT_WR);
-    std::string reply;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return reply;
-}
-
 TEST_F(ApiTest, BrokenHttpGetsA4xxWithAJsonBody) {
     const std::pair<std::string, std::string> cases[] = {
         {"NOT HTTP AT ALL\r\n\r\n", "HTTP/1.1 400"},

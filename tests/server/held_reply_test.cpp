@@ -13,24 +13,6 @@
 namespace pt::server::testing {
 namespace {
 
-// Sends raw bytes on a fresh connection, ends the sending side, and returns all the server
-// answers until it closes.
-std::string Exchange(int port, const std::string& bytes) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
-    (void)!write(fd, bytes.data(), bytes.size());
-    shutdown(fd, SHUT_WR);
-    std::string reply;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return reply;
-}
-
 TEST(HeldReply, FramedForEachRequestAndTheSameBytesAsTheOrdinaryPath) {
     // One event-loop thread: connections then run without a strand, and writes are answered
     // from the writer thread through it.
@@ -66,12 +48,12 @@ TEST(HeldReply, FramedForEachRequestAndTheSameBytesAsTheOrdinaryPath) {
          "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
              body},
     };
-    for (const auto& c : cases) EXPECT_EQ(Exchange(server.Port(), c.request), c.reply) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(RawExchange(server.Port(), c.request), c.reply) << c.name;
 
     // A write moves the held reply on: the next reply carries it, framed anew.
     const nlohmann::json best = {{"Id", "p0"}, {"ScoreCount", 99}, {"Name", "n"}, {"TimeStamp", 1}};
     ASSERT_EQ(client.Put("/v1/tree/Scores/Run/p0", Bearer(kAdminKey), best.dump(), "application/json")->status, 200);
-    const std::string after = Exchange(server.Port(), ask + "\r\n");
+    const std::string after = RawExchange(server.Port(), ask + "\r\n");
     const std::size_t headersEnd = after.find("\r\n\r\n");
     ASSERT_NE(headersEnd, std::string::npos) << after;
     const std::string afterBody = after.substr(headersEnd + 4);

@@ -8,6 +8,7 @@
 #include "game/saves/record_recovery.h"
 #include "game/shared/json_fields.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 
 #include <atomic>
@@ -33,10 +34,8 @@ struct State {
     std::atomic<bool> isInitialized{false};
 };
 
-State& S() {
-    static State state;
-    return state;
-}
+// One per App: a new App reads its configs afresh.
+State& S() { return engine::App::Current().Local<State>(); }
 
 IDataProvider& DataProvider() {
     State& s = S();
@@ -71,14 +70,13 @@ T ConfigManager::PullConfig(std::string_view configKey, const T& defaultConfig) 
                 T config = table.template get<T>();
                 // Well-formed is not enough: a chance above 1 or a fifth obstacle lane would break a game.
                 if (const auto fault = pt::common::remote_config::Validate(configKey, table)) {
-                    engine::log::Error("[Config] Remote value of {} cannot be used ({}); using the local copy",
-                                       configKey, *fault);
+                    engine::log::Error("[Config] Remote value of {} cannot be used ({}); using the local copy", configKey,
+                                       *fault);
                 } else {
                     return config;
                 }
             } catch (const json_fields::JsonFieldError& e) {
-                engine::log::Error("[Config] Remote value of {} cannot be read ({}); using the local copy", configKey,
-                                   e.what());
+                engine::log::Error("[Config] Remote value of {} cannot be read ({}); using the local copy", configKey, e.what());
             }
         }
     }
@@ -94,8 +92,7 @@ Remote::Games::RunGameConfig& ConfigManager::RunGameConfig() {
 }
 
 Remote::Games::StackGameConfig& ConfigManager::StackGameConfig() {
-    return Cached(S().stackGameConfig,
-                  [] { return PullConfig(StackGameConfigKey, Remote::EmbedConfigs::StackGameConfig()); });
+    return Cached(S().stackGameConfig, [] { return PullConfig(StackGameConfigKey, Remote::EmbedConfigs::StackGameConfig()); });
 }
 
 Remote::Games::FutureTwistGameConfig& ConfigManager::FutureTwistConfig() {
@@ -150,17 +147,5 @@ void ConfigManager::SetRemoteConfig(std::shared_ptr<platform::cloud::IRemoteConf
 
 bool ConfigManager::IsInitialized() { return S().isInitialized; }
 
-void ConfigManager::ResetForTests() {
-    State& s = S();
-    s.eggPriceConfig.reset();
-    s.eggUnlockConfig.reset();
-    s.runGameConfig.reset();
-    s.stackGameConfig.reset();
-    s.futureTwistConfig.reset();
-    s.defaultConfig.reset();
-    s.dataProvider.reset();
-    s.remoteConfig.reset();
-    s.isInitialized = false;
-}
 
 }  // namespace ConfigData

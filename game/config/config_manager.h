@@ -2,7 +2,7 @@
 // The single source of the six tuning records. Start-up fetches the remote configuration under a
 // time limit; each record is then made once, at its first read, from the remote value of its key
 // when that fetch succeeded, otherwise from its encrypted local copy (made from the built-in table,
-// or the record's defaults, the first time it is needed). The record then stays for the process.
+// or the record's defaults, the first time it is needed). The record then stays for the App.
 //
 // Main thread only for the record reads; Initialise may be started anywhere.
 
@@ -48,9 +48,6 @@ public:
     // The remote configuration service; start-up sets it before the first Initialise.
     static void SetRemoteConfig(std::shared_ptr<platform::cloud::IRemoteConfig> remoteConfig);
     static bool IsInitialized();
-
-    // Forgets every record, the service and the fetch, as a new process would. Tests only.
-    static void ResetForTests();
 
 private:
     template <typename T>

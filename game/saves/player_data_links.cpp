@@ -1,5 +1,7 @@
 #include "game/saves/player_data_links.h"
 
+#include "engine/core/app.h"
+
 namespace PlayerSavesResource {
 
 namespace {
@@ -22,10 +24,7 @@ struct Links {
     std::function<LoginProvider()> provider;
 };
 
-Links& L() {
-    static Links links;
-    return links;
-}
+Links& L() { return engine::App::Current().Local<Links>(); }
 
 }  // namespace
 
@@ -37,14 +36,10 @@ void PlayerDataLinks::SetAnalyticsManager(std::shared_ptr<ICoinAnalytics> analyt
     L().analyticsManager = analyticsManager ? std::move(analyticsManager) : std::make_shared<NoCoinAnalytics>();
 }
 
-void PlayerDataLinks::SetCredentialProvider(std::function<LoginProvider()> provider) {
-    L().provider = std::move(provider);
-}
+void PlayerDataLinks::SetCredentialProvider(std::function<LoginProvider()> provider) { L().provider = std::move(provider); }
 
 IScoreReporting& PlayerDataLinks::ScoreManager() { return *L().scoreManager; }
 ICoinAnalytics& PlayerDataLinks::AnalyticsManager() { return *L().analyticsManager; }
 LoginProvider PlayerDataLinks::CurrentProvider() { return L().provider ? L().provider() : LoginProvider::None; }
-
-void PlayerDataLinks::Reset() { L() = Links{}; }
 
 }  // namespace PlayerSavesResource

@@ -1,7 +1,7 @@
 #pragma once
 // What the player-data facades need from the score, analytics and sign-in areas, kept to the calls
 // they make. Start-up installs the real ones; until then stand-ins that do nothing answer, and the
-// provider reads as None (offline), so nothing is sent anywhere.
+// provider reads as None (offline), so nothing is sent anywhere. The links are the current App's.
 
 #include "game/shared/types.h"
 
@@ -38,9 +38,6 @@ public:
     static IScoreReporting& ScoreManager();
     static ICoinAnalytics& AnalyticsManager();
     static LoginProvider CurrentProvider();
-
-    // Stand-ins everywhere again. Tests only.
-    static void Reset();
 };
 
 }  // namespace PlayerSavesResource

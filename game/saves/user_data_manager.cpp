@@ -1,7 +1,9 @@
 #include "game/saves/user_data_manager.h"
 
 #include "game/saves/player_data_links.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data_state.h"
+
+#include "engine/core/app.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,70 +15,88 @@ namespace {
 
 // A balance is an int on disk and in the cloud; a sum past its ends stops there instead of wrapping.
 std::int32_t Clamped(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+const IUserInfo& User() {
+    const std::shared_ptr<const IUserInfo>& user = CurrentPlayerData().user;
+    if (!user) {
+        throw std::logic_error("UserDataManager: no user before sign-in");
+    }
+    return *user;
 }
 
 }  // namespace
 
-void UserDataManager::Initialize(std::shared_ptr<const IUserInfo> user) { _user = std::move(user); }
+PlayerDataState& CurrentPlayerData() { return engine::App::Current().Local<PlayerDataState>(); }
 
-std::string UserDataManager::UserId() {
-    if (!_user) {
-        throw std::logic_error("UserDataManager: no user before sign-in");
+IPlayerSavesResource& SavesResource() {
+    const std::shared_ptr<IPlayerSavesResource>& resource = CurrentPlayerData().resource;
+    if (!resource) {
+        throw std::logic_error("UserPreferenceSavesManager: no save resource before start-up has set one");
     }
-    return _user->UserId();
+    return *resource;
 }
 
+engine::Event<int>& UserDataManager::OnUserCurrencyChangeEvent() { return CurrentPlayerData().currencyChanged; }
+
+void UserDataManager::Initialize(std::shared_ptr<const IUserInfo> user) { CurrentPlayerData().user = std::move(user); }
+
+std::string UserDataManager::UserId() { return User().UserId(); }
+
 std::string UserDataManager::UserName() {
-    if (!_user) {
-        throw std::logic_error("UserDataManager: no user before sign-in");
-    }
-    std::string name = _user->DisplayName();
+    std::string name = User().DisplayName();
     return name.empty() ? "Anon" : name;
 }
 
 std::int32_t UserDataManager::CurrencyCount() {
-    if (!_currencyCount) {
-        _currencyCount = UserPreferenceSavesManager::CurrencyCount();
+    PlayerDataState& data = CurrentPlayerData();
+    if (!data.currencyCount) {
+        data.currencyCount = SavesResource().CurrencyCount();
     }
-    return *_currencyCount;
+    return *data.currencyCount;
 }
 
 void UserDataManager::SetCurrencyCount(std::int32_t value) {
-    _currencyCount = value;
-    OnUserCurrencyChangeEvent.Raise(value);
-    UserPreferenceSavesManager::SetCurrencyCount(value);
+    PlayerDataState& data = CurrentPlayerData();
+    data.currencyCount = value;
+    data.currencyChanged.Raise(value);
+    SavesResource().SetCurrencyCount(value);
 }
 
 EMiniGame UserDataManager::UserSelectedGame() {
-    if (!_selectedGameId) {
-        _selectedGameId = UserPreferenceSavesManager::SelectedGame();
+    PlayerDataState& data = CurrentPlayerData();
+    if (!data.selectedGameId) {
+        data.selectedGameId = SavesResource().SelectedGame();
     }
-    return *_selectedGameId;
+    return *data.selectedGameId;
 }
 
 void UserDataManager::SetUserSelectedGame(EMiniGame value) {
-    if (_selectedGameId == value) {
+    PlayerDataState& data = CurrentPlayerData();
+    if (data.selectedGameId == value) {
         return;
     }
-    _selectedGameId = value;
-    UserPreferenceSavesManager::SetSelectedGame(value);
+    data.selectedGameId = value;
+    SavesResource().SetSelectedGame(value);
 }
 
 std::int32_t UserDataManager::UserSelectedCharacterId() {
-    if (!_selectedCharacter) {
-        _selectedCharacter = UserPreferenceSavesManager::SelectedCharacter();
+    PlayerDataState& data = CurrentPlayerData();
+    if (!data.selectedCharacter) {
+        data.selectedCharacter = SavesResource().SelectedCharacter();
     }
-    return *_selectedCharacter;
+    return *data.selectedCharacter;
 }
 
 void UserDataManager::SetUserSelectedCharacterId(std::int32_t value) {
-    if (_selectedCharacter == value) {
+    PlayerDataState& data = CurrentPlayerData();
+    if (data.selectedCharacter == value) {
         return;
     }
-    _selectedCharacter = value;
-    UserPreferenceSavesManager::SetSelectedCharacter(value);
+    data.selectedCharacter = value;
+    SavesResource().SetSelectedCharacter(value);
 }
 
 void UserDataManager::AddCoin(std::int32_t value) {
@@ -97,13 +117,6 @@ void UserDataManager::TryToPurchaseSoft(std::int32_t price, const std::function<
     if (onFailedPurchase) {
         onFailedPurchase();
     }
-}
-
-void UserDataManager::ResetForTests() {
-    _user.reset();
-    _currencyCount.reset();
-    _selectedGameId.reset();
-    _selectedCharacter.reset();
 }
 
 }  // namespace PlayerSavesResource

@@ -1,7 +1,8 @@
 #pragma once
-// The signed-in user, the coin balance with its change event, and the selected mini-game and
-// character. Reads are cached from UserPreferenceSavesManager on first use and served from memory
-// afterwards; every write goes to the store as well. Main thread only.
+// The owner of the player's data: the signed-in user, the coin balance with its change event, and
+// the selected mini-game and character. Reads are cached from the store in use on first use and
+// served from memory afterwards; every write goes to the store as well. The state is the current
+// App's (player_data_state.h). Main thread only.
 
 #include "game/shared/types.h"
 #include "game/shared/user_info.h"
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace PlayerSavesResource {
@@ -21,7 +21,7 @@ public:
     UserDataManager() = delete;
 
     // Raised with the new balance on every change, before the store is written.
-    static inline engine::Event<int> OnUserCurrencyChangeEvent;
+    static engine::Event<int>& OnUserCurrencyChangeEvent();
 
     static void Initialize(std::shared_ptr<const IUserInfo> user);
     // logic_error before Initialize.
@@ -35,22 +35,15 @@ public:
     static std::int32_t UserSelectedCharacterId();
     static void SetUserSelectedCharacterId(std::int32_t value);  // likewise
 
+    // Adds to the balance (clamped at the int's ends), reports it and writes the store.
     static void AddCoin(std::int32_t value);
     // Spends `price` coins if the balance allows and runs `onSuccessPurchase`; otherwise runs
     // `onFailedPurchase` and changes nothing. Either action may be empty.
     static void TryToPurchaseSoft(std::int32_t price, const std::function<void()>& onSuccessPurchase,
                                   const std::function<void()>& onFailedPurchase);
 
-    // Forgets the user and every cached value, as a new process would. Tests only.
-    static void ResetForTests();
-
 private:
     static void SetCurrencyCount(std::int32_t value);
-
-    static inline std::shared_ptr<const IUserInfo> _user;
-    static inline std::optional<std::int32_t> _currencyCount;
-    static inline std::optional<EMiniGame> _selectedGameId;
-    static inline std::optional<std::int32_t> _selectedCharacter;
 };
 
 }  // namespace PlayerSavesResource

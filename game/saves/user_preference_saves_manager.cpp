@@ -1,6 +1,7 @@
 #include "game/saves/user_preference_saves_manager.h"
 
 #include "game/saves/player_data_links.h"
+#include "game/saves/player_data_state.h"
 
 #include "engine/core/log.h"
 #include "engine/storage/prefs.h"
@@ -16,11 +17,6 @@ namespace PlayerSavesResource {
 namespace {
 
 using namespace std::chrono;
-
-std::shared_ptr<IPlayerSavesResource>& Active() {
-    static std::shared_ptr<IPlayerSavesResource> resource;
-    return resource;
-}
 
 constexpr std::string_view EnabledSoundKey = "EnabledSound";
 constexpr std::string_view EnabledVibrationsKey = "EnabledVibrations";
@@ -53,46 +49,29 @@ int Digits(std::string_view text, std::size_t from, std::size_t count) {
 }  // namespace
 
 void UserPreferenceSavesManager::Initialise(std::shared_ptr<IPlayerSavesResource> playerSavesResource) {
-    Active() = std::move(playerSavesResource);
+    CurrentPlayerData().resource = std::move(playerSavesResource);
 }
 
-IPlayerSavesResource& UserPreferenceSavesManager::Resource() {
-    if (!Active()) {
-        throw std::logic_error("UserPreferenceSavesManager: no save resource before start-up has set one");
-    }
-    return *Active();
-}
-
-void UserPreferenceSavesManager::ResetForTests() { Active().reset(); }
-
-std::int32_t UserPreferenceSavesManager::CurrencyCount() { return Resource().CurrencyCount(); }
-void UserPreferenceSavesManager::SetCurrencyCount(std::int32_t value) { Resource().SetCurrencyCount(value); }
-EMiniGame UserPreferenceSavesManager::SelectedGame() { return Resource().SelectedGame(); }
-void UserPreferenceSavesManager::SetSelectedGame(EMiniGame value) { Resource().SetSelectedGame(value); }
-std::int32_t UserPreferenceSavesManager::SelectedCharacter() { return Resource().SelectedCharacter(); }
-void UserPreferenceSavesManager::SetSelectedCharacter(std::int32_t value) { Resource().SetSelectedCharacter(value); }
-std::vector<std::int32_t> UserPreferenceSavesManager::GetOpenedCharactersId() {
-    return Resource().GetOpenedCharactersId();
-}
+std::vector<std::int32_t> UserPreferenceSavesManager::GetOpenedCharactersId() { return SavesResource().GetOpenedCharactersId(); }
 void UserPreferenceSavesManager::SaveOpenedCharacter(const std::vector<std::int32_t>& charactersIds) {
-    Resource().SaveOpenedCharacter(charactersIds);
+    SavesResource().SaveOpenedCharacter(charactersIds);
 }
-std::vector<EEggState> UserPreferenceSavesManager::GetEggStates() { return Resource().GetEggStates(); }
+std::vector<EEggState> UserPreferenceSavesManager::GetEggStates() { return SavesResource().GetEggStates(); }
 void UserPreferenceSavesManager::SaveEggStates(const std::vector<EEggState>& eggStates) {
-    Resource().SaveEggStates(eggStates);
+    SavesResource().SaveEggStates(eggStates);
 }
-EggOpeningData UserPreferenceSavesManager::GetEggOpeningData(int slotId) { return Resource().GetEggOpeningData(slotId); }
+EggOpeningData UserPreferenceSavesManager::GetEggOpeningData(int slotId) { return SavesResource().GetEggOpeningData(slotId); }
 void UserPreferenceSavesManager::SaveEggOpeningData(int slotId, const EggOpeningData& eggOpeningData) {
-    Resource().SaveEggOpeningData(slotId, eggOpeningData);
+    SavesResource().SaveEggOpeningData(slotId, eggOpeningData);
 }
 std::int32_t UserPreferenceSavesManager::GetHighScore(EMiniGame game, std::int64_t sinceTime) {
-    return Resource().GetHighScore(game, sinceTime);
+    return SavesResource().GetHighScore(game, sinceTime);
 }
-std::int32_t UserPreferenceSavesManager::GetBuyedEggCount(int slotId) { return Resource().GetBuyedEggCount(slotId); }
+std::int32_t UserPreferenceSavesManager::GetBuyedEggCount(int slotId) { return SavesResource().GetBuyedEggCount(slotId); }
 
 void UserPreferenceSavesManager::SetNewHighScore(EMiniGame game, std::int32_t score) {
     engine::log::Info("[Score] New High Score for {}: {}", ToString(game), score);
-    IPlayerSavesResource& resource = Resource();
+    IPlayerSavesResource& resource = SavesResource();
     resource.SetNewHighScore(game, score);
     if (PlayerDataLinks::CurrentProvider() == LoginProvider::None) {
         return;
@@ -101,14 +80,13 @@ void UserPreferenceSavesManager::SetNewHighScore(EMiniGame game, std::int32_t sc
     scores.SetNewHighScore(game, score);
     // Summed wide: three stored scores near the int limit must not wrap into a negative total.
     const std::int64_t sum = std::int64_t{resource.GetHighScore(EMiniGame::Run, 0)} +
-                             resource.GetHighScore(EMiniGame::StackJump, 0) +
-                             resource.GetHighScore(EMiniGame::FutureTwist, 0);
-    scores.SetBestScore(static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                                                        std::numeric_limits<std::int32_t>::max())));
+                             resource.GetHighScore(EMiniGame::StackJump, 0) + resource.GetHighScore(EMiniGame::FutureTwist, 0);
+    scores.SetBestScore(static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
 }
 
 void UserPreferenceSavesManager::IncreaseBuyedEggsCount(int slotId) {
-    IPlayerSavesResource& resource = Resource();
+    IPlayerSavesResource& resource = SavesResource();
     resource.UpdateBuyedEggCount(slotId, resource.GetBuyedEggCount(slotId) + 1);
 }
 
@@ -119,9 +97,7 @@ void UserPreferenceSavesManager::SetEnabledVibrations(bool value) { SetFlag(Enab
 bool UserPreferenceSavesManager::WasRateUsPopupShowed() { return GetFlag(WasRateUsPopupShowedKey, false); }
 void UserPreferenceSavesManager::SetWasRateUsPopupShowed(bool value) { SetFlag(WasRateUsPopupShowedKey, value); }
 bool UserPreferenceSavesManager::WasAdExperiencePopupShowed() { return GetFlag(WasAdExperiencePopupShowedKey, false); }
-void UserPreferenceSavesManager::SetWasAdExperiencePopupShowed(bool value) {
-    SetFlag(WasAdExperiencePopupShowedKey, value);
-}
+void UserPreferenceSavesManager::SetWasAdExperiencePopupShowed(bool value) { SetFlag(WasAdExperiencePopupShowedKey, value); }
 
 std::uint8_t UserPreferenceSavesManager::AdExperiencePopupShowedCounter() {
     return static_cast<std::uint8_t>(engine::Prefs::GetInt(AdExperiencePopupShowedCounterKey, 0) & 0xff);
@@ -154,13 +130,12 @@ std::string UserPreferenceSavesManager::FormatUniversalSortable(std::chrono::sys
         throw std::out_of_range("The date is outside the years 1 to 9999");
     }
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}Z", y, static_cast<unsigned>(ymd.month()),
-                       static_cast<unsigned>(ymd.day()), time.hours().count(), time.minutes().count(),
-                       time.seconds().count());
+                       static_cast<unsigned>(ymd.day()), time.hours().count(), time.minutes().count(), time.seconds().count());
 }
 
 std::chrono::sys_seconds UserPreferenceSavesManager::ParseUniversalSortable(std::string_view text) {
-    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':' || text[19] != 'Z') {
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':' ||
+        text[19] != 'Z') {
         NotADate(text);
     }
     const year_month_day ymd{year{Digits(text, 0, 4)}, month{static_cast<unsigned>(Digits(text, 5, 2))},

@@ -4,6 +4,7 @@
 // shown, the tracking choice) live in the preference store and are never synchronised.
 //
 // Main thread only. Player-data operations before start-up has set a resource are a logic_error.
+// The resource is the current App's (player_data_state.h).
 
 #include "game/saves/player_saves_resource.h"
 
@@ -24,13 +25,8 @@ public:
 
     static void Initialise(std::shared_ptr<IPlayerSavesResource> playerSavesResource);
 
-    // Forwarded unchanged to the active resource.
-    static std::int32_t CurrencyCount();
-    static void SetCurrencyCount(std::int32_t value);
-    static EMiniGame SelectedGame();
-    static void SetSelectedGame(EMiniGame value);
-    static std::int32_t SelectedCharacter();
-    static void SetSelectedCharacter(std::int32_t value);
+    // Forwarded unchanged to the active resource. The balance and the selection go through
+    // UserDataManager, which keeps them.
     static std::vector<std::int32_t> GetOpenedCharactersId();
     static void SaveOpenedCharacter(const std::vector<std::int32_t>& charactersIds);
     static std::vector<EEggState> GetEggStates();
@@ -67,12 +63,6 @@ public:
     // The universal sortable form and its exact reading, for callers that show or compare dates.
     static std::string FormatUniversalSortable(std::chrono::sys_seconds value);
     static std::chrono::sys_seconds ParseUniversalSortable(std::string_view text);
-
-    // Forgets the active resource. Tests only.
-    static void ResetForTests();
-
-private:
-    static IPlayerSavesResource& Resource();
 };
 
 }  // namespace PlayerSavesResource

@@ -51,7 +51,7 @@ public:
     PlayerPanel(engine::Label& name, engine::Label& coins) : _name(name), _coins(coins) {}
 
     void OnEnable() override {
-        _onCoins = UserDataManager::OnUserCurrencyChangeEvent.Add([this](int balance) { ShowCoins(balance); });
+        _onCoins = UserDataManager::OnUserCurrencyChangeEvent().Add([this](int balance) { ShowCoins(balance); });
     }
     void OnDisable() override { _onCoins.Reset(); }
     void Start() override {

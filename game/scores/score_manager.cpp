@@ -1,6 +1,7 @@
 #include "game/scores/score_manager.h"
 
 #include "common/wire.h"
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/paths.h"
@@ -42,10 +43,8 @@ struct State {
     bool isInitialized = false;
 };
 
-State& S() {
-    static State state;
-    return state;
-}
+// One per App: a new App starts with no boards loaded.
+State& S() { return engine::App::Current().Local<State>(); }
 
 const std::shared_ptr<ICredential>& Credential() { return CredentialManager::UserCredentialProvider(); }
 bool IsLoggedIn() { return Credential() && Credential()->IsLoggedIn(); }
@@ -397,5 +396,3 @@ bool ScoreManager::IsInitialized() { return S().isInitialized; }
 std::int64_t ScoreManager::ServerTimeStamp() { return S().serverTimeStamp; }
 
 void ScoreManager::LinkPlayerData() { PlayerSavesResource::PlayerDataLinks::SetScoreManager(std::make_shared<ScoreReporting>()); }
-
-void ScoreManager::ResetForTests() { S() = State{}; }

@@ -1,9 +1,9 @@
 #pragma once
-// The process-wide keeper of the leaderboards: one weekly table per mini-game (the 50 best of
+// The keeper of the leaderboards: one weekly table per mini-game (the 50 best of
 // "Scores/<game>" since the period start in "/ServerTime") and the all-time table of the platform
 // games service (the sum of a player's three best scores). Loaded once at start-up under a time
 // limit; the player's new bests go into the tables and are written back when the app quits.
-// Main thread only, except the loads' own work.
+// The tables are the current App's. Main thread only, except the loads' own work.
 
 #include "game/scores/user_score_data.h"
 #include "game/shared/types.h"
@@ -50,9 +50,8 @@ public:
     static int LeaderboardComparer(const UserScoreData* a, const UserScoreData* b);
     // Weekly entries from the database's children, those before `serverTime` left out; malformed
     // ones are skipped.
-    static ScoreTable ToUserScoreDataDict(const std::vector<platform::cloud::TreeChild>& children,
-                                          std::int64_t serverTime, const std::string& userId,
-                                          const std::string& userName);
+    static ScoreTable ToUserScoreDataDict(const std::vector<platform::cloud::TreeChild>& children, std::int64_t serverTime,
+                                          const std::string& userId, const std::string& userName);
 
     // The all-time board from the platform's scores and profiles, matched by player id (the
     // service may return fewer profiles, or in another order); a score without a profile keeps its
@@ -62,7 +61,6 @@ public:
 
     // Installs this manager as the player-data facades' score reporting.
     static void LinkPlayerData();
-    static void ResetForTests();
 
 private:
     static void RecalculateRank(EMiniGame game);

@@ -9,6 +9,7 @@
 
 #include "platform/ads/rewarded_video_service.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -20,9 +21,12 @@
 #include <cmath>
 #include <utility>
 
-engine::Ref<AdsManager> AdsManager::_instance;
-
 namespace {
+
+// The App's live manager.
+struct LiveAdsManager {
+    engine::Ref<AdsManager> ref;
+};
 
 // The asset's values, then the deployment's: "adAppKey", and for trying the game against a poorer
 // network "adFillDelayMs", "adFillRatePercent", "adVideoMs" and "adFailure" (none, show).
@@ -73,8 +77,14 @@ void AdsManager::PlayRewardVideoOrFail(ShowResultAction onComplete) {
     }
 }
 
+AdsManager* AdsManager::Instantiate() {
+    const engine::App* app = engine::App::TryCurrent();
+    const LiveAdsManager* live = app ? app->FindLocal<LiveAdsManager>() : nullptr;
+    return live ? live->ref.Get() : nullptr;
+}
+
 void AdsManager::Awake() {
-    if (!engine::ClaimSingleInstance(*this, _instance)) return;
+    if (!engine::ClaimSingleInstance(*this, engine::App::Current().Local<LiveAdsManager>().ref)) return;
     StartService();
 }
 

@@ -38,7 +38,7 @@ public:
     ~AdsManager() override;
 
     // The live manager; nullptr when no scene made one.
-    static AdsManager* Instantiate() { return _instance.Get(); }
+    static AdsManager* Instantiate();
     // A manager on its own node in `scene` (it moves to the kept scene as it wakes).
     static AdsManager& Create(engine::Scene& scene);
     // The live manager's PlayRewardVideo; without one, `onComplete(Failed)` at once.
@@ -61,8 +61,6 @@ private:
     void OnVideoClosed();
     void OnVideoRewarded();
     void OnVideoFailed();
-
-    static engine::Ref<AdsManager> _instance;
 
     std::unique_ptr<AdRewardedVideoWrapper> _rewarded;  // made by StartService; none when the service did not start
     ShowResultAction _showResultAction;                 // the pending video's caller, taken when its result is delivered

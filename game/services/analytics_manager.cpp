@@ -1,5 +1,6 @@
 #include "game/services/analytics_manager.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "game/saves/player_data_links.h"
 
@@ -20,10 +21,7 @@ struct State {
     std::vector<Send> waiting;  // events reported before a service was set, oldest first
 };
 
-State& S() {
-    static State state;
-    return state;
-}
+State& S() { return engine::App::Current().Local<State>(); }
 
 void Dispatch(Send send) {
     State& s = S();

@@ -5,6 +5,7 @@
 
 #include "platform/notifications/notifications_manager.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/storage/prefs.h"
@@ -26,7 +27,16 @@ std::string FormatTime(const std::optional<PushNotificationWrapper::TimePoint>& 
     return fmt::format("{:%Y-%m-%d %H:%M:%S}", std::chrono::floor<std::chrono::seconds>(*time));
 }
 
+// The notification the player last opened the game from; one per App.
+struct LastIntent {
+    int id = -1;
+};
+
+int& LastID() { return engine::App::Current().Local<LastIntent>().id; }
+
 }  // namespace
+
+int PushNotificationWrapper::LastNotificationID() { return LastID(); }
 
 bool PushNotificationWrapper::ScheduleNotification(ENotification type, TimePoint time, int id) {
     platform::notifications::NotificationScheduler* scheduler = NotificationsManager::Scheduler();
@@ -36,7 +46,8 @@ bool PushNotificationWrapper::ScheduleNotification(ENotification type, TimePoint
         engine::log::Warning("[PN] No notification could be created for {}", ToString(type));
         return false;
     }
-    const NotificationData data = ResourcesLoader::GetNotificationData(type, Localisation::LocalizationManager::SelectedLanguage());
+    const NotificationData data =
+        ResourcesLoader::GetNotificationData(type, Localisation::LocalizationManager::SelectedLanguage());
     notification->id = id;
     notification->title = data.Title();
     notification->body = data.Body();
@@ -62,9 +73,9 @@ void PushNotificationWrapper::CheckLastNotificationIntent() {
     const platform::notifications::NotificationScheduler* scheduler = NotificationsManager::Scheduler();
     if (!scheduler) return;
     const std::optional<platform::notifications::NotificationIntent> intent = scheduler->LastNotificationIntent();
-    if (intent && intent->id != _lastNotificationID) {
-        _lastNotificationID = intent->id;
-        engine::log::Info("[PN] Opened from notification {}", _lastNotificationID);
+    if (intent && intent->id != LastID()) {
+        LastID() = intent->id;
+        engine::log::Info("[PN] Opened from notification {}", intent->id);
     }
 }
 
@@ -73,7 +84,7 @@ std::string PushNotificationWrapper::PendingNotificationsText() {
     if (const auto* scheduler = NotificationsManager::Scheduler()) {
         for (const platform::notifications::PendingNotification& n : scheduler->PendingNotifications()) {
             lines.push_back(fmt::format("ID: {} Time: {} Scheduled: {}", n.id.value_or(-1), FormatTime(n.deliveryTime),
-                                    n.scheduled ? "True" : "False"));
+                                        n.scheduled ? "True" : "False"));
         }
     }
     return fmt::format("[PN] \n{}", fmt::join(lines, "\n"));

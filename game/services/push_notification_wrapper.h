@@ -37,7 +37,8 @@ public:
 
     // Takes the id of the notification the player last clicked, when it is a new one.
     static void CheckLastNotificationIntent();
-    static int LastNotificationID() { return _lastNotificationID; }
+    // -1 until one is taken in this App.
+    static int LastNotificationID();
 
     // "[PN] " and a line break, then "ID: {0} Time: {1} Scheduled: {2}" per pending notification,
     // as one log entry. Times are UTC, "0001-01-01 00:00:00" for none; an id of none is -1.
@@ -51,8 +52,6 @@ public:
 
 private:
     static std::string PrefsKey(ENotification type);
-
-    static inline int _lastNotificationID = -1;  // set by CheckLastNotificationIntent, for the process's life
 };
 
 }  // namespace LocalNotifications

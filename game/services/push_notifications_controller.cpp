@@ -1,5 +1,6 @@
 #include "game/services/push_notifications_controller.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -14,7 +15,18 @@
 
 namespace PushNotifications {
 
-engine::Ref<PushNotificationsController> PushNotificationsController::_instance;
+namespace {
+// The App's live controller.
+struct LiveController {
+    engine::Ref<PushNotificationsController> ref;
+};
+}  // namespace
+
+PushNotificationsController* PushNotificationsController::Instance() {
+    const engine::App* app = engine::App::TryCurrent();
+    const LiveController* live = app ? app->FindLocal<LiveController>() : nullptr;
+    return live ? live->ref.Get() : nullptr;
+}
 
 PushNotificationsController& PushNotificationsController::Create(engine::Scene& scene,
                                                                  std::shared_ptr<platform::cloud::PushMessaging> service) {
@@ -39,7 +51,9 @@ PushNotificationsController::~PushNotificationsController() = default;
 
 std::string PushNotificationsController::Token() const { return _stream ? _stream->Token() : std::string{}; }
 
-void PushNotificationsController::Awake() { engine::ClaimSingleInstance(*this, _instance); }
+void PushNotificationsController::Awake() {
+    engine::ClaimSingleInstance(*this, engine::App::Current().Local<LiveController>().ref);
+}
 
 void PushNotificationsController::Start() {
     _stream.reset();

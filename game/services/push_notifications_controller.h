@@ -32,7 +32,7 @@ public:
     // controller and the development tools are on; nothing otherwise.
     static void AddTokenLabel(engine::Node& parent);
     // The live controller; nullptr when none was made.
-    static PushNotificationsController* Instance() { return _instance.Get(); }
+    static PushNotificationsController* Instance();
 
     explicit PushNotificationsController(std::shared_ptr<platform::cloud::PushMessaging> service);
     ~PushNotificationsController() override;
@@ -49,7 +49,6 @@ private:
     static void OnDelete(const platform::cloud::PushMessage& message);
     static void OnError(const platform::cloud::PushMessage& message);
 
-    static engine::Ref<PushNotificationsController> _instance;
     std::shared_ptr<platform::cloud::PushMessaging> _service;
     std::unique_ptr<PushNotificationsStream> _stream;
 };

@@ -1,23 +1,27 @@
 #include "game/ui/mini_game_data.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/storage/resources.h"
 #include "game/localisation/localization_manager.h"
 
-#include <filesystem>
 #include <fmt/format.h>
+#include <filesystem>
 #include <stdexcept>
 
 namespace UI {
 namespace {
 
-std::map<EMiniGame, MiniGameData>& Map() {
-    static std::map<EMiniGame, MiniGameData> map;
-    return map;
-}
-bool loaded = false;
+// One table per App.
+struct Table {
+    std::map<EMiniGame, MiniGameData> map;
+    bool loaded = false;
+};
+
+Table& T() { return engine::App::Current().Local<Table>(); }
+std::map<EMiniGame, MiniGameData>& Map() { return T().map; }
 
 std::shared_ptr<engine::Sprite> LoadSprite(const std::string& path) {
     const std::filesystem::path file = engine::Resources::AssetPath(path);
@@ -56,7 +60,7 @@ std::string MiniGameData::LocalisedGameName() const {
 void MiniGameDataScriptable::Load(std::vector<MiniGameData> records) {
     Map().clear();
     for (MiniGameData& record : records) Map().insert_or_assign(record.MiniGame(), std::move(record));
-    loaded = true;
+    T().loaded = true;
 }
 
 std::vector<MiniGameData> MiniGameDataScriptable::DefaultRecords() {
@@ -64,23 +68,21 @@ std::vector<MiniGameData> MiniGameDataScriptable::DefaultRecords() {
         const std::string stem = "Thumbnails/" + std::string(ToString(game));
         return MiniGameData(game, stem + "_Portrait.png", stem + "_Landscape.png", std::move(names));
     };
-    return {record(EMiniGame::Run, {{ELanguage::English, "Run"}, {ELanguage::Spanish, "Carrera"}, {ELanguage::Ukrainian, "Біг"}}),
-            record(EMiniGame::StackJump,
-                   {{ELanguage::English, "Stack Jump"}, {ELanguage::Spanish, "Salta y apila"}, {ELanguage::Ukrainian, "Стрибай і став"}}),
-            record(EMiniGame::FutureTwist,
-                   {{ELanguage::English, "Future Twist"}, {ELanguage::Spanish, "Giro futuro"}, {ELanguage::Ukrainian, "Поворот"}})};
+    return {
+        record(EMiniGame::Run, {{ELanguage::English, "Run"}, {ELanguage::Spanish, "Carrera"}, {ELanguage::Ukrainian, "Біг"}}),
+        record(EMiniGame::StackJump, {{ELanguage::English, "Stack Jump"},
+                                      {ELanguage::Spanish, "Salta y apila"},
+                                      {ELanguage::Ukrainian, "Стрибай і став"}}),
+        record(EMiniGame::FutureTwist,
+               {{ELanguage::English, "Future Twist"}, {ELanguage::Spanish, "Giro futuro"}, {ELanguage::Ukrainian, "Поворот"}})};
 }
 
 const MiniGameData& MiniGameDataScriptable::GetData(EMiniGame game) {
-    if (!loaded) Load(DefaultRecords());
+    if (!T().loaded) Load(DefaultRecords());
     auto it = Map().find(game);
     if (it == Map().end()) throw std::out_of_range(fmt::format("Data is empty for Mini Game {}", ToString(game)));
     return it->second;
 }
 
-void MiniGameDataScriptable::ResetForTests() {
-    Map().clear();
-    loaded = false;
-}
 
 }  // namespace UI

@@ -23,8 +23,7 @@ struct LocalisedNameData {
 
 class MiniGameData {
 public:
-    MiniGameData(EMiniGame game, std::string portraitPath, std::string landscapePath,
-                 std::vector<LocalisedNameData> names);
+    MiniGameData(EMiniGame game, std::string portraitPath, std::string landscapePath, std::vector<LocalisedNameData> names);
 
     EMiniGame MiniGame() const { return _miniGame; }
     // Loaded on first use; nullptr when the picture is missing (the card then shows its colour).
@@ -50,7 +49,6 @@ public:
     static std::vector<MiniGameData> DefaultRecords();
     // Throws std::out_of_range "Data is empty for Mini Game {0}" for a game without a record.
     static const MiniGameData& GetData(EMiniGame game);
-    static void ResetForTests();
 };
 
 }  // namespace UI

@@ -4,6 +4,7 @@
 #include "game/saves/local_data_provider.h"
 #include "game/saves/save_test_support.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 
@@ -12,6 +13,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 using namespace ConfigData;
@@ -39,13 +41,13 @@ public:
         }
         engine::TaskSource<void> source;
         switch (outcome) {
-            case Fetch::Succeed:
-                _fetched = server;
-                source.SetResult();
-                break;
-            case Fetch::Fail: source.SetException(std::make_exception_ptr(std::runtime_error("server said no"))); break;
-            case Fetch::Cancel: source.SetCanceled(); break;
-            case Fetch::Hang: hanging.push_back(source); break;
+        case Fetch::Succeed:
+            _fetched = server;
+            source.SetResult();
+            break;
+        case Fetch::Fail: source.SetException(std::make_exception_ptr(std::runtime_error("server said no"))); break;
+        case Fetch::Cancel: source.SetCanceled(); break;
+        case Fetch::Hang: hanging.push_back(source); break;
         }
         return source.GetTask();
     }
@@ -77,9 +79,12 @@ std::string ReadRaw(const std::filesystem::path& p) {
 }
 
 const char* const LocalCopies[] = {
-    "ConfigData.Remote.Games.RunGameConfig", "ConfigData.Remote.Games.StackGameConfig",
-    "ConfigData.Remote.Games.FutureTwistGameConfig", "ConfigData.Remote.EggPriceConfig",
-    "ConfigData.Remote.EggUnlockConfig", "ConfigData.Remote.DefaultConfig",
+    "ConfigData.Remote.Games.RunGameConfig",
+    "ConfigData.Remote.Games.StackGameConfig",
+    "ConfigData.Remote.Games.FutureTwistGameConfig",
+    "ConfigData.Remote.EggPriceConfig",
+    "ConfigData.Remote.EggUnlockConfig",
+    "ConfigData.Remote.DefaultConfig",
 };
 
 }  // namespace
@@ -88,9 +93,7 @@ class ConfigManagerTest : public TempDataDir {
 protected:
     void SetUp() override {
         TempDataDir::SetUp();
-        engine::MainThread::BindToCurrentThread();
-        engine::MainThread::Reset();
-        ConfigManager::ResetForTests();
+        app.emplace();  // binds the main thread; the records are its own
         remote = std::make_shared<FakeRemoteConfig>();
         remote->server = {
             {"RunGameConfig98",
@@ -106,8 +109,7 @@ protected:
         ConfigManager::SetRemoteConfig(remote);
     }
     void TearDown() override {
-        ConfigManager::ResetForTests();
-        engine::MainThread::Reset();
+        app.reset();
         TempDataDir::TearDown();
     }
 
@@ -126,10 +128,12 @@ protected:
     }
     // A later start of the game on the same files.
     void Restart() {
-        ConfigManager::ResetForTests();
+        app.reset();
+        app.emplace();
         ConfigManager::SetRemoteConfig(remote);
     }
 
+    std::optional<engine::App> app;
     std::shared_ptr<FakeRemoteConfig> remote;
     double now = 0;
 };
@@ -235,8 +239,7 @@ TEST_F(ConfigManagerTest, OfflineStartMakesEachLocalCopyOnFirstUseAndKeepsIt) {
     }
 
     // A copy written by an earlier version is read as it is, not replaced by today's table.
-    Utils::DataProvider::Local::LocalDataProvider provider(
-        std::make_unique<Utils::DataProvider::Local::EncryptedDataWriter>());
+    Utils::DataProvider::Local::LocalDataProvider provider(std::make_unique<Utils::DataProvider::Local::EncryptedDataWriter>());
     EggPriceConfig older;
     older.Values = {{.EggNumber = 1, .Price = 7}};
     provider.SaveModel(older);
@@ -272,7 +275,8 @@ TEST_F(ConfigManagerTest, MissingOrBrokenRemoteValueFallsBackToTheLocalCopy) {
     EXPECT_EQ(ConfigManager::RunGameConfig().BaseSpeed, 5);
     EXPECT_EQ(ConfigManager::DefaultConfig().SoftSlotPrice, 1000);
     EXPECT_EQ(log.Count("[Config] Remote configuration has no value for EggPriceConfig; using the local copy",
-                        engine::log::Level::Error), 1u);
+                        engine::log::Level::Error),
+              1u);
     EXPECT_EQ(log.Count("[Config] Remote value of RunGameConfig98 cannot be read (", engine::log::Level::Error), 1u);
     EXPECT_EQ(log.Count("\"SoftSlotPrice\" has the wrong type", engine::log::Level::Error), 1u);
     EXPECT_EQ(ConfigManager::FutureTwistConfig().BaseSpeed, 5) << "well-formed but out of range: local copy";
@@ -296,8 +300,8 @@ TEST_F(ConfigManagerTest, DamagedLocalCopyIsKeptAsideAndRemadeFromTheBuiltInTabl
     { std::ofstream(AppData(LocalCopies[0]), std::ios::trunc) << "not a record"; }
     engine::log::Capture log;
     EXPECT_EQ(ConfigManager::RunGameConfig().BaseSpeed, 5);
-    EXPECT_EQ(log.Count("ConfigData.Remote.Games.RunGameConfig cannot be read (Error decrypting: ",
-                        engine::log::Level::Error), 1u);
+    EXPECT_EQ(log.Count("ConfigData.Remote.Games.RunGameConfig cannot be read (Error decrypting: ", engine::log::Level::Error),
+              1u);
     int aside = 0;
     for (const auto& entry : std::filesystem::directory_iterator(AppData())) {
         aside += entry.path().filename().string().starts_with(std::string(LocalCopies[0]) + ".corrupt-") ? 1 : 0;

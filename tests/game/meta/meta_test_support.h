@@ -78,16 +78,12 @@ protected:
     void SetUp() override {
         TempDataDir::SetUp();
         engine::Prefs::Open(_dir / "prefs.json");
-        PlayerSavesResource::UserDataManager::ResetForTests();
-        PlayerSavesResource::PlayerDataLinks::Reset();
         saves = std::make_shared<MemorySaves>();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(saves);
         EggClock::SetOffsetSeconds(0);
     }
     void TearDown() override {
         EggClock::SetOffsetSeconds(0);
-        PlayerSavesResource::UserDataManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }
@@ -97,8 +93,8 @@ protected:
         UserEggsManager::Initialise();
     }
     void Coins(int coins) {
-        saves->coins = coins;
-        PlayerSavesResource::UserDataManager::ResetForTests();  // the facade caches the balance
+        // Through the owner, which keeps the balance it has read.
+        PlayerSavesResource::UserDataManager::AddCoin(coins - PlayerSavesResource::UserDataManager::CurrencyCount());
     }
     int Coins() const { return PlayerSavesResource::UserDataManager::CurrencyCount(); }
 

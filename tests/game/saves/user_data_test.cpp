@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,7 @@ public:
     std::int32_t GetHighScore(EMiniGame g, std::int64_t) override { return scores[g]; }
     void SetNewHighScore(EMiniGame g, std::int32_t score) override { scores[g] = score; }
     std::int32_t GetBuyedEggCount(int slotId) override { return bought.at(static_cast<std::size_t>(slotId)); }
-    void UpdateBuyedEggCount(int slotId, std::int32_t count) override {
-        bought.at(static_cast<std::size_t>(slotId)) = count;
-    }
+    void UpdateBuyedEggCount(int slotId, std::int32_t count) override { bought.at(static_cast<std::size_t>(slotId)) = count; }
 };
 
 struct Recorder final : IScoreReporting, ICoinAnalytics {
@@ -95,43 +94,53 @@ LocalDataProvider Files() { return LocalDataProvider(std::make_unique<EncryptedD
 
 class UserDataTest : public TempDataDir {
 protected:
-    engine::App app{engine::AppOptions{.headless = true}};  // owns the preference store
     void SetUp() override {
         TempDataDir::SetUp();
-        engine::Prefs::Open(_dir / "prefs.json");
-        UserDataManager::ResetForTests();
-        PlayerDataLinks::Reset();
         saves = std::make_shared<MemorySaves>();
-        UserPreferenceSavesManager::Initialise(saves);
         recorder = std::make_shared<Recorder>();
+        NewGame();
+    }
+    void TearDown() override {
+        engine::Prefs::Close();
+        app.reset();
+        TempDataDir::TearDown();
+    }
+    // A new App on the same store, as a new start of the game finds it: nothing read yet.
+    void NewGame(bool withStore = true) {
+        if (app) engine::Prefs::Close();
+        app.reset();
+        app.emplace(engine::AppOptions{.headless = true});  // owns the player data and the preference store
+        engine::Prefs::Open(_dir / "prefs.json");
+        if (withStore) UserPreferenceSavesManager::Initialise(saves);
         PlayerDataLinks::SetScoreManager(recorder);
         PlayerDataLinks::SetAnalyticsManager(recorder);
     }
-    void TearDown() override {
-        UserDataManager::ResetForTests();
-        UserPreferenceSavesManager::ResetForTests();
-        PlayerDataLinks::Reset();
-        engine::Prefs::Close();
-        TempDataDir::TearDown();
-    }
+
+    std::optional<engine::App> app;
 
     std::shared_ptr<MemorySaves> saves;
     std::shared_ptr<Recorder> recorder;
 };
 
 TEST_F(UserDataTest, PurchasesSpendOnlyWhatTheBalanceAllows) {
-    struct Case { int balance; int price; bool bought; int after; };
+    struct Case {
+        int balance;
+        int price;
+        bool bought;
+        int after;
+    };
     const Case cases[] = {{100, 100, true, 0}, {100, 101, false, 100}, {100, 0, true, 100}, {0, 1, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("balance {} price {}", c.balance, c.price));
-        UserDataManager::ResetForTests();
+        NewGame();
         saves->coins = c.balance;
         recorder->calls.clear();
         std::vector<int> raised;
-        const engine::Subscription sub = UserDataManager::OnUserCurrencyChangeEvent.Add([&](int v) { raised.push_back(v); });
+        const engine::Subscription sub = UserDataManager::OnUserCurrencyChangeEvent().Add([&](int v) { raised.push_back(v); });
         int success = 0;
         int failure = 0;
-        UserDataManager::TryToPurchaseSoft(c.price, [&] { ++success; }, [&] { ++failure; });
+        UserDataManager::TryToPurchaseSoft(
+            c.price, [&] { ++success; }, [&] { ++failure; });
         EXPECT_EQ(success, c.bought ? 1 : 0);
         EXPECT_EQ(failure, c.bought ? 0 : 1);
         EXPECT_EQ(UserDataManager::CurrencyCount(), c.after);
@@ -147,7 +156,7 @@ TEST_F(UserDataTest, AddCoinRaisesBeforeTheStoreIsWrittenEvenForZero) {
     saves->coins = 70;
     std::vector<std::pair<int, int>> raised;  // (event value, stored value at the time)
     const engine::Subscription sub =
-        UserDataManager::OnUserCurrencyChangeEvent.Add([&](int v) { raised.emplace_back(v, saves->coins); });
+        UserDataManager::OnUserCurrencyChangeEvent().Add([&](int v) { raised.emplace_back(v, saves->coins); });
     UserDataManager::AddCoin(0);
     UserDataManager::AddCoin(30);
     EXPECT_EQ(raised, (std::vector<std::pair<int, int>>{{70, 70}, {100, 70}}));
@@ -155,7 +164,7 @@ TEST_F(UserDataTest, AddCoinRaisesBeforeTheStoreIsWrittenEvenForZero) {
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"CollectCoins 0", "CollectCoins 30"}));
 
     // A tampered or cloud balance near the limit stops there instead of wrapping negative.
-    UserDataManager::ResetForTests();
+    NewGame();
     saves->coins = std::numeric_limits<std::int32_t>::max() - 5;
     UserDataManager::AddCoin(10);
     EXPECT_EQ(UserDataManager::CurrencyCount(), std::numeric_limits<std::int32_t>::max());
@@ -208,8 +217,9 @@ TEST_F(UserDataTest, IncreaseBuyedEggsCountAddsOneInItsSlot) {
 }
 
 TEST_F(UserDataTest, PlayerDataBeforeStartUpIsALogicError) {
-    UserPreferenceSavesManager::ResetForTests();
-    EXPECT_THROW(UserPreferenceSavesManager::CurrencyCount(), std::logic_error);
+    NewGame(false);
+    EXPECT_THROW(UserDataManager::CurrencyCount(), std::logic_error);
+    EXPECT_THROW(UserPreferenceSavesManager::GetEggStates(), std::logic_error);
     EXPECT_THROW(UserDataManager::AddCoin(1), std::logic_error);
 }
 
@@ -247,13 +257,12 @@ TEST_F(UserDataTest, PreferencesAreStoredUnderTheirKeysInTheirForms) {
 }
 
 TEST_F(UserDataTest, DateThatIsNotExactlyUniversalSortableIsAFormatError) {
-    for (const char* bad : {"", "2026-12-22 21:05:09", "2026-12-22T21:05:09Z", "2026-02-30 00:00:00Z",
-                            "2026-12-22 24:00:00Z", "26-12-22 21:05:09Z", "0000-01-01 00:00:00Z", "2026-1a-22 21:05:09Z"}) {
+    for (const char* bad : {"", "2026-12-22 21:05:09", "2026-12-22T21:05:09Z", "2026-02-30 00:00:00Z", "2026-12-22 24:00:00Z",
+                            "26-12-22 21:05:09Z", "0000-01-01 00:00:00Z", "2026-1a-22 21:05:09Z"}) {
         engine::Prefs::SetString("LastAdExperiencePopupShowed", bad);
         EXPECT_THROW(UserPreferenceSavesManager::LastAdExperiencePopupShowed(), std::invalid_argument) << bad;
     }
-    EXPECT_THROW(UserPreferenceSavesManager::SetLastAdExperiencePopupShowed(sys_days{year{10000} / 1 / 1}),
-                 std::out_of_range);
+    EXPECT_THROW(UserPreferenceSavesManager::SetLastAdExperiencePopupShowed(sys_days{year{10000} / 1 / 1}), std::out_of_range);
 }
 
 // ---- Migration of the older single-file layout ----------------------------------------------
@@ -371,8 +380,9 @@ TEST_F(UserDataMigrationTest, DamagedOldRecordIsLoggedAndLeftForSupport) {
     { std::ofstream(AppData("PlayerSavesResource.UserSaveData"), std::ios::trunc) << "garbage"; }
     engine::log::Capture log;
     UserDataMigration().RunMigration();
-    EXPECT_EQ(log.Count("[Migration] PlayerSavesResource.UserSaveData cannot be read (Error decrypting: ",
-                        engine::log::Level::Error), 1u);
+    EXPECT_EQ(
+        log.Count("[Migration] PlayerSavesResource.UserSaveData cannot be read (Error decrypting: ", engine::log::Level::Error),
+        1u);
     EXPECT_FALSE(Files().ModelExist<CurrencyData>());
     EXPECT_TRUE(Files().ModelExist<UserSaveData>());
 }

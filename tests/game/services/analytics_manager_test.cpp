@@ -1,8 +1,9 @@
 // Each operation's log line and the one event it sends.
 
+#include "game/services/analytics_manager.h"
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "game/saves/player_data_links.h"
-#include "game/services/analytics_manager.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -43,18 +44,14 @@ public:
     void AdStart(bool r, const std::string& n) override { calls.push_back(fmt::format("AdStart {} {}", r, n)); }
     void AdSkip(bool r, const std::string& n) override { calls.push_back(fmt::format("AdSkip {} {}", r, n)); }
     void AdComplete(bool r, const std::string& n) override { calls.push_back(fmt::format("AdComplete {} {}", r, n)); }
-    void CustomEvent(const std::string& name, const AnalyticsValues& v) override {
-        calls.push_back("Custom " + name + Text(v));
-    }
+    void CustomEvent(const std::string& name, const AnalyticsValues& v) override { calls.push_back("Custom " + name + Text(v)); }
 };
 
 class AnalyticsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { AnalyticsManager::SetService(service); }
-    void TearDown() override {
-        AnalyticsManager::SetService(nullptr);
-        PlayerSavesResource::PlayerDataLinks::Reset();
-    }
+
+    engine::App app;  // the manager's service and the player-data links are its own
     std::shared_ptr<RecordingService> service = std::make_shared<RecordingService>();
     engine::log::Capture log;
 };

@@ -3,6 +3,7 @@
 
 #include "game/startup/startup_rig.h"
 
+#include "game/saves/player_data_state.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/scores/score_manager.h"
@@ -42,7 +43,7 @@ TEST(LoginSequence, ConfigurationTimingOutThreeTimesRerunsOffline) {
     EXPECT_EQ(rig.log.Count("[Login][Config] Failed", Level::Error), 1U);
     EXPECT_EQ(rig.Progress(), (std::vector<int>{20, 33, 66, 33, 66, 100}));
     EXPECT_EQ(Provider(), LoginProvider::None);
-    EXPECT_EQ(UserPreferenceSavesManager::CurrencyCount(), 0);
+    EXPECT_EQ(PlayerSavesResource::SavesResource().CurrencyCount(), 0);
     rig.proxy.Clear();
 }
 
@@ -96,7 +97,7 @@ TEST(LoginSequence, ScoresFailingThreeTimesMakeTheLocalSaveActive) {
     EXPECT_EQ(rig.log.Count("[Login][Leaderboard] IsFaulted", Level::Error), 3U);
     EXPECT_EQ(rig.log.Count("[Login][Leaderboard] Failed", Level::Error), 1U);
     EXPECT_EQ(Provider(), LoginProvider::None);
-    EXPECT_EQ(UserPreferenceSavesManager::CurrencyCount(), 40) << "the local record, not the cloud's 99";
+    EXPECT_EQ(PlayerSavesResource::SavesResource().CurrencyCount(), 40) << "the local record, not the cloud's 99";
 }
 
 TEST(LoginSequence, ThreeCloudReadTimeOutsFailTheDatabaseStep) {
@@ -122,7 +123,7 @@ TEST(LoginSequence, ACloudRecordOfTheWrongShapeIsAFailedRead) {
     ASSERT_TRUE(rig.RunToMainScene());
     EXPECT_EQ(rig.log.Count("[AggregateException][Database]", Level::Error), 1U);
     EXPECT_EQ(Provider(), LoginProvider::None);
-    EXPECT_EQ(UserPreferenceSavesManager::CurrencyCount(), 0);
+    EXPECT_EQ(PlayerSavesResource::SavesResource().CurrencyCount(), 0);
 }
 
 TEST(LoginSequence, AFailedServerTimeReadFailsTheScoreAttempt) {

@@ -31,11 +31,6 @@ inline LoginTimeLimits ShortLimits() { return {.guest = 1500, .platform = 1500, 
 
 // Every process-wide manager back to how a new process finds it.
 inline void ResetProcessState() {
-    PlayerSavesResource::UserDataManager::ResetForTests();
-    PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
-    PlayerSavesResource::PlayerDataLinks::Reset();
-    ConfigData::ConfigManager::ResetForTests();
-    ScoreManager::ResetForTests();
     CredentialManager::ResetForTests();
     CloudServices::ResetForTests();
 }

@@ -58,7 +58,6 @@ protected:
         app->AddSubsystem(std::make_unique<engine::NullRenderer>());
         app->AddSubsystem(std::make_unique<engine::AudioSystem>(true));
         engine::Prefs::Open(_dir / "prefs.json");
-        PlayerSavesResource::UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
         UI::Popups::RegisterPopupTemplates();
@@ -79,8 +78,6 @@ protected:
         app.reset();
         SetNetwork(true);
         engine::Settings::Reset();
-        PlayerSavesResource::UserDataManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }

@@ -43,7 +43,6 @@ protected:
         played.clear();
         app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
         engine::Prefs::Open(_dir / "prefs.json");
-        UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
         auto records = UI::MiniGameDataScriptable::DefaultRecords();
@@ -56,9 +55,6 @@ protected:
         canvas->AddComponent<engine::Canvas>();
     }
     void TearDown() override {
-        UI::MiniGameDataScriptable::ResetForTests();
-        UserDataManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
         engine::Prefs::Close();
         app.reset();
         TempDataDir::TearDown();

@@ -67,8 +67,6 @@ protected:
         TempDataDir::SetUp();
         app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
         engine::Prefs::Open(_dir / "prefs.json");
-        UserDataManager::ResetForTests();
-        ScoreManager::ResetForTests();
         UserDataManager::Initialize(std::make_shared<Player>());
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
@@ -83,10 +81,6 @@ protected:
     }
     void TearDown() override {
         CredentialManager::ResetForTests();
-        UI::MiniGameDataScriptable::ResetForTests();
-        ScoreManager::ResetForTests();
-        UserDataManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
         engine::Prefs::Close();
         app.reset();
         TempDataDir::TearDown();

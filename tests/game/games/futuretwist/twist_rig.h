@@ -93,7 +93,6 @@ protected:
     void SetUp() override {
         TempDataDir::SetUp();
         engine::Prefs::Open(_dir / "prefs.json");
-        ConfigData::ConfigManager::ResetForTests();
         TutorialManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
@@ -102,8 +101,6 @@ protected:
         engine::Scenes::Load("Empty");
         app.Frame();
         TutorialManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
-        ConfigData::ConfigManager::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }

@@ -35,10 +35,8 @@ protected:
         app = std::make_unique<engine::App>(engine::AppOptions{.headless = true, .seed = 5, .dataDir = _dir});
         engine::InstallSubsystems(*app);
         engine::Prefs::Open(_dir / "prefs.json");
-        ConfigData::ConfigManager::ResetForTests();
         TutorialFlag::ResetForTests();
         TutorialFlag::SetTutorialPassed(true);
-        PlayerSavesResource::UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
         scenes::RegisterScenes();
@@ -48,9 +46,6 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        PlayerSavesResource::UserDataManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
-        ConfigData::ConfigManager::ResetForTests();
         TutorialFlag::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();

@@ -32,18 +32,13 @@ protected:
         app = std::make_unique<engine::App>(engine::AppOptions{.headless = true, .seed = 11, .dataDir = _dir});
         engine::InstallSubsystems(*app);
         engine::Prefs::Open(_dir / "prefs.json");
-        ConfigData::ConfigManager::ResetForTests();
         StackJump::Tutorial::ResetForTests();
         SetTutorialPassed(true);
-        PlayerSavesResource::UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
     }
     void TearDown() override {
         app.reset();
-        PlayerSavesResource::UserDataManager::ResetForTests();
-        PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
-        ConfigData::ConfigManager::ResetForTests();
         StackJump::Tutorial::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();

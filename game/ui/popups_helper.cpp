@@ -37,7 +37,7 @@ PopupsHelper::~PopupsHelper() {
     if (_retry) _retry->Close();
     if (_countdown) _countdown->Close();
     if (_pause) _pause->Close();
-    if (_rewards.popup && _rewards.paid == 0) _rewards.popup->Close();
+    if (_rewards.popup && !_paid) _rewards.popup->Close();
 }
 
 void PopupsHelper::Initialise(EMiniGame eGameName, const Games::IScoreCounter& score, const Games::IZoneCounter& zoneCounter) {
@@ -113,10 +113,9 @@ void PopupsHelper::ShowRewardsPopup() {
 // Pays into the wallet and goes back to the menu behind the loading overlay. Nothing here refers
 // to the helper after it returns: the game's scene, and the helper with it, goes with the load.
 void PopupsHelper::Payout(std::int32_t amount) {
-    if (_rewards.paid != 0) return;
+    if (_paid) return;  // the one pay-once guard: whatever the popup raises after, nothing more is paid
+    _paid = true;
     _rewards.paid = amount;
-    _rewardsVideo.Reset();
-    _rewardsCollect.Reset();
     PlayerSavesResource::UserDataManager::AddCoin(amount);
     engine::log::Info("[Rewards] {} paid {} coins", ToString(_eGameName), amount);
 

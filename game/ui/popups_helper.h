@@ -10,7 +10,8 @@
 // First death: a voice line and the retry popup; yes asks for a video, and a watched one gives a
 // 3-second countdown and then OnReviveEvent; no, or a video not watched, goes to the rewards popup.
 // The rewards popup pays max(10, score) coins, or that times a drawn multiplier after a watched
-// video, once per popup, then loads "MainScene" behind the loading overlay.
+// video, then loads "MainScene" behind the loading overlay. A game pays once: Payout holds the one
+// guard, whatever its popup raises.
 //
 // The helper lives as long as its game controller, and its counters as long as their scene: the
 // video's result, which comes a frame later, is dropped when the helper has gone in between, and
@@ -70,7 +71,7 @@ private:
         engine::Ref<RewardsPopup> popup;
         std::int32_t coins = 0;  // base coins
         int multiplier = 1;
-        std::int32_t paid = 0;  // set by Payout: a popup pays once
+        std::int32_t paid = 0;  // what Payout paid
     };
 
     void OnReviveRequested();
@@ -87,7 +88,8 @@ private:
     engine::Ref<CountdownPopup> _countdown;
     engine::Ref<PausePopup> _pause;
     RewardsRecord _rewards;
-    bool _rewardsShown = false;  // set by ShowRewardsPopup: one per game
+    bool _rewardsShown = false;  // set by ShowRewardsPopup: one popup per game
+    bool _paid = false;          // set by Payout: a game pays once
     engine::Subscription _retryYes;
     engine::Subscription _retryNo;
     engine::Subscription _countdownFinished;

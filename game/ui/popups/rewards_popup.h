@@ -87,7 +87,7 @@ private:
     int _coins = 0;                // set by Init
     int _multiplier = 1;           // set by Init
     bool _videoRequested = false;  // set by a video press, cleared by a video that could not play: one request at a time
-    bool _settled = false;         // set by the first event raised; the popup pays once, whatever is pressed after
+    bool _settled = false;         // set by the first event raised: one event per popup, whatever is pressed after
 };
 
 }  // namespace UI::Popups

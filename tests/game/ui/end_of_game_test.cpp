@@ -155,6 +155,94 @@ TEST_F(EndOfGameTest, EachRewardsPopupPaysOnceWhateverIsPressed) {
     }
 }
 
+// The popup's own contract, with nothing listening but the test: whatever is pressed, and in
+// whatever order, it raises one of its two events once. The buttons' clicks are raised directly
+// where a tap would find them switched off.
+TEST_F(EndOfGameTest, TheRewardsPopupRaisesOneEventOnceWhateverIsPressed) {
+    struct Case {
+        const char* name;
+        std::function<void(EndOfGameTest&, RewardsPopup&)> press;
+        const char* raised;
+    };
+    const std::vector<Case> cases = {
+        {"collect, twice",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.CollectButton());
+             p.CollectButton()->OnClick.Raise();
+         },
+         "collect"},
+        {"collect, then the video",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.CollectButton());
+             p.RewardAdButton()->OnClick.Raise();
+             t.Frames(2);
+         },
+         "collect"},
+        {"video watched, then collect",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.RewardAdButton());
+             t.WatchVideo(true);
+             t.Frames(1);
+             p.CollectButton()->OnClick.Raise();
+         },
+         "video"},
+        {"video skipped, then the video again",
+         [](EndOfGameTest& t, RewardsPopup& p) {
+             t.Tap(*p.RewardAdButton());
+             t.WatchVideo(false);
+             t.Frames(1);
+             p.RewardAdButton()->OnClick.Raise();
+             t.Frames(2);
+         },
+         "collect"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RewardsPopup& popup = PopupsController::Instance().Show<RewardsPopup>();
+        popup.Init(3, 10, 2);
+        std::vector<std::string> raised;
+        const engine::Subscription video = popup.OnVideoButtonPressedEvent.Add([&] { raised.push_back("video"); });
+        const engine::Subscription collect = popup.OnCollectButtonPressedEvent.Add([&] { raised.push_back("collect"); });
+        Seconds(1.6);
+        c.press(*this, popup);
+        Seconds(1.0);
+        EXPECT_EQ(raised, std::vector<std::string>{c.raised});
+        popup.Close();
+        Frames(2);
+    }
+}
+
+// The one pay-once guard, in Payout: the popup is bypassed and its events raised directly, so
+// nothing but the guard stands between a second event and a second payment.
+TEST_F(EndOfGameTest, AGamePaysOnceWhateverItsRewardsPopupRaises) {
+    struct Case {
+        const char* name;
+        std::vector<bool> videoEvents;  // in order: true the video event, false collect
+        bool multiplied;
+    };
+    const Case cases[] = {
+        {"collect, collect", {false, false}, false},
+        {"collect, then video", {false, true}, false},
+        {"video, then collect, then video", {true, false, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        helper = std::make_unique<PopupsHelper>();
+        helper->Initialise(EMiniGame::StackJump, counters, counters);
+        const std::int32_t before = Coins();
+        const std::size_t linesBefore = log.Count("[Rewards] StackJump paid");
+        RewardsPopup& popup = Rewards(3);
+        const int expected = 10 * (c.multiplied ? Multiplier(popup) : 1);
+        for (const bool videoEvent : c.videoEvents) {
+            (videoEvent ? popup.OnVideoButtonPressedEvent : popup.OnCollectButtonPressedEvent).Raise();
+        }
+        Seconds(3.0);
+        EXPECT_EQ(Coins() - before, expected);
+        EXPECT_EQ(helper->Paid(), expected);
+        EXPECT_EQ(log.Count("[Rewards] StackJump paid"), linesBefore + 1);
+    }
+}
+
 // Offline both video offers say why they lead nowhere; a video that could not play pays nothing by
 // itself: the player stays on the rewards to try again or collect.
 TEST_F(EndOfGameTest, AVideoThatCouldNotPlayLeavesThePlayerOnTheRewardsToChoose) {

@@ -1,6 +1,7 @@
 #pragma once
-// The store of one player's data. The game holds exactly one active store (through
-// UserPreferenceSavesManager) and never knows which kind it is.
+// The store of one player's data. The game holds exactly one active store (the App's
+// PlayerDataState, set through UserPreferenceSavesManager::Initialise) and never knows which kind
+// it is.
 
 #include "game/saves/save_records.h"
 #include "game/shared/types.h"

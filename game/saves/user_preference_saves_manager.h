@@ -1,7 +1,8 @@
 #pragma once
-// The one door to the player's data: every player-data operation goes to the active save resource
-// (local, or the cloud one after sign-in), and the device-local flags (sound, vibration, popups
-// shown, the tracking choice) live in the preference store and are never synchronised.
+// The door to the player's progression and scores: those operations go to the active save resource
+// (local, or the cloud one after sign-in); the balance and the selection go through
+// UserDataManager, their owner. The device-local flags (sound, vibration, popups shown, the
+// tracking choice) live in the preference store and are never synchronised.
 //
 // Main thread only. Player-data operations before start-up has set a resource are a logic_error.
 // The resource is the current App's (player_data_state.h).

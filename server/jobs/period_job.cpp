@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include <spdlog/spdlog.h>
 
@@ -123,10 +124,22 @@ void PeriodJob::Stop() {
     _running = false;
 }
 
-std::size_t PeriodJob::MoveTo(std::int64_t startMs) {
-    _tree.Write(kServerTime, startMs);
-    spdlog::info("event=period_written reason=operator start_ms={}", startMs);
-    return ArchiveBefore(startMs);
+std::size_t PeriodJob::MoveTo(std::int64_t startMs,
+                              const std::function<void(store::Connection&, std::size_t archived)>& alongside) {
+    std::vector<std::pair<tree::Path, nlohmann::json>> writes = {{kServerTime, startMs}};
+    std::vector<std::pair<tree::Path, nlohmann::json>> weekly;
+    for (const std::string_view game : common::wire::kScoreGames) {
+        EndedEntries ended = FindEnded(std::string(game), startMs);
+        std::move(ended.archive.begin(), ended.archive.end(), std::back_inserter(writes));
+        std::move(ended.weekly.begin(), ended.weekly.end(), std::back_inserter(weekly));
+    }
+    // One transaction: the operator's audit entry lands with the move or not at all.
+    const std::vector<bool> removed = _tree.WriteAndDeleteIfUnchanged(writes, weekly, [&](store::Connection& c) {
+        if (alongside) alongside(c, weekly.size());
+    });
+    spdlog::info("event=period_written reason=operator start_ms={} archived={} rewritten_meanwhile={}", startMs, weekly.size(),
+                 std::count(removed.begin(), removed.end(), false));
+    return weekly.size();
 }
 
 void PeriodJob::Loop() {

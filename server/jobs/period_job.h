@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,9 +48,10 @@ public:
     // True while this process runs the job.
     bool Running() const { return _running; }
 
-    // Writes `startMs` as the current period's start, then archives the weekly entries older
-    // than it, as a scheduled start does; the schedule carries on from there. Returns how many moved.
-    std::size_t MoveTo(std::int64_t startMs);
+    // Writes `startMs` as the current period's start and archives the weekly entries older than
+    // it, as a scheduled start does, in one transaction with `alongside` (told how many it
+    // archives); the schedule carries on from there. Returns how many were archived.
+    std::size_t MoveTo(std::int64_t startMs, const std::function<void(store::Connection&, std::size_t archived)>& alongside = {});
 
     // Moves the entries of "Scores/<game>" older than `periodStartMs` to the archive; returns
     // how many were archived. Also run at start, catching up after a stop between the two writes.

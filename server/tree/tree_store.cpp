@@ -464,8 +464,13 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
     }
 }
 
-void TreeStore::Write(const Path& path, const json& value) {
-    _db.Write([&](Connection& c) { WriteIn(c, path, value); }, [&] { Committed(path, value); });
+void TreeStore::Write(const Path& path, const json& value, const std::function<void(Connection&)>& alongside) {
+    _db.Write(
+        [&](Connection& c) {
+            WriteIn(c, path, value);
+            if (alongside) alongside(c);
+        },
+        [&] { Committed(path, value); });
 }
 
 void TreeStore::WriteBatch(const std::vector<std::pair<Path, json>>& writes) {
@@ -479,7 +484,8 @@ void TreeStore::WriteBatch(const std::vector<std::pair<Path, json>>& writes) {
 }
 
 std::vector<bool> TreeStore::WriteAndDeleteIfUnchanged(const std::vector<std::pair<Path, json>>& writes,
-                                                       const std::vector<std::pair<Path, json>>& deletes) {
+                                                       const std::vector<std::pair<Path, json>>& deletes,
+                                                       const std::function<void(Connection&)>& alongside) {
     std::vector<bool> deleted;
     _db.Write(
         [&](Connection& c) {
@@ -493,6 +499,7 @@ std::vector<bool> TreeStore::WriteAndDeleteIfUnchanged(const std::vector<std::pa
                 WriteIn(c, deletes[i].first, nullptr);
                 deleted[i] = true;
             }
+            if (alongside) alongside(c);
         },
         [&] {
             for (const auto& [path, value] : writes) Committed(path, value);

@@ -33,8 +33,9 @@ public:
     // The same reply ready to send: the held one itself when it is held, so no copy is made.
     std::shared_ptr<const http::ReadyReply> QueryLastReady(const Path& path, const std::string& field, std::size_t limit);
 
-    // Replaces the value at `path` (null deletes it) and returns once durable.
-    void Write(const Path& path, const nlohmann::json& value);
+    // Replaces the value at `path` (null deletes it) and returns once durable. `alongside` runs in
+    // the same transaction.
+    void Write(const Path& path, const nlohmann::json& value, const std::function<void(store::Connection&)>& alongside = {});
 
     // Several writes in one transaction: all of them or none, durable on return.
     void WriteBatch(const std::vector<std::pair<Path, nlohmann::json>>& writes);
@@ -44,7 +45,8 @@ public:
     // caller's read is never removed on the strength of the old one. Returns which deletes were
     // made; durable on return.
     std::vector<bool> WriteAndDeleteIfUnchanged(const std::vector<std::pair<Path, nlohmann::json>>& writes,
-                                                const std::vector<std::pair<Path, nlohmann::json>>& deletes);
+                                                const std::vector<std::pair<Path, nlohmann::json>>& deletes,
+                                                const std::function<void(store::Connection&)>& alongside = {});
 
     // The same without waiting: `finished` runs on the writer thread once the write is durable
     // (nullptr) or has failed. Throws store::StoreError at once when shutting down.

@@ -11,6 +11,7 @@
 #include "common/time.h"
 #include "server/admin/audit_log.h"
 #include "server/admin/console_queries.h"
+#include "server/admin/process_heartbeat.h"
 #include "server/analytics/analytics_service.h"
 #include "server/api/error.h"
 #include "server/api/http_server.h"
@@ -120,24 +121,26 @@ struct Server::Impl {
           push(db),
           analytics(db),
           period(db, tree, options.period),
+          heartbeat(db, options.heartbeatMs),
           audit(db),
           queries(db, tree),
-          http({.ioThreads = options.ioThreads,
-                .workerThreads = options.threads,
-                .maxBodyBytes = options.maxBodyBytes,
-                .idleSeconds = 5},
-               [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
-               [this](const http::Request& req) {
-                   // Reads answer at once; writes wait for their commit; polls for a message.
-                   if (req.path == "/v1/push/messages") return http::Lane::LongWait;
-                   // Tree writes are checked at once and answered when their commit is durable.
-                   if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
-                   if (req.method != "GET") return http::Lane::Worker;
-                   // A read from a database server waits for its round trips: not on the event loop,
-                   // unless it needs none (a held top-50 for a known token).
-                   if (!remoteStore || req.path == "/healthz") return http::Lane::Inline;
-                   return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
-               }) {}
+          http(
+              {.ioThreads = options.ioThreads,
+               .workerThreads = options.threads,
+               .maxBodyBytes = options.maxBodyBytes,
+               .idleSeconds = 5},
+              [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
+              [this](const http::Request& req) {
+                  // Reads answer at once; writes wait for their commit; polls for a message.
+                  if (req.path == "/v1/push/messages") return http::Lane::LongWait;
+                  // Tree writes are checked at once and answered when their commit is durable.
+                  if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
+                  if (req.method != "GET") return http::Lane::Worker;
+                  // A read from a database server waits for its round trips: not on the event loop,
+                  // unless it needs none (a held top-50 for a known token).
+                  if (!remoteStore || req.path == "/healthz") return http::Lane::Inline;
+                  return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
+              }) {}
 
     ServerOptions options;
     std::unique_ptr<store::Database> dbHolder;
@@ -150,6 +153,7 @@ struct Server::Impl {
     push::PushService push;
     analytics::AnalyticsService analytics;
     jobs::PeriodJob period;
+    admin::ProcessHeartbeat heartbeat;
     admin::AuditLog audit;
     admin::ConsoleQueries queries;
     http::HttpServer http;
@@ -427,6 +431,7 @@ struct Server::Impl {
         if (parts.size() == 1 && parts[0] == "status" && method == "GET") {
             return Reply(res, json{{"waitingPolls", push.WaitingPolls()},
                                    {"store", db.Kind()},
+                                   {"processes", heartbeat.LiveCount()},
                                    {"periodJob", period.Running()}});
         }
         if (parts.size() == 2 && parts[0] == "guests" && parts[1] == "prune" && method == "POST") {
@@ -580,6 +585,7 @@ Server::~Server() {
     Stop();
     _impl->StopPruner();
     _impl->period.Stop();
+    _impl->heartbeat.Stop();
     _impl->db.Stop();
 }
 
@@ -587,6 +593,7 @@ int Server::Bind() {
     Impl& impl = *_impl;
     const int port = impl.http.Bind(impl.options.host, impl.options.port);
     impl.period.Start();
+    impl.heartbeat.Start();
     if (impl.options.pruneGuestsDays > 0) impl.pruner = std::thread([&impl] { impl.PruneLoop(); });
     return port;
 }
@@ -598,6 +605,7 @@ void Server::Run() {
     // Then the jobs, then the writer, which commits whatever is still queued.
     impl.StopPruner();
     impl.period.Stop();
+    impl.heartbeat.Stop();
     impl.db.Stop();
 }
 

@@ -504,20 +504,27 @@ struct Server::Impl {
         const json body = Body(req);
         const auto count = body.is_object() ? body.find("CurrencyCount") : body.end();
         if (count == body.end()) throw BadRequest("CurrencyCount: is missing");
-        json player = queries.Player(userId);  // 404 for an unknown user
+        queries.Player(userId);  // 404 for an unknown user
         if (tree::CheckKey(userId, limits)) throw BadRequest("the user id cannot name a record");
         const tree::Path path = {"Users", userId};
-        const json& old = player["coins"];
-        const std::int64_t oldVersion = old.is_object() && old.contains("Version") && old["Version"].is_number_integer()
-                                            ? old["Version"].get<std::int64_t>()
-                                            : 0;
-        const json record = {
-            {"Id", userId}, {"Version", std::max(common::UnixMillisNow(), oldVersion + 1)}, {"CurrencyCount", *count}};
-        tree::CheckWrite({.admin = false, .userId = userId}, path, record);
-        const json before = old.is_object() && old.contains("CurrencyCount") ? old["CurrencyCount"] : json(nullptr);
-        tree.Write(path, record, [&](store::Connection& c) {
-            Audit(c, req, "PUT /v1/admin/players/coins", {{"userId", userId}, {"from", before}, {"to", *count}});
-        });
+        // The stored record is read in the write's transaction: a save by the game just before
+        // cannot slip between, leaving a Version above the correction's (the game would keep its own).
+        json before;
+        const json record = tree.Update(
+            path,
+            [&](const json& old) {
+                const auto version = old.is_object() ? old.find("Version") : old.end();
+                const std::int64_t oldVersion =
+                    version != old.end() && version->is_number_integer() ? version->get<std::int64_t>() : 0;
+                json next = {
+                    {"Id", userId}, {"Version", std::max(common::UnixMillisNow(), oldVersion + 1)}, {"CurrencyCount", *count}};
+                tree::CheckWrite({.admin = false, .userId = userId}, path, next);
+                before = old.is_object() && old.contains("CurrencyCount") ? old["CurrencyCount"] : json(nullptr);
+                return next;
+            },
+            [&](store::Connection& c) {
+                Audit(c, req, "PUT /v1/admin/players/coins", {{"userId", userId}, {"from", before}, {"to", *count}});
+            });
         return {{"userId", userId}, {"coins", record}};
     }
 

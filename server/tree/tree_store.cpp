@@ -473,6 +473,19 @@ void TreeStore::Write(const Path& path, const json& value, const std::function<v
         [&] { Committed(path, value); });
 }
 
+json TreeStore::Update(const Path& path, const std::function<json(const json& current)>& change,
+                       const std::function<void(Connection&)>& alongside) {
+    json written;
+    _db.Write(
+        [&](Connection& c) {
+            written = change(ReadIn(c, path));
+            WriteIn(c, path, written);
+            if (alongside) alongside(c);
+        },
+        [&] { Committed(path, written); });
+    return written;
+}
+
 void TreeStore::WriteBatch(const std::vector<std::pair<Path, json>>& writes) {
     _db.Write(
         [&](Connection& c) {

@@ -37,6 +37,12 @@ public:
     // the same transaction.
     void Write(const Path& path, const nlohmann::json& value, const std::function<void(store::Connection&)>& alongside = {});
 
+    // Replaces the value at `path` with what `change` makes of the value there now (null: none),
+    // read and written in one transaction with `alongside`; returns what was written. `change`
+    // may throw to refuse, and may run more than once (a conflict runs the transaction again).
+    nlohmann::json Update(const Path& path, const std::function<nlohmann::json(const nlohmann::json& current)>& change,
+                          const std::function<void(store::Connection&)>& alongside = {});
+
     // Several writes in one transaction: all of them or none, durable on return.
     void WriteBatch(const std::vector<std::pair<Path, nlohmann::json>>& writes);
 

@@ -124,23 +124,22 @@ struct Server::Impl {
           heartbeat(db, options.heartbeatMs),
           audit(db),
           queries(db, tree),
-          http(
-              {.ioThreads = options.ioThreads,
-               .workerThreads = options.threads,
-               .maxBodyBytes = options.maxBodyBytes,
-               .idleSeconds = 5},
-              [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
-              [this](const http::Request& req) {
-                  // Reads answer at once; writes wait for their commit; polls for a message.
-                  if (req.path == "/v1/push/messages") return http::Lane::LongWait;
-                  // Tree writes are checked at once and answered when their commit is durable.
-                  if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
-                  if (req.method != "GET") return http::Lane::Worker;
-                  // A read from a database server waits for its round trips: not on the event loop,
-                  // unless it needs none (a held top-50 for a known token).
-                  if (!remoteStore || req.path == "/healthz") return http::Lane::Inline;
-                  return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
-              }) {}
+          http({.ioThreads = options.ioThreads,
+                .workerThreads = options.threads,
+                .maxBodyBytes = options.maxBodyBytes,
+                .idleSeconds = 5},
+               [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
+               [this](const http::Request& req) {
+                   // Reads answer at once; writes wait for their commit; polls for a message.
+                   if (req.path == "/v1/push/messages") return http::Lane::LongWait;
+                   // Tree writes are checked at once and answered when their commit is durable.
+                   if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
+                   if (req.method != "GET") return http::Lane::Worker;
+                   // A read from a database server waits for its round trips: not on the event loop,
+                   // unless it needs none (a held top-50 for a known token).
+                   if (!remoteStore || req.path == "/healthz") return http::Lane::Inline;
+                   return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
+               }) {}
 
     ServerOptions options;
     std::unique_ptr<store::Database> dbHolder;

@@ -13,7 +13,9 @@ using store::Connection;
 std::string Below(const std::string& prefix) { return prefix.empty() ? std::string() : prefix + "/"; }
 std::string BelowEnd(const std::string& prefix) { return prefix.empty() ? std::string("\x7f") : prefix + "0"; }
 
-std::string ParentOf(const Path& path) { return Join(path, path.size() - 1); }
+std::string ParentOf(const Path& path) {
+    return Join(path, path.size() - 1);
+}
 
 // Paths up to this depth are looked up in one statement.
 constexpr std::size_t kMaxStatementDepth = 8;
@@ -145,7 +147,9 @@ std::string ChildrenBody(const std::vector<std::pair<std::string, json>>& childr
 
 }  // namespace
 
-std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string Dump(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 constexpr const char* kTreeChannel = "pt_tree";
 
@@ -196,7 +200,7 @@ void TreeStore::ChangedElsewhere(const std::string& note) {
     }
     std::erase_if(_cache, [&](const CachedQuery& q) {
         if (q.path == path || under(q.path, path)) return true;  // at or above the node
-        if (!under(path, q.path)) return false;                  // elsewhere
+        if (!under(path, q.path)) return false;                   // elsewhere
         const std::size_t keyStart = q.path.empty() ? 0 : q.path.size() + 1;
         if (path.find('/', keyStart) != std::string::npos || !summary) return true;
         return !Unaffected(q, path.substr(keyStart), *summary);
@@ -322,7 +326,8 @@ TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& 
         if (node.is_object()) {
             for (auto it = node.begin(); it != node.end(); ++it) children.emplace_back(it.key(), it.value());
         }
-        std::sort(children.begin(), children.end(), [&](const auto& a, const auto& b) { return ChildLess(a, b, field); });
+        std::sort(children.begin(), children.end(),
+                  [&](const auto& a, const auto& b) { return ChildLess(a, b, field); });
         if (children.size() > limit) children.erase(children.begin(), children.end() - static_cast<long>(limit));
         q.reply = http::MakeReadyReply(ChildrenBody(children));
     });
@@ -407,9 +412,8 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
             for (std::size_t depth = 1; depth <= kMaxStatementDepth; ++depth) {
                 sql[depth] = "INSERT INTO tree (path, parent, value) SELECT ?, ?, ? WHERE ";
                 if (!marks.empty()) sql[depth] += "NOT EXISTS (SELECT 1 FROM tree WHERE path IN (" + marks + ")) AND ";
-                sql[depth] +=
-                    "NOT EXISTS (SELECT 1 FROM tree WHERE path > ? AND path < ?) "
-                    "ON CONFLICT (path) DO UPDATE SET value = excluded.value";
+                sql[depth] += "NOT EXISTS (SELECT 1 FROM tree WHERE path > ? AND path < ?) "
+                              "ON CONFLICT (path) DO UPDATE SET value = excluded.value";
                 marks += marks.empty() ? "?" : ", ?";
             }
             return sql;

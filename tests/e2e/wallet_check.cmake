@@ -1,6 +1,7 @@
 # Run by ctest under with_server.sh: an operator's coin correction reaches the game's next start.
 # The wallet bot signs a new guest in and reads its balance; pockettrio-admin corrects that player's
-# coins; the bot, started again on the same data folder, must see the new balance as the same player.
+# coins; the bot, started again on the same data folder, must see the new balance as the same player;
+# with no server to reach it must fail, naming the sign-in.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -39,4 +40,12 @@ if(NOT player STREQUAL guest)
 endif()
 if(NOT coins EQUAL 4321)
   message(FATAL_ERROR "the second start shows ${coins} coins, not the corrected 4321")
+endif()
+
+# No server to sign in to: the bot fails and says so, rather than print an offline balance.
+execute_process(COMMAND ${GAME} --headless --set serverUrl=http://127.0.0.1:1 --data-dir ${WORK}/data
+                        --set adConsentAsked=1 --autoplay wallet
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(rc EQUAL 0 OR NOT err MATCHES "autoplay wallet: failed: sign-in to http://127.0.0.1:1 failed")
+  message(FATAL_ERROR "an unreachable server gave exit ${rc}: ${out} ${err}")
 endif()

@@ -138,8 +138,15 @@ void CloudServices::Install(engine::App& app) {
     platform::device::Reachability::SetForcedOffline(offline);
     if (!offline) {
         // The device is kept, so the operator's address for it outlives a restart.
-        S().push = std::make_shared<platform::cloud::PushMessaging>(
-            platform::cloud::PushMessagingOptions{.serverUrl = settings.serverUrl, .deviceFile = data / "PushDevice"});
+        // Signed in, the device is registered with the player's idToken: the operator sees it as theirs.
+        auto signedIn = [client]() -> std::optional<platform::cloud::PushUser> {
+            const std::optional<platform::cloud::CloudUser> user = client->CurrentUser();
+            std::optional<std::string> token = client->AccessToken();
+            if (!user || !token) return std::nullopt;
+            return platform::cloud::PushUser{user->userId, std::move(*token)};
+        };
+        S().push = std::make_shared<platform::cloud::PushMessaging>(platform::cloud::PushMessagingOptions{
+            .serverUrl = settings.serverUrl, .deviceFile = data / "PushDevice", .signedInUser = std::move(signedIn)});
     }
     CredentialManager::LinkPlayerData();
     ScoreManager::LinkPlayerData();

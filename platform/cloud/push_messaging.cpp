@@ -82,9 +82,32 @@ std::optional<PushMessaging::Device> PushMessaging::LoadDevice() const {
     if (!in) return std::nullopt;
     const nlohmann::json saved = nlohmann::json::parse(in, nullptr, false);
     if (!saved.is_object()) return std::nullopt;
-    Device device{Text(saved, "token"), Text(saved, "secret")};
+    Device device{Text(saved, "token"), Text(saved, "secret"), Text(saved, "user")};
     if (device.token.empty() || device.secret.empty()) return std::nullopt;
     return device;
+}
+
+std::optional<PushUser> PushMessaging::SignedInUser() const {
+    if (!_options.signedInUser) return std::nullopt;
+    std::optional<PushUser> user = _options.signedInUser();
+    if (user && (user->userId.empty() || user->idToken.empty())) return std::nullopt;
+    return user;
+}
+
+void PushMessaging::WaitForSignIn(std::stop_token stop) const {
+    if (!_options.signedInUser) return;
+    const auto until = std::chrono::steady_clock::now() + _options.signInWait;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    while (!SignedInUser() && std::chrono::steady_clock::now() < until) {
+        if (wake.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; }) || stop.stop_requested()) return;
+    }
+}
+
+bool PushMessaging::NeedsLink(const Device& device) const {
+    const std::optional<PushUser> user = SignedInUser();
+    return user && user->userId != device.user && user->userId != _linkTried;
 }
 
 bool PushMessaging::Backoff(std::stop_token stop, std::chrono::milliseconds& pause, const std::string& why) {
@@ -103,22 +126,31 @@ bool PushMessaging::Backoff(std::stop_token stop, std::chrono::milliseconds& pau
 
 bool PushMessaging::Register(std::stop_token stop, Device& device, std::chrono::milliseconds& pause) {
     const HttpLimits limits{.connect = _options.connect, .read = std::chrono::milliseconds(10000)};
+    std::optional<PushUser> user = SignedInUser();
+    if (user) _linkTried = user->userId;
     while (!stop.stop_requested()) {
         try {
-            const HttpReply reply = SendRequest(_endpoint, "POST", "/v1/push/devices", "{}", {}, stop, limits);
+            HttpReply reply = SendRequest(_endpoint, "POST", "/v1/push/devices", "{}", user ? user->idToken : "", stop, limits);
+            if (reply.status == 401 && user) {
+                // The sign-in went stale meanwhile: a device for nobody still gets messages sent to all.
+                engine::log::Warning("[Push] The push service refused the player's sign-in; registering this device without it");
+                user.reset();
+                continue;
+            }
             ThrowIfFailed(reply, "push device registration");
             const nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
-            device = Device{Text(body, "token"), Text(body, "secret")};
+            device = Device{Text(body, "token"), Text(body, "secret"), user ? user->userId : ""};
             if (device.token.empty() || device.secret.empty()) {
                 throw CloudError(reply.status, "bad_reply", "push device registration: the reply has no token");
             }
             if (!_options.deviceFile.empty() &&
-                !WriteOwnerOnlyFile(_options.deviceFile,
-                                    nlohmann::json{{"token", device.token}, {"secret", device.secret}}.dump())) {
+                !WriteOwnerOnlyFile(
+                    _options.deviceFile,
+                    nlohmann::json{{"token", device.token}, {"secret", device.secret}, {"user", device.user}}.dump())) {
                 engine::log::Warning("[Push] This device could not be kept in {}; the next start registers a new one",
                                      _options.deviceFile.string());
             }
-            engine::log::Info("[Push] Registered this device with the push service");
+            engine::log::Info("[Push] Registered this device with the push service{}", user ? " for the signed-in player" : "");
             return true;
         } catch (const CloudError& e) {
             if (!Backoff(stop, pause, e.what())) return false;
@@ -136,14 +168,23 @@ void PushMessaging::Run(std::stop_token stop) {
         device = std::move(fresh);
         return true;
     };
-    bool justRegistered = !device;  // registered in this run and not yet heard from
-    if (!device && !registerDevice()) return;
+    if (!device || device->user.empty()) WaitForSignIn(stop);
+    bool justRegistered = !device || NeedsLink(*device);  // registered in this run and not yet heard from
+    if (justRegistered && !registerDevice()) return;
     Deliver(device->token);
 
     // A poll waits on the server for `wait`; the read limit leaves it room to answer.
     const HttpLimits limits{.connect = _options.connect, .read = _options.wait + std::chrono::seconds(10)};
     std::optional<std::int64_t> after;  // none: the server starts after what this device acknowledged
     while (!stop.stop_requested()) {
+        if (NeedsLink(*device)) {
+            // Signed in since (or as someone else): a new device, linked; the old one is left to lapse.
+            engine::log::Info("[Push] Registering this device again for the player now signed in");
+            after.reset();
+            if (!registerDevice()) return;
+            justRegistered = true;
+            Deliver(device->token);
+        }
         std::string target = "/v1/push/messages?wait=" + std::to_string(_options.wait.count());
         if (after) target += "&after=" + std::to_string(*after);
         try {
@@ -153,7 +194,8 @@ void PushMessaging::Run(std::stop_token stop) {
                 // A device refused right after its registration would otherwise register again
                 // and again without a pause.
                 if (justRegistered && !Backoff(stop, pause, "the push service refuses the device it just registered")) return;
-                if (!justRegistered) engine::log::Warning("[Push] The push service no longer knows this device; registering again");
+                if (!justRegistered)
+                    engine::log::Warning("[Push] The push service no longer knows this device; registering again");
                 if (!_options.deviceFile.empty()) {
                     std::error_code ignored;
                     std::filesystem::remove(_options.deviceFile, ignored);

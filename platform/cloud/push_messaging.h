@@ -8,6 +8,9 @@
 // The device is kept in a file (owner-only), so the operator's address for this device stays the
 // same from one start to the next and messages sent while the game was closed still arrive; a
 // device the server no longer knows is registered anew. The secret is never logged or handed out.
+// Registered while the player is signed in (options.signedInUser), the device carries the user's
+// idToken and the server links it to them, so the operator finds it on the player's page; a kept
+// device registered for nobody or for another user is registered anew once someone is signed in.
 // A message is acknowledged by the poll after the one that brought it, so one heard just before a
 // quit may come again on the next start: at least once, never lost.
 //
@@ -20,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,10 +41,21 @@ struct PushMessage {
     std::string error;
 };
 
+// The player the game is signed in as.
+struct PushUser {
+    std::string userId;
+    std::string idToken;
+};
+
 struct PushMessagingOptions {
     std::string serverUrl;
     std::filesystem::path deviceFile;  // empty: a new device on every start
-    std::chrono::seconds wait{20};     // how long one poll waits on the server
+    // The signed-in player, asked on the worker thread; none while nobody is (empty: never anyone).
+    std::function<std::optional<PushUser>()> signedInUser;
+    // How long a device with no user yet waits at start for a sign-in in progress before it
+    // registers (or polls) without one.
+    std::chrono::milliseconds signInWait{10000};
+    std::chrono::seconds wait{20};  // how long one poll waits on the server
     std::chrono::milliseconds firstRetry{500};
     std::chrono::milliseconds maxRetry{30000};
     std::chrono::milliseconds connect{3000};
@@ -74,12 +89,19 @@ private:
     struct Device {
         std::string token;
         std::string secret;
+        std::string user;  // the user it is linked to; empty for none
     };
 
     void Run(std::stop_token stop);
     // The kept device, or a new one from the server; false when stopped first.
     bool Register(std::stop_token stop, Device& device, std::chrono::milliseconds& pause);
     std::optional<Device> LoadDevice() const;
+    std::optional<PushUser> SignedInUser() const;
+    // Waits (up to signInWait, or until stopped) for a sign-in, when a new or unlinked device would
+    // otherwise be registered or used for nobody.
+    void WaitForSignIn(std::stop_token stop) const;
+    // Someone is signed in whom `device` is not linked to, and no link to them was tried yet.
+    bool NeedsLink(const Device& device) const;
     void Deliver(const std::string& token);
     void Deliver(PushMessage message);
     // Sleeps `pause` (or until stopped) and doubles it up to the cap; the first failure after a
@@ -90,8 +112,9 @@ private:
     PushMessagingOptions _options;
     std::shared_ptr<Events> _events;  // posted work holds it weakly: nothing lands after we are gone
     mutable std::mutex _mutex;
-    std::string _token;     // guarded by _mutex
-    bool _failing = false;  // worker thread only
+    std::string _token;      // guarded by _mutex
+    bool _failing = false;   // worker thread only
+    std::string _linkTried;  // worker thread only: the last user a registration carried, linked or refused
     std::jthread _worker;
 };
 

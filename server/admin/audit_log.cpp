@@ -12,16 +12,16 @@ using store::Connection;
 std::string AuditLog::ActorOf(const std::string& key) { return "key:" + auth::Sha256Hex(key).substr(0, 12); }
 
 void AuditLog::Append(const std::string& actor, const std::string& action, const json& details) {
-    const std::string text = tree::Dump(details);
-    const std::int64_t now = common::UnixMillisNow();
-    _db.Write([&](Connection& c) {
-        c.Prepare("INSERT INTO audit_log (at_ms, actor, action, details) VALUES (?, ?, ?, ?)")
-            .Bind(1, now)
-            .Bind(2, actor)
-            .Bind(3, action)
-            .Bind(4, text)
-            .Run();
-    });
+    _db.Write([&](Connection& c) { AppendIn(c, actor, action, details); });
+}
+
+void AuditLog::AppendIn(Connection& c, const std::string& actor, const std::string& action, const json& details) {
+    c.Prepare("INSERT INTO audit_log (at_ms, actor, action, details) VALUES (?, ?, ?, ?)")
+        .Bind(1, common::UnixMillisNow())
+        .Bind(2, actor)
+        .Bind(3, action)
+        .Bind(4, tree::Dump(details))
+        .Run();
 }
 
 json AuditLog::Page(std::optional<std::int64_t> before, std::int64_t limit) {

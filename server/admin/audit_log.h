@@ -21,6 +21,10 @@ public:
 
     // Appends one entry, durable on return. `details` must hold no secret.
     void Append(const std::string& actor, const std::string& action, const nlohmann::json& details);
+    // The same inside a write transaction that is already open: the change it logs and its entry
+    // are committed together.
+    static void AppendIn(store::Connection& c, const std::string& actor, const std::string& action,
+                         const nlohmann::json& details);
 
     // Entries newest first, `limit` of them, older than the entry `before` when given:
     // {"entries": [{"id", "atMs", "actor", "action", "details"}, …], "next": <id to pass as before, or null>}.

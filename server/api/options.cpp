@@ -40,6 +40,8 @@ const char* UsageText() {
            "                            answered 503 busy (default 10000)\n"
            "  --period-takeover-ms N    how often a process without the weekly job tries to take it\n"
            "                            over (default 5000)\n"
+           "  --heartbeat-ms N          how often this process tells the store it is alive, for the\n"
+           "                            operator's count of processes (default 5000)\n"
            "  --admin-key-file PATH     file holding the operator key (else PT_ADMIN_KEY; none disables admin)\n"
            "  --threads N               worker threads for writes other than the tree's (default 128);\n"
            "                            tree writes and long polls do not use them\n"
@@ -139,6 +141,10 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
             const auto n = number(10, 3600 * 1000);
             if (!n) return std::nullopt;
             options.period.takeoverMs = *n;
+        } else if (flag == "--heartbeat-ms") {
+            const auto n = number(10, 3600 * 1000);
+            if (!n) return std::nullopt;
+            options.heartbeatMs = *n;
         } else if (flag == "--admin-key-file") {
             const auto text = value();
             if (!text) return std::nullopt;

@@ -29,6 +29,7 @@ struct ServerOptions {
     std::vector<std::string> indexedChildren = {"ScoreCount"};
     std::size_t cachedQueries = 64;  // ordered-query replies held in memory; 0: none
     jobs::PeriodSchedule period;
+    std::int64_t heartbeatMs = 5000;  // how often this process refreshes its row among the store's processes
     // Token buckets, as COUNT per SECONDS: sign-in (guest, games code, refresh, games sign-in)
     // and analytics, per address and per account. Loopback is limited too unless exempted.
     Rate signInPerAddress{30, 60};

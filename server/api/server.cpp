@@ -11,6 +11,7 @@
 #include "common/time.h"
 #include "server/admin/audit_log.h"
 #include "server/admin/console_queries.h"
+#include "server/admin/process_heartbeat.h"
 #include "server/analytics/analytics_service.h"
 #include "server/api/error.h"
 #include "server/api/http_server.h"
@@ -120,6 +121,7 @@ struct Server::Impl {
           push(db),
           analytics(db),
           period(db, tree, options.period),
+          heartbeat(db, options.heartbeatMs),
           audit(db),
           queries(db, tree),
           http({.ioThreads = options.ioThreads,
@@ -150,6 +152,7 @@ struct Server::Impl {
     push::PushService push;
     analytics::AnalyticsService analytics;
     jobs::PeriodJob period;
+    admin::ProcessHeartbeat heartbeat;
     admin::AuditLog audit;
     admin::ConsoleQueries queries;
     http::HttpServer http;
@@ -388,26 +391,29 @@ struct Server::Impl {
             return;
         }
         if (parts.size() == 2 && parts[0] == "config" && method == "PUT") {
-            config.Upload(parts[1], Body(req));
+            config.Upload(parts[1], Body(req), [&](store::Connection& c) {
+                Audit(c, req, "PUT /v1/admin/config", {{"key", parts[1]}, {"bytes", req.body.size()}});
+            });
             spdlog::info("event=config_uploaded key={}", parts[1]);
-            Audit(req, "PUT /v1/admin/config", {{"key", parts[1]}, {"bytes", req.body.size()}});
             return Reply(res, json{{"key", parts[1]}, {"accepted", true}});
         }
         if (parts.size() == 1 && parts[0] == "push" && method == "POST") {
             const json message = Body(req);
-            json result = push.Send(message);
-            spdlog::info("event=push_sent count={}", result["sent"].get<std::int64_t>());
             // What was sent where; the data's keys only, its values are the message's business.
             json keys = json::array();
             if (const auto data = message.find("data"); data != message.end() && data->is_object()) {
                 for (auto it = data->begin(); it != data->end(); ++it) keys.push_back(it.key());
             }
-            Audit(req, "POST /v1/admin/push",
-                  {{"to", message["to"]},
-                   {"type", message["type"]},
-                   {"dataKeys", std::move(keys)},
-                   {"sent", result["sent"]},
-                   {"messageId", result["messageId"]}});
+            // Called once the message is valid and stored, in the same transaction.
+            const json result = push.Send(message, [&](store::Connection& c, const json& sent) {
+                Audit(c, req, "POST /v1/admin/push",
+                      {{"to", message["to"]},
+                       {"type", message["type"]},
+                       {"dataKeys", keys},
+                       {"sent", sent["sent"]},
+                       {"messageId", sent["messageId"]}});
+            });
+            spdlog::info("event=push_sent count={}", result["sent"].get<std::int64_t>());
             return Reply(res, result);
         }
         if (parts.size() == 1 && parts[0] == "period" && method == "PUT") {
@@ -416,13 +422,15 @@ struct Server::Impl {
             if (start == body.end() || !start->is_number_integer() || start->get<std::int64_t>() < 0) {
                 throw BadRequest("startMs: must be Unix milliseconds");
             }
-            const std::size_t archived = period.MoveTo(start->get<std::int64_t>());
-            Audit(req, "PUT /v1/admin/period", {{"startMs", start->get<std::int64_t>()}, {"archived", archived}});
+            const std::size_t archived = period.MoveTo(start->get<std::int64_t>(), [&](store::Connection& c, std::size_t n) {
+                Audit(c, req, "PUT /v1/admin/period", {{"startMs", start->get<std::int64_t>()}, {"archived", n}});
+            });
             return Reply(res, json{{"ServerTime", start->get<std::int64_t>()}, {"archived", archived}});
         }
         if (parts.size() == 1 && parts[0] == "status" && method == "GET") {
             return Reply(res, json{{"waitingPolls", push.WaitingPolls()},
                                    {"store", db.Kind()},
+                                   {"processes", heartbeat.LiveCount()},
                                    {"periodJob", period.Running()}});
         }
         if (parts.size() == 2 && parts[0] == "guests" && parts[1] == "prune" && method == "POST") {
@@ -433,8 +441,9 @@ struct Server::Impl {
                 throw BadRequest("olderThanDays: must be a whole number of days from 0 to 36500");
             }
             const std::int64_t before = common::UnixMillisNow() - days->get<std::int64_t>() * 24 * 3600 * 1000;
-            const std::size_t removed = auth.PruneGuests(before);
-            Audit(req, "POST /v1/admin/guests/prune", {{"olderThanDays", days->get<std::int64_t>()}, {"removed", removed}});
+            const std::int64_t removed = auth.PruneGuests(before, [&](store::Connection& c, std::int64_t n) {
+                Audit(c, req, "POST /v1/admin/guests/prune", {{"olderThanDays", days->get<std::int64_t>()}, {"removed", n}});
+            });
             return Reply(res, json{{"removed", removed}});
         }
         if (parts.size() == 2 && parts[0] == "analytics" && parts[1] == "counts" && method == "GET") {
@@ -483,8 +492,9 @@ struct Server::Impl {
         throw NotFound("no such endpoint under /v1/admin/");
     }
 
-    void Audit(const http::Request& req, const std::string& action, const json& details) {
-        audit.Append(admin::AuditLog::ActorOf(Bearer(req)), action, details);
+    // Inside the action's own transaction: an action never lands without its entry.
+    static void Audit(store::Connection& c, const http::Request& req, const std::string& action, const json& details) {
+        admin::AuditLog::AppendIn(c, admin::AuditLog::ActorOf(Bearer(req)), action, details);
     }
 
     // The operator sets a player's coins: the record is checked as the player's own write would
@@ -493,19 +503,27 @@ struct Server::Impl {
         const json body = Body(req);
         const auto count = body.is_object() ? body.find("CurrencyCount") : body.end();
         if (count == body.end()) throw BadRequest("CurrencyCount: is missing");
-        json player = queries.Player(userId);  // 404 for an unknown user
+        queries.Player(userId);  // 404 for an unknown user
         if (tree::CheckKey(userId, limits)) throw BadRequest("the user id cannot name a record");
         const tree::Path path = {"Users", userId};
-        const json& old = player["coins"];
-        const std::int64_t oldVersion = old.is_object() && old.contains("Version") && old["Version"].is_number_integer()
-                                            ? old["Version"].get<std::int64_t>()
-                                            : 0;
-        const json record = {
-            {"Id", userId}, {"Version", std::max(common::UnixMillisNow(), oldVersion + 1)}, {"CurrencyCount", *count}};
-        tree::CheckWrite({.admin = false, .userId = userId}, path, record);
-        tree.Write(path, record);
-        const json before = old.is_object() && old.contains("CurrencyCount") ? old["CurrencyCount"] : json(nullptr);
-        Audit(req, "PUT /v1/admin/players/coins", {{"userId", userId}, {"from", before}, {"to", *count}});
+        // The stored record is read in the write's transaction: a save by the game just before
+        // cannot slip between, leaving a Version above the correction's (the game would keep its own).
+        json before;
+        const json record = tree.Update(
+            path,
+            [&](const json& old) {
+                const auto version = old.is_object() ? old.find("Version") : old.end();
+                const std::int64_t oldVersion =
+                    version != old.end() && version->is_number_integer() ? version->get<std::int64_t>() : 0;
+                json next = {
+                    {"Id", userId}, {"Version", std::max(common::UnixMillisNow(), oldVersion + 1)}, {"CurrencyCount", *count}};
+                tree::CheckWrite({.admin = false, .userId = userId}, path, next);
+                before = old.is_object() && old.contains("CurrencyCount") ? old["CurrencyCount"] : json(nullptr);
+                return next;
+            },
+            [&](store::Connection& c) {
+                Audit(c, req, "PUT /v1/admin/players/coins", {{"userId", userId}, {"from", before}, {"to", *count}});
+            });
         return {{"userId", userId}, {"coins", record}};
     }
 
@@ -573,6 +591,7 @@ Server::~Server() {
     Stop();
     _impl->StopPruner();
     _impl->period.Stop();
+    _impl->heartbeat.Stop();
     _impl->db.Stop();
 }
 
@@ -580,6 +599,7 @@ int Server::Bind() {
     Impl& impl = *_impl;
     const int port = impl.http.Bind(impl.options.host, impl.options.port);
     impl.period.Start();
+    impl.heartbeat.Start();
     if (impl.options.pruneGuestsDays > 0) impl.pruner = std::thread([&impl] { impl.PruneLoop(); });
     return port;
 }
@@ -591,6 +611,7 @@ void Server::Run() {
     // Then the jobs, then the writer, which commits whatever is still queued.
     impl.StopPruner();
     impl.period.Stop();
+    impl.heartbeat.Stop();
     impl.db.Stop();
 }
 

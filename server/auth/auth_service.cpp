@@ -160,7 +160,8 @@ json AuthService::Refresh(const std::string& refreshToken, const Admit& admit) {
     return session;
 }
 
-std::int64_t AuthService::PruneGuests(std::int64_t beforeMs) {
+std::int64_t AuthService::PruneGuests(std::int64_t beforeMs,
+                                      const std::function<void(Connection&, std::int64_t removed)>& alongside) {
     std::int64_t removed = 0;
     _db.Write([&](Connection& c) {
         // A record is the row at Users/<id> or rows below it; a score, one under Scores/<game>/<id>.
@@ -176,6 +177,7 @@ std::int64_t AuthService::PruneGuests(std::int64_t beforeMs) {
         c.Prepare("DELETE FROM users WHERE " + gone).Bind(1, beforeMs).Run();
         removed = c.Changes();
         if (removed > 0) c.Notify(kTokensChannel, "*");
+        if (alongside) alongside(c, removed);
     });
     if (removed > 0) Forget("*");
     spdlog::info("event=guests_pruned before_ms={} removed={}", beforeMs, removed);

@@ -47,8 +47,9 @@ public:
     nlohmann::json UpdateDisplayName(const std::string& userId, const std::string& displayName);
 
     // Removes guests created before `beforeMs` that hold no record and no score, with their
-    // tokens; returns how many.
-    std::int64_t PruneGuests(std::int64_t beforeMs);
+    // tokens; returns how many, which `alongside` is given inside the same transaction.
+    std::int64_t PruneGuests(std::int64_t beforeMs,
+                             const std::function<void(store::Connection&, std::int64_t removed)>& alongside = {});
 
 private:
     struct Cached {

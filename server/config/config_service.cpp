@@ -51,7 +51,7 @@ std::string ConfigService::FetchAll() {
     return body;
 }
 
-void ConfigService::Upload(const std::string& key, const json& table) {
+void ConfigService::Upload(const std::string& key, const json& table, const std::function<void(Connection&)>& alongside) {
     if (!common::remote_config::IsKnownKey(key)) {
         throw NotFound("unknown configuration key \"" + key.substr(0, 64) + "\"");
     }
@@ -69,6 +69,7 @@ void ConfigService::Upload(const std::string& key, const json& table) {
             .Bind(3, key)
             .Run();
         c.Notify(kConfigChannel, key);
+        if (alongside) alongside(c);
     });
     Forget();
 }

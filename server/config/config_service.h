@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -19,8 +20,10 @@ public:
     // {"values": {key: JSON text, …}, "updatedMs": latest upload} as a JSON text.
     std::string FetchAll();
 
-    // Throws ApiError 400 with the validator's message when the table is refused.
-    void Upload(const std::string& key, const nlohmann::json& table);
+    // Throws ApiError 400 with the validator's message when the table is refused. `alongside`
+    // runs in the upload's own transaction (the operator's audit entry lands with it or not at all).
+    void Upload(const std::string& key, const nlohmann::json& table,
+                const std::function<void(store::Connection&)>& alongside = {});
 
 private:
     store::Database& _db;

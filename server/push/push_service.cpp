@@ -138,7 +138,7 @@ json PushService::Poll(const std::string& device, std::optional<std::int64_t> af
     }
 }
 
-json PushService::Send(const json& request) {
+json PushService::Send(const json& request, const std::function<void(Connection&, const json& result)>& alongside) {
     if (!request.is_object()) throw BadRequest("the body must be a JSON object");
     const std::string to = TextField(request, "to", "");
     if (to.empty()) throw BadRequest("to: give a device token or \"all\"");
@@ -185,6 +185,7 @@ json PushService::Send(const json& request) {
         insert.Bind(2, messageId).Bind(3, from).Bind(4, type).Bind(5, tree::Dump(data)).Bind(6, error);
         insert.Bind(7, common::UnixMillisNow()).Run();
         c.Notify(kPushChannel, "");
+        if (alongside) alongside(c, json{{"sent", sent}, {"messageId", messageId}});
     });
     Wake();
     return {{"sent", sent}, {"messageId", messageId}};

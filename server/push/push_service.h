@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,8 +31,10 @@ public:
     // `wait` for one to arrive. Asking with `after` acknowledges everything up to it.
     nlohmann::json Poll(const std::string& device, std::optional<std::int64_t> after, std::chrono::milliseconds wait);
 
-    // `to` is a device token or "all". Returns {"sent": n, "messageId": …}.
-    nlohmann::json Send(const nlohmann::json& request);
+    // `to` is a device token or "all". Returns {"sent": n, "messageId": …}, which `alongside`
+    // is given inside the send's own transaction.
+    nlohmann::json Send(const nlohmann::json& request,
+                        const std::function<void(store::Connection&, const nlohmann::json& result)>& alongside = {});
 
     // Wakes every waiting poll; later polls return at once.
     void Shutdown();

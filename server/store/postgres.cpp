@@ -141,6 +141,17 @@ ALTER TABLE push_devices ADD COLUMN user_id TEXT;
 CREATE INDEX push_devices_user ON push_devices(user_id);
 CREATE INDEX analytics_events_received ON analytics_events(received_ms);
 )SQL",
+    // The server processes on this store, each refreshing its own row (the operator's status).
+    R"SQL(
+CREATE TABLE server_processes (
+  id TEXT PRIMARY KEY,
+  host TEXT NOT NULL,
+  pid BIGINT NOT NULL,
+  started_ms BIGINT NOT NULL,
+  seen_ms BIGINT NOT NULL,
+  interval_ms BIGINT NOT NULL
+);
+)SQL",
 };
 
 // `?` placeholders become $1, $2, …; string literals and quoted names are left alone.

@@ -262,6 +262,17 @@ ALTER TABLE push_devices ADD COLUMN user_id TEXT;
 CREATE INDEX push_devices_user ON push_devices(user_id);
 CREATE INDEX analytics_events_received ON analytics_events(received_ms);
 )SQL",
+    // The server processes on this store, each refreshing its own row (the operator's status).
+    R"SQL(
+CREATE TABLE server_processes (
+  id TEXT PRIMARY KEY,
+  host TEXT NOT NULL,
+  pid INTEGER NOT NULL,
+  started_ms INTEGER NOT NULL,
+  seen_ms INTEGER NOT NULL,
+  interval_ms INTEGER NOT NULL
+);
+)SQL",
 };
 
 // The pid holding a whole-file lock on `fd`'s file, from the kernel's table of locks; 0 if unknown.

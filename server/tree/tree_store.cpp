@@ -130,6 +130,15 @@ bool ChildLess(const std::pair<std::string, json>& a, const std::pair<std::strin
     return a.first < b.first;
 }
 
+json ReadIn(Connection& c, const Path& path) {
+    if (const auto row = FindCovering(c, path)) {
+        const json value = row->Value();
+        const json* node = Descend(value, path, row->depth);
+        return node != nullptr ? *node : json(nullptr);
+    }
+    return Assemble(c, path);
+}
+
 std::string ChildrenBody(const std::vector<std::pair<std::string, json>>& children) {
     json list = json::array();
     for (const auto& [key, value] : children) list.push_back({{"key", key}, {"value", value}});
@@ -222,14 +231,7 @@ bool TreeStore::Holds(const Path& path, const std::string& field, std::size_t li
 }
 
 json TreeStore::Read(const Path& path) {
-    return _db.Read([&](Connection& c) -> json {
-        if (const auto row = FindCovering(c, path)) {
-            const json value = row->Value();
-            const json* node = Descend(value, path, row->depth);
-            return node != nullptr ? *node : json(nullptr);
-        }
-        return Assemble(c, path);
-    });
+    return _db.Read([&](Connection& c) { return ReadIn(c, path); });
 }
 
 std::string TreeStore::QueryLast(const Path& path, const std::string& field, std::size_t limit) {
@@ -466,8 +468,26 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
     }
 }
 
-void TreeStore::Write(const Path& path, const json& value) {
-    _db.Write([&](Connection& c) { WriteIn(c, path, value); }, [&] { Committed(path, value); });
+void TreeStore::Write(const Path& path, const json& value, const std::function<void(Connection&)>& alongside) {
+    _db.Write(
+        [&](Connection& c) {
+            WriteIn(c, path, value);
+            if (alongside) alongside(c);
+        },
+        [&] { Committed(path, value); });
+}
+
+json TreeStore::Update(const Path& path, const std::function<json(const json& current)>& change,
+                       const std::function<void(Connection&)>& alongside) {
+    json written;
+    _db.Write(
+        [&](Connection& c) {
+            written = change(ReadIn(c, path));
+            WriteIn(c, path, written);
+            if (alongside) alongside(c);
+        },
+        [&] { Committed(path, written); });
+    return written;
 }
 
 void TreeStore::WriteBatch(const std::vector<std::pair<Path, json>>& writes) {
@@ -478,6 +498,33 @@ void TreeStore::WriteBatch(const std::vector<std::pair<Path, json>>& writes) {
         [&] {
             for (const auto& [path, value] : writes) Committed(path, value);
         });
+}
+
+std::vector<bool> TreeStore::WriteAndDeleteIfUnchanged(const std::vector<std::pair<Path, json>>& writes,
+                                                       const std::vector<std::pair<Path, json>>& deletes,
+                                                       const std::function<void(Connection&)>& alongside) {
+    std::vector<bool> deleted;
+    _db.Write(
+        [&](Connection& c) {
+            for (const auto& [path, value] : writes) WriteIn(c, path, value);
+            // Looked at inside the write transaction: SQLite lets no other writer in until it
+            // ends, and on PostgreSQL a row another transaction changes meanwhile fails this one
+            // (REPEATABLE READ), which then runs again and sees the change.
+            deleted.assign(deletes.size(), false);
+            for (std::size_t i = 0; i < deletes.size(); ++i) {
+                if (ReadIn(c, deletes[i].first) != deletes[i].second) continue;
+                WriteIn(c, deletes[i].first, nullptr);
+                deleted[i] = true;
+            }
+            if (alongside) alongside(c);
+        },
+        [&] {
+            for (const auto& [path, value] : writes) Committed(path, value);
+            for (std::size_t i = 0; i < deletes.size(); ++i) {
+                if (deleted[i]) Committed(deletes[i].first, nullptr);
+            }
+        });
+    return deleted;
 }
 
 void TreeStore::WriteAsync(Path path, json value, std::function<void(std::exception_ptr)> finished) {

@@ -33,11 +33,26 @@ public:
     // The same reply ready to send: the held one itself when it is held, so no copy is made.
     std::shared_ptr<const http::ReadyReply> QueryLastReady(const Path& path, const std::string& field, std::size_t limit);
 
-    // Replaces the value at `path` (null deletes it) and returns once durable.
-    void Write(const Path& path, const nlohmann::json& value);
+    // Replaces the value at `path` (null deletes it) and returns once durable. `alongside` runs in
+    // the same transaction.
+    void Write(const Path& path, const nlohmann::json& value, const std::function<void(store::Connection&)>& alongside = {});
+
+    // Replaces the value at `path` with what `change` makes of the value there now (null: none),
+    // read and written in one transaction with `alongside`; returns what was written. `change`
+    // may throw to refuse, and may run more than once (a conflict runs the transaction again).
+    nlohmann::json Update(const Path& path, const std::function<nlohmann::json(const nlohmann::json& current)>& change,
+                          const std::function<void(store::Connection&)>& alongside = {});
 
     // Several writes in one transaction: all of them or none, durable on return.
     void WriteBatch(const std::vector<std::pair<Path, nlohmann::json>>& writes);
+
+    // Makes `writes`, and deletes each of `deletes` (a path and the value the caller read there)
+    // only where it still holds that value, all in one transaction: a value written after the
+    // caller's read is never removed on the strength of the old one. Returns which deletes were
+    // made; durable on return.
+    std::vector<bool> WriteAndDeleteIfUnchanged(const std::vector<std::pair<Path, nlohmann::json>>& writes,
+                                                const std::vector<std::pair<Path, nlohmann::json>>& deletes,
+                                                const std::function<void(store::Connection&)>& alongside = {});
 
     // The same without waiting: `finished` runs on the writer thread once the write is durable
     // (nullptr) or has failed. Throws store::StoreError at once when shutting down.

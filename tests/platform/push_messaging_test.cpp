@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -116,6 +118,75 @@ TEST(PushMessaging, DeliversMessagesKeepsTheDeviceAndNeverLogsTheSecret) {
     }
 }
 
+// Registered while the player is signed in, the device is theirs on the server: at once when the
+// sign-in comes just after the start, anew for a kept device that was nobody's, and for nobody
+// (still working) when the server refuses the sign-in, without asking again and again.
+TEST(PushMessaging, ADeviceRegisteredWhileSignedInIsLinkedToThePlayer) {
+    ServerProcess server;
+    server.Start();
+    pt::testing::FaultProxy proxy(server.Port());
+    httplib::Client client = server.Client();
+    const nlohmann::json session = Json(client.Post("/v1/auth/guest", "", "application/json"));
+    const platform::cloud::PushUser player{session["user"]["userId"], session["idToken"]};
+    const auto linked = [&] {
+        std::vector<std::string> tokens;
+        const nlohmann::json page = Json(client.Get("/v1/admin/players/" + player.userId, Bearer(kAdminKey)));
+        for (const auto& d : page["devices"]) tokens.push_back(d["token"]);
+        return tokens;
+    };
+    TempFolder folder;
+    std::mutex mutex;
+    std::optional<platform::cloud::PushUser> who;  // guarded by mutex
+    const auto signIn = [&](std::optional<platform::cloud::PushUser> user) {
+        const std::scoped_lock lock(mutex);
+        who = std::move(user);
+    };
+    const PushMessagingOptions options{.serverUrl = proxy.Url(),
+                                       .deviceFile = folder / "PushDevice",
+                                       .signedInUser =
+                                           [&] {
+                                               const std::scoped_lock lock(mutex);
+                                               return who;
+                                           },
+                                       .firstRetry = 10ms};
+    const auto run = [&](const std::function<void()>& whileStarting, const PushMessagingOptions& o) {
+        PushMessaging push(o);
+        Listener heard(push);
+        push.Start();
+        whileStarting();
+        EXPECT_TRUE(PumpUntil([&] { return !heard.tokens.empty(); }));
+        return heard.tokens.empty() ? std::string() : heard.tokens.back();
+    };
+
+    // Signed in a moment after the start: the first registration already carries the sign-in.
+    const std::string first = run(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            signIn(player);
+        },
+        options);
+    EXPECT_EQ(linked(), std::vector<std::string>{first});
+    EXPECT_EQ(proxy.Hits("/v1/push/devices"), 1);
+
+    // A kept device of nobody's (registered before the player ever signed in) is registered anew.
+    const nlohmann::json anonymous = Json(client.Post("/v1/push/devices", "", "application/json"));
+    std::ofstream(folder / "PushDevice") << anonymous.dump();
+    const std::string second = run([] {}, options);
+    EXPECT_NE(second, anonymous["token"]);
+    EXPECT_EQ(linked(), (std::vector<std::string>{first, second}));
+
+    // A sign-in the server refuses: registered for nobody, once, however often it polls.
+    std::filesystem::remove(folder / "PushDevice");
+    signIn(platform::cloud::PushUser{player.userId + "x", "not-a-token"});
+    const int before = proxy.Hits("/v1/push/devices");
+    PushMessagingOptions quick = options;
+    quick.wait = 0s;
+    EXPECT_FALSE(run([] { std::this_thread::sleep_for(200ms); }, quick).empty());
+    EXPECT_GE(proxy.Hits("/v1/push/messages"), 5);
+    EXPECT_EQ(proxy.Hits("/v1/push/devices") - before, 2) << "refused with the sign-in, then registered without it";
+    EXPECT_EQ(linked().size(), 2U);
+}
+
 TEST(PushMessaging, AFailedPollResumesAfterTheLastMessageHeard) {
     ServerProcess server;
     server.Start();
@@ -183,8 +254,8 @@ TEST(PushMessaging, StopCutsOffAPollOrAPauseAtOnce) {
 
     // A quit can come at any moment, also while a poll is being opened.
     TempFolder folder;
-    const PushMessagingOptions options{.serverUrl = "http://127.0.0.1:" + std::to_string(server.Port()),
-                                       .deviceFile = folder / "PushDevice", .wait = 30s};
+    const PushMessagingOptions options{
+        .serverUrl = "http://127.0.0.1:" + std::to_string(server.Port()), .deviceFile = folder / "PushDevice", .wait = 30s};
     {
         PushMessaging first(options);  // registers, so that later starts poll at once
         Listener heard(first);

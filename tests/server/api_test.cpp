@@ -517,6 +517,19 @@ TEST_F(ApiTest, WeeklyPeriodIsWrittenAtStartAndMovedByTheOperator) {
     ASSERT_EQ(client.Put("/v1/admin/period", Admin(), json{{"startMs", start}}.dump(), "application/json")->status, 200);
 }
 
+// The operator's status counts the processes on the store: on SQLite only ever this one, also
+// right after a predecessor on the same file died without removing itself.
+TEST(ServerLifecycle, StatusCountsTheProcessesOnTheStore) {
+    ServerProcess server;
+    server.Start();
+    const auto processes = [&] { return Json(server.Client().Get("/v1/admin/status", Admin()))["processes"]; };
+    EXPECT_EQ(processes(), 1);
+    if (OnPostgres()) return;  // several processes share a PostgreSQL store: SharedStore.*
+    server.Kill();
+    server.Start();
+    EXPECT_EQ(processes(), 1);
+}
+
 TEST(ServerLifecycle, RestartKeepsEveryAcknowledgedWrite) {
     ServerProcess server;
     server.Start();

@@ -284,5 +284,67 @@ TEST_F(ConsoleApi, CoinCorrectionIsCheckedAndNewerThanTheRecord) {
     EXPECT_EQ(audit["entries"][0]["details"], (json{{"userId", p.id}, {"from", 3}, {"to", 900}}));
 }
 
+// An action and its audit entry are one transaction: while the log takes no entries (its table
+// gone), each action is refused and none of it lands.
+TEST_F(ConsoleApi, NoActionLandsWithoutItsAuditEntry) {
+    const Player p = Guest();
+    const Player idle = Guest();  // no record and no score: a prune would remove it
+    Score(p, "Run", 5);
+    const json device = Json(client.Post("/v1/push/devices", "", "application/json"));
+    const std::int64_t start = Json(client.Get("/v1/tree/ServerTime", Bearer(p.token)));
+    const auto weeklyEntries = [&] { return Get("/v1/admin/boards/Run")["entries"].size(); };
+    server.Db().Exec("DROP TABLE audit_log");
+
+    struct Case {
+        std::string action;
+        std::function<httplib::Result()> run;
+        std::function<void()> unchanged;
+    };
+    const Case cases[] = {
+        {"config upload",
+         [&] {
+             return Put("/v1/admin/config/EggUnlockConfig",
+                        {{"BronzeEggTimeInSeconds", 61}, {"SilverEggTimeInSeconds", 120}, {"GoldEggTimeInSeconds", 180}});
+         },
+         [&] {
+             const json values = Json(client.Get("/v1/config", Bearer(p.token)))["values"];
+             EXPECT_NE(json::parse(values["EggUnlockConfig"].get<std::string>())["BronzeEggTimeInSeconds"], 61);
+         }},
+        {"push",
+         [&] {
+             return Post("/v1/admin/push", {{"to", "all"}, {"type", "send_event"}});
+         },
+         [&] {
+             const json polled = Json(client.Get("/v1/push/messages?wait=0", Bearer(device["secret"])));
+             EXPECT_TRUE(polled["messages"].empty()) << polled.dump();
+         }},
+        {"period move",
+         [&] {
+             return Put("/v1/admin/period", {{"startMs", start + 7 * kDay}});
+         },
+         [&] {
+             EXPECT_EQ(Json(client.Get("/v1/tree/ServerTime", Bearer(p.token))), start);
+             EXPECT_EQ(weeklyEntries(), 1u);
+         }},
+        {"guests prune",
+         [&] {
+             return Post("/v1/admin/guests/prune", {{"olderThanDays", 0}});
+         },
+         [&] { EXPECT_EQ(client.Get("/v1/admin/players/" + idle.id, Bearer(kAdminKey))->status, 200); }},
+        {"coin correction",
+         [&] {
+             return Put("/v1/admin/players/" + p.id + "/coins", {{"CurrencyCount", 900}});
+         },
+         [&] { EXPECT_TRUE(Get("/v1/admin/players/" + p.id)["coins"].is_null()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const auto res = c.run();
+        ASSERT_TRUE(res);
+        EXPECT_GE(res->status, 500) << res->body;
+        c.unchanged();
+    }
+}
+
 }  // namespace
 }  // namespace pt::server::testing

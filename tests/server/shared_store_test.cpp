@@ -169,6 +169,21 @@ TEST_F(SharedStore, AHeldTopFiftyFollowsTheOtherProcesssWrites) {
     }
 }
 
+// Every process counts the others on the store: a new one at once, one that stops cleanly at
+// once, one that dies once it misses three heartbeats.
+TEST_F(SharedStore, StatusCountsTheLiveProcesses) {
+    const auto processes = [&](const ServerProcess& s) { return Status(s)["processes"].get<int>(); };
+    EXPECT_EQ(processes(*servers[0]), 2);
+    EXPECT_EQ(processes(*servers[1]), 2);
+    ServerProcess third({"--heartbeat-ms", "100"}, db.get());
+    third.Start();
+    EXPECT_EQ(processes(*servers[1]), 3);
+    third.Kill();
+    EXPECT_TRUE(Eventually([&] { return processes(*servers[1]) == 2; })) << "a dead process stops counting";
+    ASSERT_EQ(servers[0]->Stop(), 0);
+    EXPECT_EQ(processes(*servers[1]), 1);
+}
+
 TEST_F(SharedStore, KillingThePeriodJobsProcessMovesTheJob) {
     ASSERT_TRUE(Eventually([&] { return Status(*servers[0])["periodJob"] != Status(*servers[1])["periodJob"]; }));
     const int holder = Status(*servers[0])["periodJob"] == true ? 0 : 1;

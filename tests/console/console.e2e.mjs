@@ -133,6 +133,7 @@ test('a table edited with one bad field shows the server\'s message by it; fixed
   await message.getByText('must be at most 4').waitFor();
   assert.equal(await bad.getAttribute('aria-invalid'), 'true');
   assert.equal(await page.evaluate(() => document.activeElement.dataset.field), 'Values[2].ObstacleSetMax');
+  await page.screenshot({ path: join(shots, 'config-refused-1440x900.png'), fullPage: true });
 
   await bad.fill('4');
   await page.getByRole('button', { name: 'Preview changes' }).click();
@@ -191,9 +192,9 @@ test('a player found by name prefix; a coin correction reaches the game and the 
   }
 
   await go('audit');
-  const row = page.locator('#audit tbody tr').first();
+  const row = page.locator('#audit li').first();
   await row.getByText('PUT /v1/admin/players/coins').waitFor();
-  assert.match(await row.textContent(), /"to":777/);
+  assert.match(await row.textContent(), /to777/);
   assert.ok(!(await page.content()).includes(KEY));
 });
 
@@ -218,6 +219,11 @@ test('analytics per day as a chart, and the server\'s status', async () => {
 
 // Every page at a phone's and a desktop's size, for a person to look at.
 test('screenshots of every page', async () => {
+  // This week's board with a few entries again, to be looked at.
+  for (const [i, name] of ['Ana Sol', 'Bruno Rio', 'Carla Mar'].entries()) {
+    await call('PUT', `/v1/tree/Scores/Run/shot-${i}`, { body:
+      { Id: `shot-${i}`, ScoreCount: 90000 - i * 12345, Name: name, TimeStamp: { $serverTime: true } } });
+  }
   const players = await call('GET', `/v1/admin/players?name=${PLAYER}`);
   const archive = await call('GET', '/v1/admin/boards/Run/archive');
   const pages = [['period', 'period'], ['boards', 'boards/Run'], ['archive', `boards/Run/archive/${archive.periods[0].startMs}`],
@@ -234,8 +240,11 @@ test('screenshots of every page', async () => {
     }
   }
   await page.evaluate(() => sessionStorage.clear());
-  await page.goto(`${base}/console/`);
-  await page.getByLabel('Admin key').waitFor();
-  await page.screenshot({ path: join(shots, 'signin-390x844.png') });
+  for (const [width, height] of [[390, 844], [1440, 900]]) {
+    await page.setViewportSize({ width, height });
+    await page.goto(`${base}/console/`);
+    await page.getByLabel('Admin key').waitFor();
+    await page.screenshot({ path: join(shots, `signin-${width}x${height}.png`) });
+  }
   assert.deepEqual(problems, [], 'the page reported no errors (a CSP refusal shows here)');
 });

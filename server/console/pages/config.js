@@ -1,4 +1,4 @@
-import { h, clear, notice } from '../dom.js';
+import { h, clear, notice, utc } from '../dom.js';
 import { get, put } from '../api.js';
 
 // The six tables, in the order an operator thinks of them.
@@ -42,7 +42,7 @@ function buildTable(key, table, fields) {
     const columns = Object.keys(table.Values[0]);
     parts.push(h('div', { class: 'scroll' }, h('table', { class: 'grid' },
       h('caption', {}, 'Values, one row per level'),
-      h('thead', {}, h('tr', {}, h('th', { scope: 'col' }, 'Row'), columns.map((c) => h('th', { scope: 'col' }, c)))),
+      h('thead', {}, h('tr', {}, h('th', { scope: 'col' }, 'Row'), columns.map((c) => h('th', { scope: 'col' }, breakable(c))))),
       h('tbody', {}, table.Values.map((row, i) => h('tr', {},
         h('th', { scope: 'row' }, String(i)),
         columns.map((c) => {
@@ -53,6 +53,11 @@ function buildTable(key, table, fields) {
         })))))));
   }
   return parts;
+}
+
+// Long field names may wrap where a word starts: StackSpawn|Cooldown|In|Mili|Seconds|Max.
+function breakable(name) {
+  return name.split(/(?=[A-Z][a-z])/).flatMap((part, i) => (i === 0 ? [part] : [h('wbr'), part]));
 }
 
 function collect(table, fields) {
@@ -133,7 +138,7 @@ export async function configPage(root, [key = KEYS[0]]) {
   root.append(holder);
   const load = async () => {
     const config = await get('/v1/admin/config');
-    const updated = config.updatedMs ? new Date(config.updatedMs).toISOString() : 'never';
+    const updated = config.updatedMs ? utc(config.updatedMs) : 'never';
     clear(holder).append(h('p', { class: 'help' }, `Last upload of any table: ${updated}.`),
       editor(key, config.values[key], () => {}));
   };

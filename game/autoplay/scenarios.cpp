@@ -4,6 +4,7 @@
 #include "game/autoplay/end_of_game_scenario.h"
 #include "game/autoplay/stackjump_bot.h"
 #include "game/autoplay/tour_scenario.h"
+#include "game/autoplay/wallet_scenario.h"
 #include "game/games/futuretwist/futuretwist_autoplay.h"
 #include "game/games/run/run_autoplay.h"
 #include "game/meta/eggs_autoplay.h"
@@ -22,6 +23,7 @@ void RegisterScenarios() {
     RegisterScenario("settings", PlaySettings);
     RegisterScenario("leaderboards", PlayLeaderboards);
     RegisterScenario("tour", PlayTour);
+    RegisterScenario("wallet", PlayWallet);
 }
 
 }  // namespace Autoplay

@@ -1,5 +1,6 @@
 #include "server/jobs/period_job.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <spdlog/spdlog.h>
@@ -13,9 +14,7 @@ namespace {
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 constexpr std::int64_t kWeekMs = 7 * kDayMs;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 const tree::Path kServerTime = {"ServerTime"};
 
@@ -33,31 +32,39 @@ std::int64_t PeriodStart(const PeriodSchedule& schedule, std::int64_t nowMs) {
 PeriodJob::PeriodJob(store::Database& db, tree::TreeStore& tree, PeriodSchedule schedule)
     : _db(db), _tree(tree), _schedule(schedule) {}
 
-PeriodJob::~PeriodJob() {
-    Stop();
-}
+PeriodJob::~PeriodJob() { Stop(); }
 
 std::size_t PeriodJob::ArchiveBefore(std::int64_t periodStartMs) {
     std::size_t moved = 0;
-    for (const std::string_view gameName : common::wire::kScoreGames) {
-        const std::string game(gameName);
-        const nlohmann::json entries = _tree.Read({"Scores", game});
-        if (!entries.is_object()) continue;
-        std::vector<std::pair<tree::Path, nlohmann::json>> writes;
-        for (const auto& [user, entry] : entries.items()) {
-            const auto stamp = entry.is_object() ? entry.find("TimeStamp") : entry.end();
-            if (!entry.is_object() || stamp == entry.end() || !stamp->is_number_integer()) continue;
-            const std::int64_t at = stamp->get<std::int64_t>();
-            if (at >= periodStartMs) continue;
-            writes.push_back({{"ScoresArchive", game, std::to_string(PeriodStart(_schedule, at)), user}, entry});
-            writes.push_back({{"Scores", game, user}, nullptr});
-        }
-        if (writes.empty()) continue;
-        _tree.WriteBatch(writes);
-        moved += writes.size() / 2;
-        spdlog::info("event=scores_archived game={} entries={} before_ms={}", game, writes.size() / 2, periodStartMs);
+    for (const std::string_view game : common::wire::kScoreGames) {
+        moved += Archive(FindEnded(std::string(game), periodStartMs), periodStartMs);
     }
     return moved;
+}
+
+PeriodJob::EndedEntries PeriodJob::FindEnded(const std::string& game, std::int64_t periodStartMs) {
+    EndedEntries ended{game, {}, {}};
+    // Read outside the write transaction, so the writer is not held while a whole board is read.
+    const nlohmann::json entries = _tree.Read({"Scores", game});
+    if (!entries.is_object()) return ended;
+    for (const auto& [user, entry] : entries.items()) {
+        const auto stamp = entry.is_object() ? entry.find("TimeStamp") : entry.end();
+        if (!entry.is_object() || stamp == entry.end() || !stamp->is_number_integer()) continue;
+        const std::int64_t at = stamp->get<std::int64_t>();
+        if (at >= periodStartMs) continue;
+        ended.archive.push_back({{"ScoresArchive", game, std::to_string(PeriodStart(_schedule, at)), user}, entry});
+        ended.weekly.push_back({{"Scores", game, user}, entry});
+    }
+    return ended;
+}
+
+std::size_t PeriodJob::Archive(const EndedEntries& ended, std::int64_t periodStartMs) {
+    if (ended.archive.empty()) return 0;
+    const std::vector<bool> removed = _tree.WriteAndDeleteIfUnchanged(ended.archive, ended.weekly);
+    const auto kept = static_cast<std::size_t>(std::count(removed.begin(), removed.end(), false));
+    spdlog::info("event=scores_archived game={} entries={} rewritten_meanwhile={} before_ms={}", ended.game, ended.archive.size(),
+                 kept, periodStartMs);
+    return ended.archive.size();
 }
 
 void PeriodJob::TryTakeOver() {

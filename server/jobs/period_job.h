@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
-#include <cstddef>
+#include <vector>
 
 #include "server/tree/tree_store.h"
 
@@ -50,8 +52,19 @@ public:
     std::size_t MoveTo(std::int64_t startMs);
 
     // Moves the entries of "Scores/<game>" older than `periodStartMs` to the archive; returns
-    // how many moved. Also run at start, catching up after a stop between the two writes.
+    // how many were archived. Also run at start, catching up after a stop between the two writes.
     std::size_t ArchiveBefore(std::int64_t periodStartMs);
+
+    // ArchiveBefore in its two steps for one game: the ended entries as read now, then the move.
+    // The move archives each of them but takes off the weekly board only those still as read, so
+    // a score written in between (the player's first of the new week) stays on it.
+    struct EndedEntries {
+        std::string game;
+        std::vector<std::pair<tree::Path, nlohmann::json>> archive;  // the archive's paths and entries
+        std::vector<std::pair<tree::Path, nlohmann::json>> weekly;   // the weekly paths and entries as read
+    };
+    EndedEntries FindEnded(const std::string& game, std::int64_t periodStartMs);
+    std::size_t Archive(const EndedEntries& ended, std::int64_t periodStartMs);
 
 private:
     void Loop();

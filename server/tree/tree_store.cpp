@@ -13,9 +13,7 @@ using store::Connection;
 std::string Below(const std::string& prefix) { return prefix.empty() ? std::string() : prefix + "/"; }
 std::string BelowEnd(const std::string& prefix) { return prefix.empty() ? std::string("\x7f") : prefix + "0"; }
 
-std::string ParentOf(const Path& path) {
-    return Join(path, path.size() - 1);
-}
+std::string ParentOf(const Path& path) { return Join(path, path.size() - 1); }
 
 // Paths up to this depth are looked up in one statement.
 constexpr std::size_t kMaxStatementDepth = 8;
@@ -130,6 +128,15 @@ bool ChildLess(const std::pair<std::string, json>& a, const std::pair<std::strin
     return a.first < b.first;
 }
 
+json ReadIn(Connection& c, const Path& path) {
+    if (const auto row = FindCovering(c, path)) {
+        const json value = row->Value();
+        const json* node = Descend(value, path, row->depth);
+        return node != nullptr ? *node : json(nullptr);
+    }
+    return Assemble(c, path);
+}
+
 std::string ChildrenBody(const std::vector<std::pair<std::string, json>>& children) {
     json list = json::array();
     for (const auto& [key, value] : children) list.push_back({{"key", key}, {"value", value}});
@@ -138,9 +145,7 @@ std::string ChildrenBody(const std::vector<std::pair<std::string, json>>& childr
 
 }  // namespace
 
-std::string Dump(const json& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 constexpr const char* kTreeChannel = "pt_tree";
 
@@ -191,7 +196,7 @@ void TreeStore::ChangedElsewhere(const std::string& note) {
     }
     std::erase_if(_cache, [&](const CachedQuery& q) {
         if (q.path == path || under(q.path, path)) return true;  // at or above the node
-        if (!under(path, q.path)) return false;                   // elsewhere
+        if (!under(path, q.path)) return false;                  // elsewhere
         const std::size_t keyStart = q.path.empty() ? 0 : q.path.size() + 1;
         if (path.find('/', keyStart) != std::string::npos || !summary) return true;
         return !Unaffected(q, path.substr(keyStart), *summary);
@@ -222,14 +227,7 @@ bool TreeStore::Holds(const Path& path, const std::string& field, std::size_t li
 }
 
 json TreeStore::Read(const Path& path) {
-    return _db.Read([&](Connection& c) -> json {
-        if (const auto row = FindCovering(c, path)) {
-            const json value = row->Value();
-            const json* node = Descend(value, path, row->depth);
-            return node != nullptr ? *node : json(nullptr);
-        }
-        return Assemble(c, path);
-    });
+    return _db.Read([&](Connection& c) { return ReadIn(c, path); });
 }
 
 std::string TreeStore::QueryLast(const Path& path, const std::string& field, std::size_t limit) {
@@ -324,8 +322,7 @@ TreeStore::CachedQuery TreeStore::RunQuery(const Path& path, const std::string& 
         if (node.is_object()) {
             for (auto it = node.begin(); it != node.end(); ++it) children.emplace_back(it.key(), it.value());
         }
-        std::sort(children.begin(), children.end(),
-                  [&](const auto& a, const auto& b) { return ChildLess(a, b, field); });
+        std::sort(children.begin(), children.end(), [&](const auto& a, const auto& b) { return ChildLess(a, b, field); });
         if (children.size() > limit) children.erase(children.begin(), children.end() - static_cast<long>(limit));
         q.reply = http::MakeReadyReply(ChildrenBody(children));
     });
@@ -410,8 +407,9 @@ void TreeStore::WriteIn(Connection& c, const Path& path, const json& value) {
             for (std::size_t depth = 1; depth <= kMaxStatementDepth; ++depth) {
                 sql[depth] = "INSERT INTO tree (path, parent, value) SELECT ?, ?, ? WHERE ";
                 if (!marks.empty()) sql[depth] += "NOT EXISTS (SELECT 1 FROM tree WHERE path IN (" + marks + ")) AND ";
-                sql[depth] += "NOT EXISTS (SELECT 1 FROM tree WHERE path > ? AND path < ?) "
-                              "ON CONFLICT (path) DO UPDATE SET value = excluded.value";
+                sql[depth] +=
+                    "NOT EXISTS (SELECT 1 FROM tree WHERE path > ? AND path < ?) "
+                    "ON CONFLICT (path) DO UPDATE SET value = excluded.value";
                 marks += marks.empty() ? "?" : ", ?";
             }
             return sql;
@@ -478,6 +476,31 @@ void TreeStore::WriteBatch(const std::vector<std::pair<Path, json>>& writes) {
         [&] {
             for (const auto& [path, value] : writes) Committed(path, value);
         });
+}
+
+std::vector<bool> TreeStore::WriteAndDeleteIfUnchanged(const std::vector<std::pair<Path, json>>& writes,
+                                                       const std::vector<std::pair<Path, json>>& deletes) {
+    std::vector<bool> deleted;
+    _db.Write(
+        [&](Connection& c) {
+            for (const auto& [path, value] : writes) WriteIn(c, path, value);
+            // Looked at inside the write transaction: SQLite lets no other writer in until it
+            // ends, and on PostgreSQL a row another transaction changes meanwhile fails this one
+            // (REPEATABLE READ), which then runs again and sees the change.
+            deleted.assign(deletes.size(), false);
+            for (std::size_t i = 0; i < deletes.size(); ++i) {
+                if (ReadIn(c, deletes[i].first) != deletes[i].second) continue;
+                WriteIn(c, deletes[i].first, nullptr);
+                deleted[i] = true;
+            }
+        },
+        [&] {
+            for (const auto& [path, value] : writes) Committed(path, value);
+            for (std::size_t i = 0; i < deletes.size(); ++i) {
+                if (deleted[i]) Committed(deletes[i].first, nullptr);
+            }
+        });
+    return deleted;
 }
 
 void TreeStore::WriteAsync(Path path, json value, std::function<void(std::exception_ptr)> finished) {

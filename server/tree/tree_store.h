@@ -39,6 +39,13 @@ public:
     // Several writes in one transaction: all of them or none, durable on return.
     void WriteBatch(const std::vector<std::pair<Path, nlohmann::json>>& writes);
 
+    // Makes `writes`, and deletes each of `deletes` (a path and the value the caller read there)
+    // only where it still holds that value, all in one transaction: a value written after the
+    // caller's read is never removed on the strength of the old one. Returns which deletes were
+    // made; durable on return.
+    std::vector<bool> WriteAndDeleteIfUnchanged(const std::vector<std::pair<Path, nlohmann::json>>& writes,
+                                                const std::vector<std::pair<Path, nlohmann::json>>& deletes);
+
     // The same without waiting: `finished` runs on the writer thread once the write is durable
     // (nullptr) or has failed. Throws store::StoreError at once when shutting down.
     void WriteAsync(Path path, nlohmann::json value, std::function<void(std::exception_ptr)> finished);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/jobs/period_job.h"
+#include "server/store/database.h"
 #include "server/store/sqlite.h"
 #include "server_process.h"
 
@@ -56,6 +57,35 @@ TEST(PeriodJob, EndedPeriodsEntriesMoveToTheArchive) {
     EXPECT_EQ(tree.Read({"ScoresArchive", "Run", lastWeek, "last"}), entry("last", kMonday - kDay));
     EXPECT_EQ(tree.Read({"ScoresArchive", "StackJump", weekBefore, "older"}), entry("older", kMonday - 8 * kDay));
     EXPECT_EQ(job.ArchiveBefore(kMonday), 0U) << "nothing left to move";
+}
+
+// A player's first score of the new week, written after the job read the board and before it
+// moved the ended entries, stays on the weekly board; the entry it replaced is still archived.
+// On both stores (also run as pg.PeriodArchive.*).
+TEST(PeriodArchive, ScoreWrittenBetweenReadAndMoveStaysOnTheBoard) {
+    testing::TempFolder folder;
+    const testing::TestDatabase where(folder / "");
+    const std::string address = where.Address();
+    const auto db = store::OpenDatabase(
+        {.path = address.rfind("sqlite:", 0) == 0 ? address.substr(7) : address, .indexedChildren = {"ScoreCount"}});
+    tree::TreeStore tree(*db);
+    const auto entry = [](const char* id, int score, std::int64_t stamp) {
+        return nlohmann::json{{"Id", id}, {"ScoreCount", score}, {"Name", id}, {"TimeStamp", stamp}};
+    };
+    tree.Write({"Scores", "Run", "racer"}, entry("racer", 10, kMonday - kDay));
+    tree.Write({"Scores", "Run", "idle"}, entry("idle", 20, kMonday - kDay));
+    PeriodJob job(*db, tree, {});
+
+    const PeriodJob::EndedEntries ended = job.FindEnded("Run", kMonday);
+    tree.Write({"Scores", "Run", "racer"}, entry("racer", 99, kMonday + kMinute));
+    EXPECT_EQ(job.Archive(ended, kMonday), 2U);
+
+    EXPECT_EQ(tree.Read({"Scores", "Run"}), (nlohmann::json{{"racer", entry("racer", 99, kMonday + kMinute)}}));
+    const std::string lastWeek = std::to_string(kMonday - 7 * kDay);
+    EXPECT_EQ(tree.Read({"ScoresArchive", "Run", lastWeek}),
+              (nlohmann::json{{"idle", entry("idle", 20, kMonday - kDay)}, {"racer", entry("racer", 10, kMonday - kDay)}}));
+    // The board's top reads the same after the move (the held reply follows only what was written).
+    EXPECT_EQ(nlohmann::json::parse(tree.QueryLast({"Scores", "Run"}, "ScoreCount", 50))["children"].size(), 1U);
 }
 
 }  // namespace

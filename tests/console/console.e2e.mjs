@@ -47,9 +47,9 @@ function walletCoins() {
   assert.equal(run.status, 0, `the wallet bot failed: ${run.stderr.slice(-2000)}`);
   const line = /autoplay wallet: [^\n]*/.exec(run.stdout);
   assert.ok(line, `the wallet bot printed no result line: ${run.stdout.slice(-1000)}`);
-  const coins = /coins=(\d+)/.exec(line[0]);
-  assert.ok(coins, `no coins= in "${line[0]}"`);
-  return Number(coins[1]);
+  const fields = /coins=(\d+) player=(\S+)/.exec(line[0]);
+  assert.ok(fields, `no coins= player= in "${line[0]}"`);
+  return { coins: Number(fields[1]), player: fields[2] };
 }
 
 before(async () => {
@@ -175,6 +175,8 @@ test('a player found by name prefix; a coin correction reaches the game and the 
   await page.getByRole('button', { name: 'Find' }).click();
   await page.locator('#player-results').getByRole('link', { name: PLAYER }).click();
   await page.getByRole('heading', { name: PLAYER }).waitFor();
+  const userId = decodeURIComponent(new URL(page.url()).hash.split('/')[1]);
+  if (first !== null) assert.equal(first.player, userId, 'the game signs in as the player the console found');
 
   await page.getByLabel('Coins').fill('lots');
   await page.getByRole('button', { name: 'Set coins' }).click();
@@ -188,7 +190,7 @@ test('a player found by name prefix; a coin correction reaches the game and the 
     t.diagnostic('SKIPPED the game\'s next start: this build has no `wallet` bot (pockettrio --autoplay wallet)');
     console.error('console e2e: the wallet bot is missing; the coin correction was not checked in the game');
   } else {
-    assert.equal(walletCoins(), 777, 'the game started with the corrected coins');
+    assert.deepEqual(walletCoins(), { coins: 777, player: userId }, 'the game started with the corrected coins');
   }
 
   await go('audit');
@@ -198,15 +200,24 @@ test('a player found by name prefix; a coin correction reaches the game and the 
   assert.ok(!(await page.content()).includes(KEY));
 });
 
-test('a push to every device shows how many it was delivered to', async () => {
+test('a push to one device and to all shows how many it was delivered to', async () => {
   const device = await call('POST', '/v1/push/devices', { bearer: '' });
   await go('push');
+  await page.getByLabel('One device').check();
+  await page.getByLabel('Device token').fill(device.token);
+  await page.getByLabel('Title').fill('Just you');
+  await page.getByRole('button', { name: 'Send' }).click();
+  await page.getByText('Delivered to 1 device (').waitFor();
+
+  await page.getByLabel('Every device').check();
   await page.getByLabel('Title').fill('Double coins today');
   await page.getByRole('button', { name: 'Send' }).click();
-  await page.getByText('Delivered to 1 device').waitFor();
+  const shown = await page.locator('#push-result').getByText(/Delivered to \d+ devices? /).textContent();
   const polled = await call('GET', '/v1/push/messages?wait=0', { bearer: device.secret });
-  assert.equal(polled.messages.length, 1);
-  assert.equal(polled.messages[0].data.title, 'Double coins today');
+  assert.deepEqual(polled.messages.map((m) => m.data.title), ['Just you', 'Double coins today']);
+  // Every device registered so far: this one, and the game's from the wallet runs.
+  const registered = execFileSync('sqlite3', [join(work, 'server.db'), 'SELECT count(*) FROM push_devices'], { encoding: 'utf8' });
+  assert.equal(Number(/Delivered to (\d+)/.exec(shown)[1]), Number(registered), shown);
 });
 
 test('analytics per day as a chart, and the server\'s status', async () => {

@@ -5,8 +5,8 @@ const DAY = 24 * 3600 * 1000;
 const SERIES = 8;  // colours in the stylesheet; more names share them in turn
 
 // Stacked columns, one per UTC day, a segment per event name.
-export function dayChart(days, names) {
-  const width = 720;
+// Drawn at the width it is shown at, so its labels keep their size on a phone.
+export function dayChart(days, names, width = 720) {
   const height = 260;
   const pad = { left: 48, right: 8, top: 12, bottom: 40 };
   const totals = days.map((d) => names.reduce((n, name) => n + (d.counts[name] || 0), 0));
@@ -68,7 +68,7 @@ export async function analyticsPage(root, [range = '30']) {
   }
   clear(holder).append(
     h('h2', {}, 'Events per day'),
-    h('div', { class: 'chart-box' }, dayChart(reply.days, names)),
+    h('div', { class: 'chart-box' }, dayChart(reply.days, names, Math.max(300, Math.min(1100, holder.clientWidth - 34)))),
     h('ul', { class: 'legend' }, names.map((name, n) => h('li', {}, s('svg', { class: 'swatch', viewBox: '0 0 10 10', 'aria-hidden': 'true' },
       s('rect', { class: `series-${n % SERIES}`, width: 10, height: 10 })), ` ${name} (${reply.counts[name]})`))),
     table('Counts per event and UTC day', ['Day', ...names],

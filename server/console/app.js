@@ -85,8 +85,9 @@ export async function route(message) {
   const body = h('div', { class: 'page' });
   root.append(heading, body);
   try {
-    await page(body, rest.map(decodeURIComponent), { heading, stale: () => mine !== generation });
+    await page(body, rest.map(decodeURIComponent));
   } catch (e) {
+    // A page left meanwhile says nothing; one whose key was refused is the sign-in form now.
     if (mine === generation && hasKey()) body.append(notice('error', `Could not load this page: ${e.message}`));
   }
 }

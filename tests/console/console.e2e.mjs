@@ -113,7 +113,11 @@ test('a wrong key is refused and nothing of it is kept', async () => {
 });
 
 test('signing in keeps the key in the tab only, never in the page or the address', async () => {
-  await signIn(KEY);
+  // By keyboard alone: the key field has the focus when the page opens, Enter signs in.
+  await page.goto(`${base}/console/`);
+  await page.getByLabel('Admin key').waitFor();
+  await page.keyboard.type(KEY);
+  await page.keyboard.press('Enter');
   await page.getByRole('heading', { name: 'Weekly period' }).waitFor();
   assert.equal(await page.evaluate(() => Object.values(sessionStorage).includes('console-e2e-admin-key-5f1c9a')), true);
   assert.ok(!page.url().includes(KEY));

@@ -17,4 +17,4 @@ fi
 export PT_SERVER_BIN="$server" PT_GAME_BIN="$game" PT_SEED_SCRIPT="$here/../../scripts/seed-leaderboard"
 export PT_CONSOLE_WORK="$work/run" PT_CONSOLE_SHOTS="$shots"
 cd "$work/npm"
-exec node --test --test-reporter=spec console.e2e.mjs
+exec node --test console.e2e.mjs

@@ -61,6 +61,9 @@ install(FILES ${pt_out}/man/pockettrio-save.1.gz DESTINATION ${CMAKE_INSTALL_MAN
 # The backend and its operator tool, with the system service.
 install(TARGETS pockettrio-server pockettrio-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
 install(FILES ${pt_out}/pockettrio-server.service DESTINATION ${PT_UNIT_DIR} COMPONENT server)
+# The operator console the server serves under /console (its default --console-dir).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/server/console/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pockettrio-server/console
+        COMPONENT server)
 install(FILES ${pt_pkg}/server/server.conf DESTINATION ${PT_CONFIG_DIR} COMPONENT server)
 install(FILES ${pt_out}/man/pockettrio-server.8.gz ${pt_out}/man/pockettrio-admin.8.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT server)

@@ -60,6 +60,8 @@ const char* UsageText() {
            "  --rate-exempt-loopback    no rate limits for clients on this machine's loopback\n"
            "  --prune-guests-days N     once a day, remove guests older than N days with no record\n"
            "                            and no score (default 0: never)\n"
+           "  --console-dir PATH        the operator console's files, served under /console (default:\n"
+           "                            ../share/pockettrio-server/console beside the binary's folder)\n"
            "  --port-file PATH          write the bound port here once listening\n"
            "  --log-requests            one log line per request\n"
            "  --help                    show this help and exit\n"
@@ -214,6 +216,10 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
             const auto n = number(0, 36500);
             if (!n) return std::nullopt;
             options.pruneGuestsDays = *n;
+        } else if (flag == "--console-dir") {
+            const auto text = value();
+            if (!text) return std::nullopt;
+            options.consoleDir = *text;
         } else if (flag == "--port-file") {
             const auto text = value();
             if (!text) return std::nullopt;

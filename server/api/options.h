@@ -38,6 +38,7 @@ struct ServerOptions {
     Rate analyticsPerAccount{60, 60};
     bool rateExemptLoopback = false;
     std::int64_t pruneGuestsDays = 0;  // > 0: once a day, guests this old with no record or score go
+    std::string consoleDir;            // the console's files; empty: the folder installed with the server
     std::string portFile;              // written with the bound port once listening
     bool logRequests = false;
 };

@@ -16,6 +16,7 @@
 #include "server/api/error.h"
 #include "server/api/http_server.h"
 #include "server/api/rate_limit.h"
+#include "server/api/static_files.h"
 #include "server/auth/auth_service.h"
 #include "server/auth/secret.h"
 #include "server/config/config_service.h"
@@ -39,6 +40,12 @@ constexpr std::int64_t kMaxAuditPage = 200;
 constexpr std::int64_t kMaxPlayersPage = 100;
 constexpr std::size_t kMaxNamePrefixBytes = 128;
 constexpr const char* kAllTimeBoard = "alltime_sum";  // the game's default all-time board id
+constexpr std::string_view kConsolePrefix = "/console";
+// The console's pages run only the server's own files: no inline script or style, nothing from
+// elsewhere, no framing; its requests go to this server alone.
+constexpr const char* kConsolePolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "font-src 'self'; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 std::string Bearer(const http::Request& req) {
     const std::string header = req.get_header_value("Authorization");
@@ -124,6 +131,7 @@ struct Server::Impl {
           heartbeat(db, options.heartbeatMs),
           audit(db),
           queries(db, tree),
+          console(options.consoleDir.empty() ? StaticFiles::DefaultRoot() : std::filesystem::path(options.consoleDir)),
           http({.ioThreads = options.ioThreads,
                 .workerThreads = options.threads,
                 .maxBodyBytes = options.maxBodyBytes,
@@ -136,8 +144,9 @@ struct Server::Impl {
                    if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
                    if (req.method != "GET") return http::Lane::Worker;
                    // A read from a database server waits for its round trips: not on the event loop,
-                   // unless it needs none (a held top-50 for a known token).
-                   if (!remoteStore || req.path == "/healthz") return http::Lane::Inline;
+                   // unless it needs none (a held top-50 for a known token); the console's files are
+                   // in memory.
+                   if (!remoteStore || req.path == "/healthz" || IsConsolePath(req.path)) return http::Lane::Inline;
                    return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
                }) {}
 
@@ -155,6 +164,7 @@ struct Server::Impl {
     admin::ProcessHeartbeat heartbeat;
     admin::AuditLog audit;
     admin::ConsoleQueries queries;
+    StaticFiles console;
     http::HttpServer http;
     tree::Limits limits;
     RateLimiter signInByAddress{options.signInPerAddress};
@@ -253,7 +263,31 @@ struct Server::Impl {
             return Reply(res, analytics.Ingest(user, Body(req)));
         }
         if (path.starts_with("/v1/admin/")) return HandleAdmin(method, req, res, Parts(path.substr(10)));
+        if (IsConsolePath(path)) return HandleConsole(method, res, path);
         throw NotFound("no such endpoint: " + method + " " + std::string(path.substr(0, 100)));
+    }
+
+    static bool IsConsolePath(std::string_view path) {
+        return path.starts_with(kConsolePrefix) && (path.size() == kConsolePrefix.size() || path[kConsolePrefix.size()] == '/');
+    }
+
+    // The console's files, from memory (see StaticFiles); the key is asked for by the page itself.
+    void HandleConsole(const std::string& method, http::Response& res, std::string_view path) {
+        res.headers.emplace_back("Content-Security-Policy", kConsolePolicy);
+        res.headers.emplace_back("X-Content-Type-Options", "nosniff");
+        res.headers.emplace_back("Referrer-Policy", "no-referrer");
+        res.headers.emplace_back("Cache-Control", "no-cache");
+        if (method != "GET") throw ApiError(405, "method_not_allowed", "the console's files take GET");
+        if (path.size() == kConsolePrefix.size()) {
+            // Relative addresses inside the page resolve against the folder.
+            res.status = 308;
+            res.headers.emplace_back("Location", "/console/");
+            res.set_content("", "text/plain; charset=utf-8");
+            return;
+        }
+        const StaticFiles::File* file = console.Find(path.substr(kConsolePrefix.size() + 1));
+        if (file == nullptr) throw NotFound("no such console file");
+        res.set_content(file->body, file->contentType);
     }
 
     void HandleTree(const std::string& method, const http::Request& req, http::Response& res,

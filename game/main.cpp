@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.headless && !DisplayAvailable()) {
-        std::fputs("pockettrio: no display (DISPLAY and WAYLAND_DISPLAY are not set). Run with --headless to play "
-                   "without a window, or set SDL_VIDEODRIVER=offscreen to draw without a display.\n",
-                   stderr);
+        std::fputs(
+            "pockettrio: no display (DISPLAY and WAYLAND_DISPLAY are not set). Run with --headless to play "
+            "without a window, or set SDL_VIDEODRIVER=offscreen to draw without a display.\n",
+            stderr);
         return 1;
     }
     try {
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         if (std::find(options.rest.begin(), options.rest.end(), "--gallery") != options.rest.end()) {
             options.scene = engine::kGalleryScene;
         }
+        options.inlineWork = options.headless;  // one seed, one game (see AppOptions::inlineWork)
         engine::App app(std::move(options));
         engine::InstallSubsystems(app);
         CloudServices::Install(app);

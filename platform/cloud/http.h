@@ -54,13 +54,12 @@ struct HttpLimits {
 };
 
 // Blocks until the reply, the limits or `token`. Throws CloudError(0, "network") without a reply.
-HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, const std::string& target,
-                      const std::string& body, const std::string& bearer, std::stop_token token,
-                      const HttpLimits& limits = {});
+HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, const std::string& target, const std::string& body,
+                      const std::string& bearer, std::stop_token token, const HttpLimits& limits = {});
 // As SendRequest, but not counted in flight: a long poll waits on purpose, and headless frames must
 // not wait for it.
-HttpReply SendLongPoll(const HttpEndpoint& endpoint, const std::string& target, const std::string& bearer,
-                       std::stop_token token, const HttpLimits& limits);
+HttpReply SendLongPoll(const HttpEndpoint& endpoint, const std::string& target, const std::string& bearer, std::stop_token token,
+                       const HttpLimits& limits);
 
 // Throws CloudError for a 4xx/5xx reply, with the code and message of its error body.
 void ThrowIfFailed(const HttpReply& reply, std::string_view what);
@@ -96,7 +95,7 @@ template <typename F, typename R = std::invoke_result_t<std::decay_t<F>&>>
 [[nodiscard]] engine::Task<R> RunRequest(F&& fn) {
     engine::TaskSource<R> source;
     engine::Task<R> task = source.GetTask();
-    std::thread([source, work = std::forward<F>(fn), busy = InFlight::Scope()]() mutable {
+    auto job = [source, work = std::forward<F>(fn)]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 work();
@@ -107,7 +106,12 @@ template <typename F, typename R = std::invoke_result_t<std::decay_t<F>&>>
         } catch (...) {
             source.TrySetException(std::current_exception());
         }
-    }).detach();
+    };
+    if (engine::detail::RunWorkInline()) {
+        job();
+    } else {
+        std::thread([job = std::move(job), busy = InFlight::Scope()]() mutable { job(); }).detach();
+    }
     return task;
 }
 

@@ -81,10 +81,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.headless && !DisplayAvailable()) {
-        std::fputs(
-            "pockettrio: no display (DISPLAY and WAYLAND_DISPLAY are not set). Run with --headless to play "
-            "without a window, or set SDL_VIDEODRIVER=offscreen to draw without a display.\n",
-            stderr);
+        std::fputs("pockettrio: no display (DISPLAY and WAYLAND_DISPLAY are not set). Run with --headless to play "
+                   "without a window, or set SDL_VIDEODRIVER=offscreen to draw without a display.\n",
+                   stderr);
         return 1;
     }
     try {

@@ -44,7 +44,9 @@ void ForEachSubsystem(std::vector<std::unique_ptr<Subsystem>>& subsystems, std::
 
 std::size_t detail::NewTypeSlot() { return g_typeSlots.fetch_add(1); }
 
-bool detail::RunWorkInline() { return g_current != nullptr && g_current->Options().inlineWork && MainThread::IsMainThread(); }
+bool detail::RunWorkInline() {
+    return g_current != nullptr && g_current->Options().inlineWork && MainThread::IsMainThread();
+}
 
 App::App(AppOptions options) : _options(std::move(options)), _impl(std::make_unique<Impl>()) {
     if (g_current) {

@@ -45,18 +45,18 @@ class Scene;
 class Node;
 
 struct AppOptions {
-    bool headless = false;              // no window, no audio device, virtual clock
-    std::uint64_t frames = 0;           // stop after this many frames; 0 runs until Quit()
-    std::optional<std::uint64_t> seed;  // the shared random generator's seed
+    bool headless = false;             // no window, no audio device, virtual clock
+    std::uint64_t frames = 0;          // stop after this many frames; 0 runs until Quit()
+    std::optional<std::uint64_t> seed; // the shared random generator's seed
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> assetsDir;
     std::optional<std::filesystem::path> screenshot;  // written after the last frame of --frames
-    std::string scene;                                // --scene NAME: the first scene instead of build index 0
+    std::string scene;                 // --scene NAME: the first scene instead of build index 0
     bool offline = false;
-    std::vector<std::string> settings;  // --set key=value
-    std::vector<std::string> rest;      // the program's own flags and their values (see args.h)
-    bool help = false;                  // --help: the program prints its usage and exits
-    bool version = false;               // --version
+    std::vector<std::string> settings; // --set key=value
+    std::vector<std::string> rest;     // the program's own flags and their values (see args.h)
+    bool help = false;                 // --help: the program prints its usage and exits
+    bool version = false;              // --version
     // Off-thread work (RunOnWorker, network requests) runs at once on the main thread that asks
     // for it: a headless run then sees every load land in the same frame whatever the machine's
     // load, so one seed plays one game. The game sets it when headless.

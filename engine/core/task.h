@@ -100,7 +100,7 @@ protected:
 private:
     mutable std::mutex _mutex;
     std::atomic<TaskStatus> _status{TaskStatus::Running};
-    std::exception_ptr _error;                          // set once, under _mutex, before _status
+    std::exception_ptr _error;                       // set once, under _mutex, before _status
     std::vector<std::function<void()>> _continuations;  // guarded by _mutex; emptied when done
 };
 
@@ -121,9 +121,7 @@ private:
 template <>
 class State<void> final : public StateBase {
 public:
-    bool TrySetResult() {
-        return TryFinish(TaskStatus::Succeeded, nullptr, [] {});
-    }
+    bool TrySetResult() { return TryFinish(TaskStatus::Succeeded, nullptr, [] {}); }
 };
 
 // Resumes `h` on the main thread once `awaited` is done. If the resumption is dropped instead
@@ -189,8 +187,10 @@ template <typename T>
 class Promise final : public PromiseBase<T> {
 public:
     template <typename U = T>
-    requires std::is_convertible_v<U&&, T>
-    void return_value(U&& value) { this->_value.emplace(std::forward<U>(value)); }
+        requires std::is_convertible_v<U&&, T>
+    void return_value(U&& value) {
+        this->_value.emplace(std::forward<U>(value));
+    }
 };
 
 template <>
@@ -257,20 +257,30 @@ public:
     Task<T> GetTask() const { return Task<T>(Checked()); }
 
     template <typename U = T>
-    requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) bool TrySetResult(U&& value) const {
+        requires(!std::is_void_v<T> && std::is_convertible_v<U &&, T>)
+    bool TrySetResult(U&& value) const {
         return Checked()->TrySetResult(std::forward<U>(value));
     }
-    bool TrySetResult() const requires std::is_void_v<T> { return Checked()->TrySetResult(); }
+    bool TrySetResult() const
+        requires std::is_void_v<T>
+    {
+        return Checked()->TrySetResult();
+    }
     // An OperationCanceled error cancels the task instead of faulting it.
     bool TrySetException(std::exception_ptr error) const { return Checked()->TrySetError(std::move(error)); }
     bool TrySetCanceled() const { return Checked()->TrySetCanceled(); }
 
     // As the Try forms, but completing a finished task is a logic_error.
     template <typename U = T>
-    requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) void SetResult(U&& value) const {
+        requires(!std::is_void_v<T> && std::is_convertible_v<U &&, T>)
+    void SetResult(U&& value) const {
         Require(TrySetResult(std::forward<U>(value)));
     }
-    void SetResult() const requires std::is_void_v<T> { Require(TrySetResult()); }
+    void SetResult() const
+        requires std::is_void_v<T>
+    {
+        Require(TrySetResult());
+    }
     void SetException(std::exception_ptr error) const { Require(TrySetException(std::move(error))); }
     void SetCanceled() const { Require(TrySetCanceled()); }
 
@@ -401,16 +411,17 @@ template <typename T>
 T Task<T>::Result() const {
     const detail::State<T>& state = Checked();
     switch (state.Status()) {
-    case TaskStatus::Running:
-        throw std::logic_error("engine::Task::Result read before the task finished: co_await it or check IsDone()");
-    case TaskStatus::Succeeded:
-        if constexpr (std::is_void_v<T>) {
-            return;
-        } else {
-            return state.Value();
-        }
-    case TaskStatus::Faulted:
-    case TaskStatus::Canceled: break;
+        case TaskStatus::Running:
+            throw std::logic_error("engine::Task::Result read before the task finished: co_await it or check IsDone()");
+        case TaskStatus::Succeeded:
+            if constexpr (std::is_void_v<T>) {
+                return;
+            } else {
+                return state.Value();
+            }
+        case TaskStatus::Faulted:
+        case TaskStatus::Canceled:
+            break;
     }
     std::rethrow_exception(state.Error());
 }

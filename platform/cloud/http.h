@@ -54,12 +54,13 @@ struct HttpLimits {
 };
 
 // Blocks until the reply, the limits or `token`. Throws CloudError(0, "network") without a reply.
-HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, const std::string& target, const std::string& body,
-                      const std::string& bearer, std::stop_token token, const HttpLimits& limits = {});
+HttpReply SendRequest(const HttpEndpoint& endpoint, std::string_view method, const std::string& target,
+                      const std::string& body, const std::string& bearer, std::stop_token token,
+                      const HttpLimits& limits = {});
 // As SendRequest, but not counted in flight: a long poll waits on purpose, and headless frames must
 // not wait for it.
-HttpReply SendLongPoll(const HttpEndpoint& endpoint, const std::string& target, const std::string& bearer, std::stop_token token,
-                       const HttpLimits& limits);
+HttpReply SendLongPoll(const HttpEndpoint& endpoint, const std::string& target, const std::string& bearer,
+                       std::stop_token token, const HttpLimits& limits);
 
 // Throws CloudError for a 4xx/5xx reply, with the code and message of its error body.
 void ThrowIfFailed(const HttpReply& reply, std::string_view what);

@@ -8,6 +8,7 @@
 #include "game/meta/egg_clock.h"
 #include "game/saves/aes256_cbc_encrypter.h"
 #include "game/saves/encrypted_data_writer.h"
+#include "game/saves/user_data_manager.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -197,6 +198,8 @@ void ApplyEvent(engine::App& app, engine::InputSystem& input, const json& e) {
         input.Apply(app, {.kind = K::Pause, .down = e.at(2).get<bool>()});
     } else if (kind == "c") {
         EggClock::SetOffsetSeconds(e.at(2).get<std::int64_t>());
+    } else if (kind == "g") {
+        PlayerSavesResource::UserDataManager::AddCoin(e.at(2).get<int>());
     }
 }
 
@@ -343,6 +346,13 @@ void Start(engine::App& app) {
                 engine::log::Error("[Replay] Not recorded: {}", e.what());
             }
         }));
+    }
+}
+
+void GrantCoins(int coins) {
+    PlayerSavesResource::UserDataManager::AddCoin(coins);
+    if (S().recording) {
+        S().events.push_back(json::array({engine::Time::FrameCount(), "g", coins}));
     }
 }
 

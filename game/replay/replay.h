@@ -12,7 +12,7 @@
 //   "data"       the data folder's records and preferences as they were before the first frame
 //   "tables"     the tuning tables in force (decoded), written back as local copies for playback
 //   "events"     [frame, kind, ...] for every input event the input phase applied, and the egg
-//                clock's moves ("c", seconds) a bot made
+//                clock's moves ("c", seconds) and the coins ("g") a bot gave
 //
 // Wall-clock fields of saved records (save stamps, egg start times, the consent date) come from the
 // virtual clock anchored at "clockStartMs", in both the recorded and the replayed run.
@@ -58,6 +58,10 @@ void Prepare(const Flags& flags, engine::AppOptions& options, bool autoplayHeadl
 
 // After the subsystems are installed: starts recording or playback.
 void Start(engine::App& app);
+
+// A bot gives the player coins (to buy an egg without playing for them): recorded, and given again
+// in the same frame of the replay.
+void GrantCoins(int coins);
 
 // A bot failed: its run's replay goes to `<data folder>/autoplay-failed.replay` (unless --record
 // named a file, which gets it at quit anyway). Returns the path written, if any.

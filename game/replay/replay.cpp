@@ -266,6 +266,7 @@ void Prepare(const Flags& flags, engine::AppOptions& options, bool autoplayHeadl
         options.frames = file["frames"].get<std::uint64_t>();
         options.wallClockStartMs = file["clockStartMs"].get<std::int64_t>();
         options.virtualClock = true;
+        options.inlineWork = true;  // a window's loads land in the same frame as headless ones
         s.playing = true;
         s.dataDir = *options.dataDir;
         s.header = std::move(file);
@@ -281,6 +282,7 @@ void Prepare(const Flags& flags, engine::AppOptions& options, bool autoplayHeadl
     options.wallClockStartMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     options.virtualClock = true;
+    options.inlineWork = true;  // a window's loads land in the same frame as headless ones
     s.recording = true;
     s.file = flags.record;
     s.dataDir = options.dataDir ? *options.dataDir : engine::Paths::DataDir();

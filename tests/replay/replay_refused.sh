@@ -10,7 +10,7 @@ edit() { python3 -c 'import json,sys; f=json.load(open(sys.argv[1])); exec(sys.a
 edit other-build.replay 'f["build"]="0.0.9 (commit 0000000, Release, GNU 12.2.0)"'
 edit other-format.replay 'f["replay"]=99'
 edit no-seed.replay 'del f["seed"]'
-edit escaping.replay 'f["data"]["../../outside"]="x"'
+edit escaping.replay 'f["data"]["../outside"]="x"'
 echo "not json" >"$work/text.replay"
 mkdir -p "$work/full" && touch "$work/full/prefs.json"
 status=0

@@ -398,7 +398,9 @@ void Plot(const fs::path& file, const Report& r, const Report* base) {
     }
     if (base) {
         pls.col0(5);
-        pls.mtex("b", 3.2, 0.0, 0.0, ("solid: " + r.source + "   dashed: " + base->source).c_str());
+        pls.schr(0, 0.7);
+        pls.mtex("t", 0.6, 0.5, 0.5, ("solid: " + r.source + ",  dashed: " + base->source).c_str());
+        pls.schr(0, 1.0);
     }
 }
 

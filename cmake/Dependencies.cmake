@@ -17,6 +17,7 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)  # desktop notifications over the session bus
+pkg_check_modules(PLPLOT REQUIRED IMPORTED_TARGET plplot-c++)  # the economy report's plot (pngcairo from plplot-driver-cairo)
 if(PT_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -39,7 +39,7 @@ endforeach()
 add_custom_target(pt_install_docs ALL DEPENDS ${pt_gz})
 
 # The game.
-install(TARGETS pockettrio pockettrio-save RUNTIME DESTINATION ${PT_GAMES_DIR} COMPONENT game)
+install(TARGETS pockettrio pockettrio-save pockettrio-economy RUNTIME DESTINATION ${PT_GAMES_DIR} COMPONENT game)
 install(PROGRAMS ${pt_pkg}/game/pockettrio-play DESTINATION ${PT_GAMES_DIR} COMPONENT game)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${PT_DATA_DIR} COMPONENT game)
 # Audio made at build time joins the assets, so an installed game has one folder.

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/scenarios.h"
+#include "game/replay/replay.h"
 #include "game/scenes/register_scenes.h"
 #include "game/startup/cloud_services.h"
 
@@ -28,6 +29,8 @@ constexpr engine::ExtraFlag kGameFlags[] = {
     {"--autoplay-skill", "X", "the bot player's skill, 0 a beginner to 1 an expert (default 0.5)"},
     {"--autoplay-shots", "DIR", "the bot's screenshots of its scenario's key moments"},
     {"--autoplay-watch", "MODE", "fail (default): a broken player-eye check fails the bot; log: logged, play goes on"},
+    {"--record", "FILE", "write a replay of this game to FILE (the virtual clock paces a windowed game)"},
+    {"--replay", "FILE", "play the replay FILE back (headless or in a window), from a new or empty --data-dir"},
     {"--window", "WxH", "open the window WIDTH by HEIGHT pixels (default 540x960; same as --set windowSize=WxH)"},
 };
 
@@ -63,9 +66,11 @@ bool DisplayAvailable() { return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY") 
 int main(int argc, char** argv) {
     engine::AppOptions options;
     std::optional<Autoplay::Options> autoplay;
+    Replay::Flags replay;
     try {
         options = engine::ParseArgs(argc, argv, kGameFlags);
         TakeWindowFlag(options);
+        replay = Replay::TakeFlags(options.rest, options);
         Autoplay::RegisterScenarios();
         autoplay = Autoplay::TakeOptions(options.rest);
     } catch (const std::invalid_argument& e) {  // engine::UsageError, or a malformed autoplay flag
@@ -87,15 +92,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
+        Replay::Prepare(replay, options, autoplay && options.headless,
+                        std::string(pt::common::Version()) + " (" + std::string(pt::common::Build()) + ")");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pockettrio: %s\n", e.what());
+        return 2;
+    }
+    try {
         // --gallery opens the engine's showcase scene instead of the game.
         if (std::find(options.rest.begin(), options.rest.end(), "--gallery") != options.rest.end()) {
             options.scene = engine::kGalleryScene;
         }
+        options.inlineWork = options.headless;  // one seed, one game (see AppOptions::inlineWork)
         engine::App app(std::move(options));
         engine::InstallSubsystems(app);
         CloudServices::Install(app);
         scenes::RegisterScenes();
         engine::RegisterGalleryScene();
+        Replay::Start(app);
         app.LoadFirstScene();
         if (autoplay) {
             Autoplay::Start(app, std::move(*autoplay));

@@ -44,6 +44,10 @@ void ForEachSubsystem(std::vector<std::unique_ptr<Subsystem>>& subsystems, std::
 
 std::size_t detail::NewTypeSlot() { return g_typeSlots.fetch_add(1); }
 
+bool detail::RunWorkInline() {
+    return g_current != nullptr && g_current->Options().inlineWork && MainThread::IsMainThread();
+}
+
 App::App(AppOptions options) : _options(std::move(options)), _impl(std::make_unique<Impl>()) {
     if (g_current) {
         throw std::logic_error("Only one App may exist at a time: destroy the previous one first");
@@ -104,7 +108,7 @@ void App::Frame() {
 
     TimeState& t = _impl->time;
     double realDt = kHeadlessFrame;
-    if (!_options.headless && _impl->lastFrameStart) {
+    if (!_options.headless && !_options.virtualClock && _impl->lastFrameStart) {
         realDt = std::min(std::chrono::duration<double>(frameStart - *_impl->lastFrameStart).count(), Time::kMaxDeltaTime);
     }
     _impl->lastFrameStart = frameStart;
@@ -119,7 +123,7 @@ void App::Frame() {
     // Headless frames take no real time, so a file load on a worker would land hundreds of frames
     // later, and at a different frame each run. Give running jobs up to one frame of real time: a
     // seeded run then sees its loads land where a real 60 fps frame would.
-    if (_options.headless) {
+    if (_options.headless || _options.virtualClock) {
         WorkerPool::Shared().WaitIdleFor(std::chrono::microseconds(16667));
     }
 

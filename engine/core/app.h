@@ -57,6 +57,16 @@ struct AppOptions {
     std::vector<std::string> rest;     // the program's own flags and their values (see args.h)
     bool help = false;                 // --help: the program prints its usage and exits
     bool version = false;              // --version
+    // Off-thread work (RunOnWorker, network requests) runs at once on the main thread that asks
+    // for it: a headless run then sees every load land in the same frame whatever the machine's
+    // load, so one seed plays one game. The game sets it when headless.
+    bool inlineWork = false;
+    // Windowed frames advance the clocks by exactly 1/60 s, like headless ones (recording and
+    // playing back a replay); the window still paces them to the target frame rate.
+    bool virtualClock = false;
+    // When set, WallClock::Now() is this instant (Unix milliseconds) plus the virtual real time,
+    // so saved time stamps repeat from run to run.
+    std::optional<std::int64_t> wallClockStartMs;
 };
 
 class App {

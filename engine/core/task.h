@@ -348,7 +348,7 @@ template <typename F, typename R = std::invoke_result_t<std::decay_t<F>&>>
     static_assert(!std::is_reference_v<R>, "RunOnWorker: return a value, not a reference");
     TaskSource<R> source;
     Task<R> task = source.GetTask();
-    WorkerPool::Shared().Submit([source, work = std::forward<F>(fn)]() mutable {
+    auto job = [source, work = std::forward<F>(fn)]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 work();
@@ -359,7 +359,12 @@ template <typename F, typename R = std::invoke_result_t<std::decay_t<F>&>>
         } catch (...) {
             source.TrySetException(std::current_exception());
         }
-    });
+    };
+    if (detail::RunWorkInline()) {
+        job();
+    } else {
+        WorkerPool::Shared().Submit(std::move(job));
+    }
     return task;
 }
 

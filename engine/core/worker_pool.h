@@ -15,6 +15,12 @@
 
 namespace engine {
 
+namespace detail {
+// True on the main thread of an App made with AppOptions::inlineWork: work meant for another
+// thread then runs where it is asked for.
+bool RunWorkInline();
+}  // namespace detail
+
 class WorkerPool {
 public:
     explicit WorkerPool(std::size_t threads);

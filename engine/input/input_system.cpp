@@ -102,8 +102,18 @@ void InputSystem::PollEvents(App& app) {
     _state.BeginFrame();
     // Presses whose down was seen last frame are released first, so a press injected again right
     // away reads as up and down again in this frame.
+    if (_playback) {
+        _queued.clear();
+        _pressing.clear();
+        _releaseNext.clear();
+        _playback(app, *this);
+        if (_readSdl) {
+            ReadSdl(app);
+        }
+        return;
+    }
     for (Key key : _releaseNext) {
-        _state.ApplyKey(key, false);
+        Apply(app, {.kind = AppliedInput::Kind::Key, .key = key, .down = false});
     }
     _releaseNext.clear();
     _releaseNext.swap(_pressing);
@@ -111,9 +121,9 @@ void InputSystem::PollEvents(App& app) {
     _applying.swap(_queued);
     for (const Queued& q : _applying) {
         if (q.isKey) {
-            _state.ApplyKey(q.key, q.down);
+            Apply(app, {.kind = AppliedInput::Kind::Key, .key = q.key, .down = q.down});
         } else {
-            _state.Apply(q.pointer);
+            Apply(app, {.kind = AppliedInput::Kind::Pointer, .pointer = q.pointer});
         }
     }
     if (_readSdl) {
@@ -121,12 +131,28 @@ void InputSystem::PollEvents(App& app) {
     }
 }
 
+void InputSystem::Apply(App& app, const AppliedInput& input) {
+    if (_recorder) {
+        _recorder(input);
+    }
+    switch (input.kind) {
+    case AppliedInput::Kind::Pointer: _state.Apply(input.pointer); break;
+    case AppliedInput::Kind::Key: _state.ApplyKey(input.key, input.down); break;
+    case AppliedInput::Kind::Wheel: _state.ApplyWheel(input.wheel); break;
+    case AppliedInput::Kind::Pause:
+        if (input.down != _paused) {
+            _paused = input.down;
+            app.SetApplicationPaused(input.down);
+        }
+        break;
+    }
+}
+
 void InputSystem::SetPaused(App& app, bool paused) {
-    if (paused == _paused) {
+    if (paused == _paused || _playback) {
         return;
     }
-    _paused = paused;
-    app.SetApplicationPaused(paused);
+    Apply(app, {.kind = AppliedInput::Kind::Pause, .down = paused});
 }
 
 void InputSystem::ReadSdl(App& app) {
@@ -151,42 +177,46 @@ void InputSystem::ReadSdl(App& app) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat == 0) {
-                if (const auto key = MapKey(e.key.keysym.sym)) {
-                    _state.ApplyKey(*key, e.type == SDL_KEYDOWN);
+                if (const auto key = MapKey(e.key.keysym.sym); key && !_playback) {
+                    Apply(app, {.kind = AppliedInput::Kind::Key, .key = *key, .down = e.type == SDL_KEYDOWN});
                 }
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !_playback) {
                 const glm::vec2 at{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-                _state.Apply({.phase = e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
+                Apply(app, {.kind = AppliedInput::Kind::Pointer, .pointer = {.phase = e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
                               .pointerId = 0,
-                              .pixels = at * WindowScale(e.button.windowID)});
+                              .pixels = at * WindowScale(e.button.windowID)}});
             }
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+            if (e.motion.which != SDL_TOUCH_MOUSEID && !_playback) {
                 const glm::vec2 at{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-                _state.Apply({.phase = PointerPhase::Move, .pointerId = 0, .pixels = at * WindowScale(e.motion.windowID)});
+                Apply(app, {.kind = AppliedInput::Kind::Pointer,
+                            .pointer = {.phase = PointerPhase::Move, .pointerId = 0, .pixels = at * WindowScale(e.motion.windowID)}});
             }
             break;
         case SDL_MOUSEWHEEL:
-            _state.ApplyWheel(e.wheel.preciseY);
+            if (!_playback) {
+                Apply(app, {.kind = AppliedInput::Kind::Wheel, .wheel = e.wheel.preciseY});
+            }
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Device finger ids are arbitrary; ours are small and start at 1 (0 is the mouse).
             const int id = FingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN, e.type == SDL_FINGERUP);
-            if (id < 0) {
+            if (id < 0 || _playback) {
                 break;
             }
             const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::Down
                                        : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                                 : PointerPhase::Move;
             const glm::vec2 size = DrawableSize(e.tfinger.windowID, _state.ScreenPixels());
-            _state.Apply({.phase = phase, .pointerId = id, .pixels = {e.tfinger.x * size.x, e.tfinger.y * size.y}});
+            Apply(app, {.kind = AppliedInput::Kind::Pointer,
+                        .pointer = {.phase = phase, .pointerId = id, .pixels = {e.tfinger.x * size.x, e.tfinger.y * size.y}}});
             break;
         }
         default:

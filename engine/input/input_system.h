@@ -4,9 +4,11 @@
 // focus pauses, restoring resumes.
 
 #include "engine/core/subsystem.h"
+#include "engine/input/input_record.h"
 #include "engine/input/input_state.h"
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,14 @@ public:
     // Down in the next frame, up in the one after.
     void InjectKeyPress(Key key);
 
+    // Called with every event the input phase applies, in order, device or injected (replays).
+    void SetRecorder(std::function<void(const AppliedInput&)> recorder) { _recorder = std::move(recorder); }
+    // Playback: the devices' input and focus events are no longer read (closing the window still
+    // quits) and nothing injected is applied; each input phase calls `source`, which applies the
+    // frame's events through Apply. An empty function ends playback.
+    void SetPlayback(std::function<void(App&, InputSystem&)> source) { _playback = std::move(source); }
+    void Apply(App& app, const AppliedInput& input);
+
 private:
     struct Queued {
         bool isKey = false;
@@ -49,6 +59,8 @@ private:
     std::vector<std::pair<std::int64_t, int>> _fingers;  // device finger id -> ours, while down
     bool _readSdl;
     bool _paused = false;             // last pause state sent to the App
+    std::function<void(const AppliedInput&)> _recorder;
+    std::function<void(App&, InputSystem&)> _playback;
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "game/autoplay/autoplay.h"
+#include "game/replay/replay.h"
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -273,6 +274,7 @@ void Bot::Fail(std::string_view why) {
     _ended = true;
     std::fprintf(stderr, "autoplay %s: failed: %.*s\n", _options.scenario.c_str(), static_cast<int>(why.size()), why.data());
     std::fflush(stderr);
+    Replay::SaveOnFailure();  // next to the run's log: the data folder
     engine::App::Current().Quit(3);
 }
 

@@ -1,5 +1,6 @@
 #include "game/autoplay/tour_scenario.h"
 
+#include "game/replay/replay.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
@@ -207,7 +208,7 @@ std::vector<Step> TourSteps() {
         {"egg-hatching",
          always,
          [](Bot& bot) {
-             PlayerSavesResource::UserDataManager::AddCoin(UserEggsManager::GetEggPrise(kSlot));
+             Replay::GrantCoins(UserEggsManager::GetEggPrise(kSlot));
              return Tap(bot, kSlotPath + "EggSlotBuy/Available/Buy");
          },
          [] { return SlotView("EggSlotInProgress"); },

@@ -1,5 +1,6 @@
 #include "game/meta/eggs_autoplay.h"
 
+#include "game/replay/replay.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
@@ -73,7 +74,7 @@ engine::Routine PlayEggs(Bot& bot) {
     // The bot brings the egg's price and some change itself, as the developer buttons would: a fresh
     // player has none. The change is what must be left, in the wallet and in the saved record.
     const int price = UserEggsManager::GetEggPrise(kSlot);
-    UserDataManager::AddCoin(price + kChange);
+    Replay::GrantCoins(price + kChange);
     const engine::Routine buy = bot.TapPath(kSlotPath + "EggSlotBuy/Available/Buy");
     co_await buy;
     const engine::Routine flying = bot.WaitFrames(12);

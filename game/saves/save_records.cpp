@@ -1,4 +1,5 @@
 #include "game/saves/save_records.h"
+#include "engine/core/wall_clock.h"
 
 #include "game/shared/json_fields.h"
 
@@ -14,8 +15,7 @@ using json_fields::Json;
 using json_fields::JsonFieldError;
 
 std::int64_t NowUnixMilliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return engine::WallClock::UnixMillisNow();
 }
 
 namespace {

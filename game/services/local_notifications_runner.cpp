@@ -1,4 +1,5 @@
 #include "game/services/local_notifications_runner.h"
+#include "engine/core/wall_clock.h"
 
 #include "game/meta/egg_clock.h"
 #include "game/meta/user_eggs_manager.h"
@@ -81,7 +82,7 @@ void LocalNotificationsRunner::ApplicationPaused(bool paused) {
 void LocalNotificationsRunner::ScheduleComeBack() {
     const int pick = engine::Random::RangeInt(0, static_cast<int>(kComeBackNotifications.size()));
     const ENotification type = kComeBackNotifications[static_cast<std::size_t>(pick)];
-    const TimePoint time = std::chrono::system_clock::now() + std::chrono::seconds(startSchedulePeriod);
+    const TimePoint time = engine::WallClock::Now() + std::chrono::seconds(startSchedulePeriod);
     if (PushNotificationWrapper::ScheduleNotification(type, time, kComeBackNotificationId)) {
         PushNotificationWrapper::RecordScheduledNotificationID(type, kComeBackNotificationId);
     }
@@ -138,7 +139,7 @@ std::optional<LocalNotificationsRunner::TimePoint> LocalNotificationsRunner::Rea
     // From the egg clock's remaining seconds, so a bot's moved clock does not move the real time.
     const double left = data.DurationInSeconds - UserEggsManager::ElapsedSeconds(data, EggClock::UtcNowTicks());
     if (left <= 0.0) return std::nullopt;
-    return std::chrono::system_clock::now() + std::chrono::seconds(static_cast<std::int64_t>(std::ceil(left)));
+    return engine::WallClock::Now() + std::chrono::seconds(static_cast<std::int64_t>(std::ceil(left)));
 }
 
 }  // namespace LocalNotifications

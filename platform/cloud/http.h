@@ -96,7 +96,7 @@ template <typename F, typename R = std::invoke_result_t<std::decay_t<F>&>>
 [[nodiscard]] engine::Task<R> RunRequest(F&& fn) {
     engine::TaskSource<R> source;
     engine::Task<R> task = source.GetTask();
-    std::thread([source, work = std::forward<F>(fn), busy = InFlight::Scope()]() mutable {
+    auto job = [source, work = std::forward<F>(fn)]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 work();
@@ -107,7 +107,12 @@ template <typename F, typename R = std::invoke_result_t<std::decay_t<F>&>>
         } catch (...) {
             source.TrySetException(std::current_exception());
         }
-    }).detach();
+    };
+    if (engine::detail::RunWorkInline()) {
+        job();
+    } else {
+        std::thread([job = std::move(job), busy = InFlight::Scope()]() mutable { job(); }).detach();
+    }
     return task;
 }
 

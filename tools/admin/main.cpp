@@ -5,7 +5,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +30,10 @@ using nlohmann::json;
 constexpr const char* kUsage =
     "usage: pockettrio-admin [--server URL] [--admin-key-file FILE] COMMAND\n"
     "  config show                          the six remote configuration values\n"
-    "  config upload KEY FILE               upload a tuning table (checked by the server)\n"
+    "  config upload KEY FILE [--preview [--seeds N]]\n"
+    "                                       upload a tuning table (checked by the server); with\n"
+    "                                       --preview, print the economy report under it against\n"
+    "                                       the server's current tables instead (pockettrio-economy)\n"
     "  push send --to TOKEN|all --type TYPE [--data KEY=VALUE]... [--error TEXT]\n"
     "                                       TYPE: send_event, deleted_messages or send_error\n"
     "  period set START_MS                  move the weekly period's start (Unix ms)\n"
@@ -91,10 +98,63 @@ int Call(const Options& options, const std::string& method, const std::string& p
     return 0;
 }
 
+// The economy program: beside this one when installed together, else the game's folder, else in
+// a build tree.
+std::string EconomyProgram() {
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    for (const std::filesystem::path& p : {self / "pockettrio-economy", std::filesystem::path("/usr/games/pockettrio-economy"),
+                                           self / "../economy/pockettrio-economy"}) {
+        if (std::filesystem::exists(p)) return p.string();
+    }
+    return "pockettrio-economy";
+}
+
+// Prints the economy under the server's tables with KEY replaced against the server's tables as
+// they are; uploads nothing.
+int PreviewUpload(const Options& o, const std::string& key, const std::string& text, const std::string& seeds) {
+    httplib::Client client(o.server);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(30, 0);
+    const httplib::Result res = client.Get("/v1/admin/config", {{"Authorization", "Bearer " + o.key}});
+    if (!res) {
+        std::cerr << "pockettrio-admin: cannot reach " << o.server << ": " << httplib::to_string(res.error()) << "\n";
+        return 1;
+    }
+    json current = json::parse(res->body, nullptr, false);
+    if (res->status != 200 || !current.is_object() || !current.contains("values")) {
+        std::cerr << "pockettrio-admin: the server gave no tables (" << res->status << ")\n";
+        return 1;
+    }
+    json changed = current;
+    changed["values"][key] = text;
+    std::string dir = (std::filesystem::temp_directory_path() / "pockettrio-preview-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return Usage("cannot make a folder for the preview");
+    const std::string currentFile = dir + "/current.json", changedFile = dir + "/with-" + key + ".json";
+    std::ofstream(currentFile) << current.dump();
+    std::ofstream(changedFile) << changed.dump();
+    std::vector<std::string> args = {EconomyProgram(), "--tables", changedFile, "--against", currentFile};
+    if (!seeds.empty()) args.insert(args.end(), {"--seeds", seeds});
+    std::cout << "Economy with the new " << key << " (against the server's current tables); nothing is uploaded.\n";
+    std::cout.flush();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        std::perror("pockettrio-admin: pockettrio-economy");
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::filesystem::remove_all(dir);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int ConfigCommand(const Options& o) {
     const auto& a = o.args;
     if (a.size() == 2 && a[1] == "show") return Call(o, "GET", "/v1/admin/config");
-    if (a.size() == 4 && a[1] == "upload") {
+    if (a.size() >= 4 && a[1] == "upload") {
         bool ok = false;
         const std::string text = ReadFile(a[3], ok);
         if (!ok) return Usage("cannot read " + a[3]);
@@ -102,9 +162,13 @@ int ConfigCommand(const Options& o) {
         for (const char c : a[2]) {
             if (std::isalnum(static_cast<unsigned char>(c)) == 0) return Usage("KEY is a configuration key such as DefaultConfig");
         }
-        return Call(o, "PUT", "/v1/admin/config/" + a[2], text);
+        if (a.size() == 4) return Call(o, "PUT", "/v1/admin/config/" + a[2], text);
+        if (a[4] != "--preview" || (a.size() != 5 && (a.size() != 7 || a[5] != "--seeds"))) {
+            return Usage("config upload takes KEY FILE [--preview [--seeds N]]");
+        }
+        return PreviewUpload(o, a[2], text, a.size() == 7 ? a[6] : "");
     }
-    return Usage("config takes: show | upload KEY FILE");
+    return Usage("config takes: show | upload KEY FILE [--preview [--seeds N]]");
 }
 
 int PushCommand(const Options& o) {

@@ -1,4 +1,5 @@
 #include "game/ui/popups/ad_experience_popup.h"
+#include "engine/core/wall_clock.h"
 
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/services/ads_manager.h"
@@ -106,7 +107,7 @@ bool AdExperiencePopup::ShowOnce() {
     PopupsController::Instance().Show<AdExperiencePopup>();
     UserPreferenceSavesManager::SetWasAdExperiencePopupShowed(true);
     UserPreferenceSavesManager::SetLastAdExperiencePopupShowed(
-        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+        std::chrono::floor<std::chrono::seconds>(engine::WallClock::Now()));
     UserPreferenceSavesManager::SetAdExperiencePopupShowedCounter(
         static_cast<std::uint8_t>(UserPreferenceSavesManager::AdExperiencePopupShowedCounter() + 1));
     engine::log::Info("[AdExperience] Consent popup shown by itself");

@@ -1,4 +1,4 @@
-#include "game/games/run/run_autoplay.h"
+#include "game/autoplay/run_bot.h"
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"

@@ -1,4 +1,4 @@
-#include "game/meta/eggs_autoplay.h"
+#include "game/autoplay/eggs_scenario.h"
 
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_steps.h"

@@ -1,4 +1,4 @@
-#include "game/games/futuretwist/futuretwist_autoplay.h"
+#include "game/autoplay/futuretwist_bot.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

@@ -2,7 +2,7 @@
 
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/services/analytics_manager.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"

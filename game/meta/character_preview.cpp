@@ -2,7 +2,7 @@
 
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_resource_resolver.h"
-#include "game/ui/ui_palette.h"
+#include "game/shared/palette.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

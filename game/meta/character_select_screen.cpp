@@ -7,8 +7,8 @@
 #include "game/meta/meta_ui.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/portrait_column.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

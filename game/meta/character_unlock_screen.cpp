@@ -14,9 +14,9 @@
 #include "game/meta/meta_ui.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
+#include "game/shared/palette.h"
+#include "game/shared/resources_loader.h"
 #include "game/ui/popups/popups_controller.h"
-#include "game/ui/resources_loader.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/anim/state_graph.h"
 #include "engine/core/log.h"

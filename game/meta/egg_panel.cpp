@@ -6,9 +6,9 @@
 #include "game/meta/egg_rarity_sprite_data_scriptable.h"
 #include "game/meta/speed_up_popup.h"
 #include "game/meta/user_eggs_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/string_helper.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

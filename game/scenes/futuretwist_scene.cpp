@@ -32,9 +32,9 @@
 #include "game/games/futuretwist/scenery.h"
 #include "game/games/futuretwist/tutorial.h"
 #include "game/localisation/localization_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/hint_card.h"
 #include "game/ui/tap_input.h"
-#include "game/ui/ui_palette.h"
 #include "game/utils/floating_text.h"
 #include "game/utils/floating_text_controller.h"
 

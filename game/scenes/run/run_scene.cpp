@@ -31,7 +31,7 @@
 #include "game/localisation/localization_manager.h"
 #include "game/scenes/run/run_hud.h"
 #include "game/scenes/run/run_templates.h"
-#include "game/ui/ui_palette.h"
+#include "game/shared/palette.h"
 #include "game/utils/floating_text.h"
 #include "game/utils/floating_text_controller.h"
 #include "game/utils/trigger_collider_wrapper.h"

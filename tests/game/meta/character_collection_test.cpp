@@ -3,7 +3,7 @@
 
 #include "game/meta/character_models.h"
 #include "game/meta/character_resource_resolver.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"

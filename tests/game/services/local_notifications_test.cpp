@@ -6,7 +6,7 @@
 #include "game/localisation/localization_manager.h"
 #include "game/services/local_notifications_runner.h"
 #include "game/services/push_notification_wrapper.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "platform/notifications/notifications_manager.h"
 

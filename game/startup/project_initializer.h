@@ -30,8 +30,6 @@ struct LoginTimeLimits {
     int leaderboard = 30000;
 };
 
-enum class ELoginStep : int { None = 0, Social = 2, Config = 4, Database = 8, Score = 16, All = 30 };
-
 class ProjectInitializer final : public engine::Component {
 public:
     static constexpr int LoginGuestTimeoutMilliSec = 30000;

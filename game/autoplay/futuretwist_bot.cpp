@@ -322,7 +322,7 @@ void WatchTwist(Autoplay::Bot& bot) {
                       .hints = {"Canvas/Safe/Hint/Card", "Canvas/TwistHint/Hint/Card"}});
 }
 
-// Scene names go in as named strings: g++ 12 frees a temporary argument of a nested routine twice.
+// Scene names go in as named strings (g++ 12: see engine/core/routine.h).
 engine::Routine OpenTwist(Autoplay::Bot& bot) {
     engine::Routine start = Autoplay::StartFromMainScreen(bot, EMiniGame::FutureTwist);
     co_await start;

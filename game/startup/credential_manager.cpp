@@ -34,8 +34,7 @@ engine::Task<UserInfoPtr> CredentialManager::SocialLoginAsync(std::stop_token to
     }
     credential->Initialize();
 
-    // (g++ 12 mishandles co_await inside && and ?: and temporaries held across one: each wait
-    // is a statement of its own on a named task.)
+    // Each wait is a statement of its own on a named task (g++ 12: see engine/core/routine.h).
     bool authenticated = false;
     if (client) {
         const engine::Task<bool> signIn = RunRequest([games, token] {

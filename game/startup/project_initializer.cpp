@@ -118,8 +118,7 @@ engine::Task<void> ProjectInitializer::Run() {
 engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, std::stop_token token) {
     if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
     ConnectionWorker* worker = ConnectionWorker::Instance();
-    // (g++ 12 mishandles co_await inside ?: and conditions and temporaries held across one: each
-    // wait is a statement of its own on a named task.)
+    // Each wait is a statement of its own on a named task (g++ 12: see engine/core/routine.h).
     bool reachable = NRReachability::IsNetworkConnected();
     if (worker != nullptr) {
         const engine::Task<bool> ping = worker->PingAsync(token);

@@ -15,7 +15,7 @@
 #include "game/games/futuretwist/level_manager.h"
 #include "game/games/futuretwist/player.h"
 #include "game/games/futuretwist/tutorial.h"
-#include "game/scenes/futuretwist_scene.h"
+#include "game/scenes/futuretwist/futuretwist_scene.h"
 #include "game/ui/popups/popups_controller.h"
 
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "game/scenes/futuretwist_scene.h"
+#include "game/scenes/futuretwist/futuretwist_scene.h"
 #include "game/ui/pause_keys.h"
 
 #include "engine/core/app.h"

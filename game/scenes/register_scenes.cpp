@@ -5,7 +5,7 @@
 #include "game/scenes/futuretwist/futuretwist_scene.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/run/run_scene.h"
-#include "game/scenes/stackjump_scene.h"
+#include "game/scenes/stackjump/stackjump_scene.h"
 #include "game/scenes/startup_scene.h"
 #include "game/scenes/ui_gallery.h"
 #include "game/ui/popups/popup_templates.h"

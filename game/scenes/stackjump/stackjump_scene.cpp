@@ -1,4 +1,4 @@
-#include "game/scenes/stackjump_scene.h"
+#include "game/scenes/stackjump/stackjump_scene.h"
 
 #include "engine/anim/smooth_damp.h"
 #include "engine/core/app.h"

@@ -1,6 +1,7 @@
 #include "game/meta/character_preview.h"
 
 #include "game/localisation/localization_manager.h"
+#include "game/meta/character_container_manager.h"
 #include "game/meta/character_resource_resolver.h"
 #include "game/ui/ui_palette.h"
 
@@ -105,7 +106,8 @@ void RenderCharacterController::SetCharacter(const CharactersDataScriptable& dat
         engine::Destroy(*self->_currentCharacterObject);
     }
     self->_characterSpawnTransform->SetLocalEulerAngles({0.0f, kFacing, 0.0f});
-    self->_currentCharacterObject = &data.Create(*self->_characterSpawnTransform);
+    self->_currentCharacterObject =
+        &data.Create(*self->_characterSpawnTransform, CharacterContainerManager::IsCharacterOpened(data.Id()));
     self->_currentId = data.Id();
     SetUnlocked(unlocked);
 }

@@ -3,6 +3,7 @@
 #include "game/audio/audio_library.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
+#include "game/meta/character_icons.h"
 #include "game/meta/character_preview.h"
 #include "game/meta/meta_ui.h"
 #include "game/saves/user_data_manager.h"
@@ -161,7 +162,8 @@ void CharactersSelectorController::Initialise(const std::vector<std::shared_ptr<
         Node& cell = BuildCell(*_container, static_cast<int>(i));
         auto* frame = cell.GetComponent<CharacterSelectFrame>();
         _frames.emplace_back(frame);
-        frame->Init(list[i]->Id(), list[i]->Icon(), CharacterContainerManager::IsCharacterOpened(list[i]->Id()));
+        frame->Init(list[i]->Id(), CharacterIcons::IconOf(list[i]->Id()),
+                    CharacterContainerManager::IsCharacterOpened(list[i]->Id()));
     }
     for (auto& frame : _frames) {
         if (frame && frame->CharacterId() == UserDataManager::UserSelectedCharacterId()) {

@@ -92,7 +92,8 @@ TEST_F(Collection, MaterialsOnlyForOwnedCharacters) {
     CharacterContainerManager::Initialise();  // the shipped roster: 3 is the frog
     engine::Node& holder = engine::Scenes::Active().CreateNode("Holder");
     for (int id : {2, 3}) {
-        engine::Node& look = CharacterContainerManager::GetCharacterData(id).Create(holder);
+        engine::Node& look =
+            CharacterContainerManager::GetCharacterData(id).Create(holder, CharacterContainerManager::IsCharacterOpened(id));
         EXPECT_EQ(look.GetComponent<CharacterResourceResolver>()->HasMaterial(), id == 3) << id;
         const auto* body = look.Find("Body/Body")->GetComponent<engine::MeshRenderer>();
         EXPECT_EQ(body->GetColor() == kLockedSilhouette, id == 2) << "the locked look is the silhouette";

@@ -11,6 +11,7 @@
 #include "game/ui/portrait_column.h"
 #include "game/ui/ui_palette.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/render/texture.h"
@@ -134,13 +135,23 @@ void CharacterSelectFrame::Select() {
     if (_isSelected.value_or(false)) {
         return;
     }
-    OnCharacterFrameSelect.Raise(*this);
+    OnCharacterFrameSelect().Raise(*this);
 }
 
 // ---- grid
 
+namespace {
+struct FrameEvents {
+    engine::Event<CharacterSelectFrame&> onCharacterFrameSelect;
+};
+}  // namespace
+
+engine::Event<CharacterSelectFrame&>& CharacterSelectFrame::OnCharacterFrameSelect() {
+    return engine::App::Current().Local<FrameEvents>().onCharacterFrameSelect;
+}
+
 void CharactersSelectorController::Awake() {
-    _onFrame = CharacterSelectFrame::OnCharacterFrameSelect.Add([this](CharacterSelectFrame& frame) {
+    _onFrame = CharacterSelectFrame::OnCharacterFrameSelect().Add([this](CharacterSelectFrame& frame) {
         if (_selectedFrame == &frame) {
             return;
         }

@@ -21,7 +21,7 @@ TEST_F(Collection, FullRosterRollsAndUnlocksNothing) {
     saves->opened = {1, 2, 3};
     Start("CRL");
     int unlocks = 0;
-    auto sub = CharacterContainerManager::OnCharacterUnlock.Add([&](const CharactersDataScriptable&) { ++unlocks; });
+    auto sub = CharacterContainerManager::OnCharacterUnlock().Add([&](const CharactersDataScriptable&) { ++unlocks; });
     for (auto r : {ECharacterRarity::None, ECharacterRarity::Common, ECharacterRarity::Rare, ECharacterRarity::Legendary}) {
         EXPECT_EQ(CharacterContainerManager::RollNewCharacter(r), -1);
         EXPECT_EQ(CharacterContainerManager::UnlockNewCharacter(r), -1);
@@ -79,8 +79,8 @@ TEST_F(Collection, AnEggOfARarityWithNoneLeftOpensAnotherRarity) {
     saves->opened = {1, 2};
     CharacterContainerManager::Initialise(Roster("CCL"));
     std::vector<int> unlocked;
-    auto sub =
-        CharacterContainerManager::OnCharacterUnlock.Add([&](const CharactersDataScriptable& d) { unlocked.push_back(d.Id()); });
+    auto sub = CharacterContainerManager::OnCharacterUnlock().Add(
+        [&](const CharactersDataScriptable& d) { unlocked.push_back(d.Id()); });
     EXPECT_EQ(CharacterContainerManager::UnlockNewCharacter(ECharacterRarity::Common), 3);
     EXPECT_EQ(unlocked, (std::vector<int>{3}));
     EXPECT_EQ(saves->opened, (std::vector<std::int32_t>{1, 2, 3})) << "saved in the order opened";

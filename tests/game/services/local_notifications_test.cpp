@@ -101,8 +101,8 @@ TEST_F(LocalNotificationsTest, EggReadyForSlotTwoHasIdTwoAndOneOfTheFiveTextsOfT
     EXPECT_EQ(n.id, 2);
     EXPECT_EQ(n.smallIcon, "icon_0");
     EXPECT_EQ(n.largeIcon, "icon_1");
-    const bool eggText = std::any_of(LocalNotifications::kEggReadyNotifications.begin(),
-                                     LocalNotifications::kEggReadyNotifications.end(), [&n](ENotification kind) {
+    const bool eggText = std::any_of(LocalNotifications::kEggReadyNotifications.begin(), LocalNotifications::kEggReadyNotifications.end(),
+                                     [&n](ENotification kind) {
                                          const auto text = ResourcesLoader::GetNotificationData(kind, ELanguage::Spanish);
                                          return text.Title() == n.title && text.Body() == n.body;
                                      });
@@ -124,9 +124,7 @@ TEST_F(LocalNotificationsTest, ABoughtEggIsAnnouncedAtItsReadyTimeAndCollectingO
          }},
         {"sped up past ready",
          [](int slot) {
-             for (int i = 0;
-                  i < 100 && !UserEggsManager::IsHatched(UserEggsManager::GetEggOpeningData(slot), EggClock::UtcNowTicks());
-                  ++i) {
+             for (int i = 0; i < 100 && !UserEggsManager::IsHatched(UserEggsManager::GetEggOpeningData(slot), EggClock::UtcNowTicks()); ++i) {
                  UserEggsManager::SpeedUpProgress(slot);
              }
          }},
@@ -166,9 +164,8 @@ TEST_F(LocalNotificationsTest, LeavingTheWindowPlacesOneComeBackAWeekAheadAndRet
     const std::optional<TimePoint> at = PendingAt(LocalNotificationsRunner::kComeBackNotificationId);
     ASSERT_TRUE(at);
     EXPECT_LE(std::chrono::abs(*at - (left + std::chrono::seconds(LocalNotificationsRunner::startSchedulePeriod))), 2s);
-    const auto recorded =
-        std::count_if(LocalNotifications::kComeBackNotifications.begin(), LocalNotifications::kComeBackNotifications.end(),
-                      [](ENotification kind) { return PushNotificationWrapper::ReadScheduledNotificationID(kind) != -1; });
+    const auto recorded = std::count_if(LocalNotifications::kComeBackNotifications.begin(), LocalNotifications::kComeBackNotifications.end(),
+                                        [](ENotification kind) { return PushNotificationWrapper::ReadScheduledNotificationID(kind) != -1; });
     EXPECT_EQ(recorded, 1);
 
     app->SetApplicationPaused(false);
@@ -196,8 +193,7 @@ TEST_F(LocalNotificationsTest, AFullSchedulerCreatesNothingAndNothingIsRecorded)
 TEST_F(LocalNotificationsTest, AnEggThatHatchedWhileTheGameWasClosedIsAnnouncedOnceAtTheNextStart) {
     // An egg a moment from hatching when the game closes.
     saves->states[3] = EEggState::InProgress;
-    saves->records[3] =
-        EggOpeningData(EEggRarity::Bronze, EggClock::UtcNowTicks() - 9 * EggClock::kTicksPerSecond, 10, 0).ToString();
+    saves->records[3] = EggOpeningData(EEggRarity::Bronze, EggClock::UtcNowTicks() - 9 * EggClock::kTicksPerSecond, 10, 0).ToString();
     Launch();
     ASSERT_TRUE(PendingAt(3)) << "start-up placed the slot's notification";
     Close();

@@ -82,10 +82,8 @@ protected:
         PlayerSavesResource::PlayerDataLinks::Reset();
         saves = std::make_shared<MemorySaves>();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(saves);
-        EggClock::SetOffsetSeconds(0);
     }
     void TearDown() override {
-        EggClock::SetOffsetSeconds(0);
         PlayerSavesResource::UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
         engine::Prefs::Close();

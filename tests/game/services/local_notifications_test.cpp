@@ -40,7 +40,6 @@ protected:
     void TearDown() override {
         if (app) Close();
         Localisation::LocalizationManager::Reset();
-        EggClock::SetOffsetSeconds(0);
         TempDataDir::TearDown();
     }
     void Launch(ELanguage language = ELanguage::Spanish) {
@@ -146,7 +145,6 @@ TEST_F(LocalNotificationsTest, ABoughtEggIsAnnouncedAtItsReadyTimeAndCollectingO
         c.finish(2);
         EXPECT_FALSE(PendingAt(2));
         Close();
-        EggClock::SetOffsetSeconds(0);
     }
 }
 

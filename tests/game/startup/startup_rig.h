@@ -36,8 +36,6 @@ inline void ResetProcessState() {
     PlayerSavesResource::PlayerDataLinks::Reset();
     ConfigData::ConfigManager::ResetForTests();
     ScoreManager::ResetForTests();
-    CredentialManager::ResetForTests();
-    CloudServices::ResetForTests();
 }
 
 class StartupRig {

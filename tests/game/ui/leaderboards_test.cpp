@@ -82,7 +82,6 @@ protected:
         UI::RegisterLeaderboardsTemplates();
     }
     void TearDown() override {
-        CredentialManager::ResetForTests();
         UI::MiniGameDataScriptable::ResetForTests();
         ScoreManager::ResetForTests();
         UserDataManager::ResetForTests();
@@ -200,7 +199,7 @@ TEST_F(LeaderboardsTest, AllTimeTabUnderThePointer) {
         if (signedIn)
             CredentialManager::SetForTests(std::make_shared<SignedIn>());
         else
-            CredentialManager::ResetForTests();
+            CredentialManager::SetForTests(nullptr);
         LeaderboardsScreen& screen = Screen();
         engine::Node& tabs = *screen.GetNode().Find("Tabs");
         const engine::Label& caption = *screen.AllTimeButton().GetNode().Find("Label")->GetComponent<engine::Label>();

@@ -219,7 +219,6 @@ TEST_F(TwistRunnerTest, TheMusicStopsWithTheScene) {
     app.Frame();
     ASSERT_NE(Audio::SoundManager::Music(), nullptr) << "the sound stack lives on";
     EXPECT_EQ(Audio::SoundManager::Music()->CurrentSource(), nullptr);
-    Audio::AudioLibrary::ResetForTests();
 }
 
 }  // namespace

@@ -17,6 +17,16 @@
 // Seconds, RealSeconds, Until and tasks after the updates; EndOfFrame after rendering. A routine
 // stops when its component is disabled or destroyed; an exception that leaves it is logged with the
 // node's name and ends that routine only.
+//
+// g++ 12 mishandles temporaries in a co_await: a routine or task built inside the co_await
+// expression, from temporary arguments (a string made from a literal, a lambda), may have them
+// destroyed twice, and a co_await inside &&, ?: or a condition goes wrong the same way. So code
+// that must build with it makes each routine or task a named local first, passes strings as named
+// values, and awaits the name in a statement of its own:
+//
+//   const std::string scene = "MainScene";
+//   engine::Routine open = OpenScene(scene);         // not co_await OpenScene("MainScene")
+//   co_await open;
 
 #include <concepts>
 #include <coroutine>

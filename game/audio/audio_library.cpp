@@ -1,6 +1,7 @@
 #include "game/audio/audio_library.h"
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -11,21 +12,26 @@
 
 #include <fmt/format.h>
 
+#include <map>
 #include <stdexcept>
 
 namespace Audio {
 
-std::map<SfxClipName, engine::ClipPtr> AudioLibrary::_sfxClipsLibrary;
-std::map<EVoiceClipName, engine::ClipPtr> AudioLibrary::_voiceClipsLibrary;
-engine::Ref<SFXManager> AudioLibrary::_sfx;
-engine::Ref<MusicManager> AudioLibrary::_music;
-VoiceManager* AudioLibrary::_voice = nullptr;
-double AudioLibrary::_lastPlayTime = 0;
-float AudioLibrary::_durationBetweenCheckSounds = 0.05f;
-int AudioLibrary::_maxPlayedCountSound = 4;
-int AudioLibrary::_playedSound = 0;
-
 namespace {
+
+struct Library {
+    std::map<SfxClipName, engine::ClipPtr> sfxClipsLibrary;
+    std::map<EVoiceClipName, engine::ClipPtr> voiceClipsLibrary;
+    engine::Ref<SFXManager> sfx;
+    engine::Ref<MusicManager> music;
+    VoiceManager* voice = nullptr;  // owned by the sound manager; cleared by Release
+    double lastPlayTime = 0;        // start of the current limit window, game seconds
+    float durationBetweenCheckSounds = 0.05f;
+    int maxPlayedCountSound = 4;
+    int playedSound = 0;  // limited plays counted in the current window
+};
+
+Library& L() { return engine::App::Current().Local<Library>(); }
 
 template <typename T>
 const T& PickOne(const std::vector<T>& items) {
@@ -47,21 +53,24 @@ std::optional<engine::Task<engine::ClipPtr>> StartLoad(const std::string& path, 
 
 }  // namespace
 
-void AudioLibrary::Init(SFXManager* sfx, MusicManager* music, VoiceManager* voice, float durationBetweenCheckSounds, int maxPlayedCountSound) {
-    _sfx = sfx;
-    _music = music;
-    _voice = voice;
-    _durationBetweenCheckSounds = durationBetweenCheckSounds;
-    _maxPlayedCountSound = maxPlayedCountSound;
+void AudioLibrary::Init(SFXManager* sfx, MusicManager* music, VoiceManager* voice, float durationBetweenCheckSounds,
+                        int maxPlayedCountSound) {
+    Library& lib = L();
+    lib.sfx = sfx;
+    lib.music = music;
+    lib.voice = voice;
+    lib.durationBetweenCheckSounds = durationBetweenCheckSounds;
+    lib.maxPlayedCountSound = maxPlayedCountSound;
 }
 
 engine::Routine AudioLibrary::Preload(ELanguage selectedLanguage) {
+    Library& lib = L();
     // Every load starts at once, side by side on the workers, and the clips are stored in ascending
     // order as they are awaited: one at a time, a frame or more each, took over a second of a
     // windowed start-up.
     std::vector<std::pair<SfxClipName, engine::Task<engine::ClipPtr>>> effects;
     for (const auto& [name, text] : kSfxClipNames) {
-        if (_sfxClipsLibrary.contains(name)) {
+        if (lib.sfxClipsLibrary.contains(name)) {
             continue;
         }
         if (auto load = StartLoad(SfxPath(name), text)) {
@@ -71,7 +80,7 @@ engine::Routine AudioLibrary::Preload(ELanguage selectedLanguage) {
     std::vector<std::pair<EVoiceClipName, engine::Task<engine::ClipPtr>>> voices;
     if (selectedLanguage != ELanguage::None) {
         for (const auto& [name, text] : kVoiceClipNames) {
-            if (_voiceClipsLibrary.contains(name)) {
+            if (lib.voiceClipsLibrary.contains(name)) {
                 continue;
             }
             if (auto load = StartLoad(VoicePath(kVoiceLanguage, name), text)) {
@@ -81,12 +90,12 @@ engine::Routine AudioLibrary::Preload(ELanguage selectedLanguage) {
     }
     for (auto& [name, load] : effects) {
         if (engine::ClipPtr clip = co_await load) {
-            _sfxClipsLibrary[name] = std::move(clip);
+            lib.sfxClipsLibrary[name] = std::move(clip);
         }
     }
     for (auto& [name, load] : voices) {
         if (engine::ClipPtr clip = co_await load) {
-            _voiceClipsLibrary[name] = std::move(clip);
+            lib.voiceClipsLibrary[name] = std::move(clip);
         }
     }
     // Music is loaded when a track starts; decoding a loop takes tens of milliseconds, a visible
@@ -105,51 +114,58 @@ engine::Routine AudioLibrary::Preload(ELanguage selectedLanguage) {
             audio->Remember(path, std::move(clip));
         }
     }
-    engine::log::Info("[AudioLibrary] Preloaded {} effects and {} voice lines", _sfxClipsLibrary.size(), _voiceClipsLibrary.size());
+    engine::log::Info("[AudioLibrary] Preloaded {} effects and {} voice lines", lib.sfxClipsLibrary.size(),
+                      lib.voiceClipsLibrary.size());
 }
 
 bool AudioLibrary::Admit() {
-    ++_playedSound;
+    Library& lib = L();
+    ++lib.playedSound;
     const double now = engine::Time::GameTime();
-    if (now - _lastPlayTime < _durationBetweenCheckSounds) {
-        return _playedSound <= _maxPlayedCountSound;
+    if (now - lib.lastPlayTime < lib.durationBetweenCheckSounds) {
+        return lib.playedSound <= lib.maxPlayedCountSound;
     }
-    _playedSound = 0;
-    _lastPlayTime = now;
+    lib.playedSound = 0;
+    lib.lastPlayTime = now;
     return true;
 }
 
 engine::AudioSource* AudioLibrary::PlayAudioClip(SfxClipName name, std::optional<glm::vec3> position, bool limitSound) {
+    Library& lib = L();
     if (limitSound && !Admit()) {
         return nullptr;
     }
-    if (!_sfx) {
+    if (!lib.sfx) {
         return nullptr;
     }
-    const auto it = _sfxClipsLibrary.find(name);
-    const engine::ClipPtr clip = it != _sfxClipsLibrary.end() ? it->second : nullptr;  // "Null clip" when not preloaded
-    return position ? _sfx->Play3D(clip, *position) : _sfx->Play2D(clip);
+    const auto it = lib.sfxClipsLibrary.find(name);
+    const engine::ClipPtr clip = it != lib.sfxClipsLibrary.end() ? it->second : nullptr;  // "Null clip" when not preloaded
+    return position ? lib.sfx->Play3D(clip, *position) : lib.sfx->Play2D(clip);
 }
 
-engine::AudioSource* AudioLibrary::PlayAudioClip(const std::vector<SfxClipName>& names, std::optional<glm::vec3> position, bool limitSound) {
+engine::AudioSource* AudioLibrary::PlayAudioClip(const std::vector<SfxClipName>& names, std::optional<glm::vec3> position,
+                                                 bool limitSound) {
     return PlayAudioClip(PickOne(names), position, limitSound);
 }
 
 void AudioLibrary::PlayBgMusic(float fade, const std::vector<MusicClipName>& names) {
-    if (_music) {
-        _music->ChangeMusic(fade, names);
+    Library& lib = L();
+    if (lib.music) {
+        lib.music->ChangeMusic(fade, names);
     }
 }
 
 engine::AudioSource* AudioLibrary::PlayVoice(EVoiceClipName name) {
+    Library& lib = L();
     const engine::ClipPtr clip = GetVoice(name);
-    return _voice != nullptr ? _voice->Play(clip) : nullptr;
+    return lib.voice != nullptr ? lib.voice->Play(clip) : nullptr;
 }
 
 engine::AudioSource* AudioLibrary::PlayVoice(const std::vector<EVoiceClipName>& names) { return PlayVoice(PickOne(names)); }
 
 engine::ClipPtr AudioLibrary::GetSfx(SfxClipName name) {
-    if (const auto it = _sfxClipsLibrary.find(name); it != _sfxClipsLibrary.end()) {
+    Library& lib = L();
+    if (const auto it = lib.sfxClipsLibrary.find(name); it != lib.sfxClipsLibrary.end()) {
         return it->second;
     }
     engine::AudioSystem* audio = engine::AudioSystem::Current();
@@ -157,7 +173,8 @@ engine::ClipPtr AudioLibrary::GetSfx(SfxClipName name) {
 }
 
 engine::ClipPtr AudioLibrary::GetVoice(EVoiceClipName name) {
-    if (const auto it = _voiceClipsLibrary.find(name); it != _voiceClipsLibrary.end()) {
+    Library& lib = L();
+    if (const auto it = lib.voiceClipsLibrary.find(name); it != lib.voiceClipsLibrary.end()) {
         return it->second;
     }
     engine::AudioSystem* audio = engine::AudioSystem::Current();
@@ -171,19 +188,13 @@ engine::ClipPtr AudioLibrary::GetVoice(EVoiceClipName name) {
 engine::ClipPtr AudioLibrary::GetRandomSfxClip(const std::vector<SfxClipName>& names) { return GetSfx(PickOne(names)); }
 
 void AudioLibrary::Release(const SFXManager* sfx) {
-    if (_sfx.Get() != sfx) {
+    Library& lib = L();
+    if (lib.sfx.Get() != sfx) {
         return;  // a later sound manager has taken over
     }
-    _sfx = {};
-    _music = {};
-    _voice = nullptr;
-}
-
-void AudioLibrary::ResetForTests() {
-    _sfxClipsLibrary.clear();
-    _voiceClipsLibrary.clear();
-    _lastPlayTime = 0;
-    _playedSound = 0;
+    lib.sfx = {};
+    lib.music = {};
+    lib.voice = nullptr;
 }
 
 }  // namespace Audio

@@ -6,12 +6,13 @@
 //   AudioLibrary::PlayVoice({EVoiceClipName::Positive1, EVoiceClipName::Positive2});
 //
 // Effects and voice lines are preloaded at start-up (Preload), so playing them never reads the disk.
-// Limited effects share a window: within _durationBetweenCheckSounds seconds of game time after the
-// window opened, at most _maxPlayedCountSound more start; the first one after the window opens a new
+// Limited effects share a window: within durationBetweenCheckSounds seconds of game time after the
+// window opened, at most maxPlayedCountSound more start; the first one after the window opens a new
 // one. Unlimited plays are never counted.
 //
 // The players are set by Init (the sound manager, when it wakes); until then and after it has gone,
-// plays give nullptr. Lives for the process. Main thread only.
+// plays give nullptr. The clip tables, the players and the window are the current App's: a new App
+// starts with none. Main thread only.
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
@@ -21,7 +22,6 @@
 
 #include <glm/vec3.hpp>
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -35,7 +35,8 @@ class AudioLibrary {
 public:
     AudioLibrary() = delete;
 
-    static void Init(SFXManager* sfx, MusicManager* music, VoiceManager* voice, float durationBetweenCheckSounds, int maxPlayedCountSound);
+    static void Init(SFXManager* sfx, MusicManager* music, VoiceManager* voice, float durationBetweenCheckSounds,
+                     int maxPlayedCountSound);
 
     // Loads every effect, then (when a language is selected) every voice line, one after the other,
     // each decoded on a worker while frames go on, then warms the engine's cache with the music
@@ -43,10 +44,11 @@ public:
     // Spanish recordings.
     static engine::Routine Preload(ELanguage selectedLanguage);
 
-    static engine::AudioSource* PlayAudioClip(SfxClipName name, std::optional<glm::vec3> position = std::nullopt, bool limitSound = true);
-    // One of `names`, chosen uniformly at random.
-    static engine::AudioSource* PlayAudioClip(const std::vector<SfxClipName>& names, std::optional<glm::vec3> position = std::nullopt,
+    static engine::AudioSource* PlayAudioClip(SfxClipName name, std::optional<glm::vec3> position = std::nullopt,
                                               bool limitSound = true);
+    // One of `names`, chosen uniformly at random.
+    static engine::AudioSource* PlayAudioClip(const std::vector<SfxClipName>& names,
+                                              std::optional<glm::vec3> position = std::nullopt, bool limitSound = true);
     static void PlayBgMusic(float fade, const std::vector<MusicClipName>& names);
     static engine::AudioSource* PlayVoice(EVoiceClipName name);
     static engine::AudioSource* PlayVoice(const std::vector<EVoiceClipName>& names);
@@ -60,21 +62,9 @@ public:
 
     // The sound manager going away: the players are forgotten (the clip tables stay).
     static void Release(const SFXManager* sfx);
-    // Empties the clip tables and the limit window. Tests only.
-    static void ResetForTests();
 
 private:
     static bool Admit();
-
-    static std::map<SfxClipName, engine::ClipPtr> _sfxClipsLibrary;
-    static std::map<EVoiceClipName, engine::ClipPtr> _voiceClipsLibrary;
-    static engine::Ref<SFXManager> _sfx;
-    static engine::Ref<MusicManager> _music;
-    static VoiceManager* _voice;  // owned by the sound manager; cleared by Release
-    static double _lastPlayTime;  // start of the current limit window, game seconds
-    static float _durationBetweenCheckSounds;
-    static int _maxPlayedCountSound;
-    static int _playedSound;  // limited plays counted in the current window
 };
 
 }  // namespace Audio

@@ -3,8 +3,8 @@
 // value's name is the file name, and voice lines name their language first.
 
 #include "game/audio/clip_names.h"
+#include "game/shared/resources_loader.h"
 #include "game/shared/types.h"
-#include "game/ui/resources_loader.h"
 
 #include <string>
 

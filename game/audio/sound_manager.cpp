@@ -1,5 +1,6 @@
 #include "game/audio/sound_manager.h"
 
+#include "engine/core/instance_slot.h"
 #include "engine/core/node.h"
 #include "game/audio/audio_library.h"
 #include "game/audio/music_manager.h"
@@ -10,20 +11,24 @@
 
 namespace Audio {
 
-engine::Ref<SoundManager> SoundManager::_instance;
+namespace {
+engine::Ref<SoundManager>& Slot() { return engine::InstanceSlot<SoundManager>(); }
+}  // namespace
+
+SoundManager* SoundManager::Instance() { return Slot().Get(); }
 
 SoundManager::~SoundManager() = default;
 
-SFXManager* SoundManager::Sfx() { return _instance ? _instance->_sfx.Get() : nullptr; }
-MusicManager* SoundManager::Music() { return _instance ? _instance->_music.Get() : nullptr; }
-VoiceManager* SoundManager::Voice() { return _instance ? _instance->_voice.get() : nullptr; }
+SFXManager* SoundManager::Sfx() { return Slot() ? Slot()->_sfx.Get() : nullptr; }
+MusicManager* SoundManager::Music() { return Slot() ? Slot()->_music.Get() : nullptr; }
+VoiceManager* SoundManager::Voice() { return Slot() ? Slot()->_voice.get() : nullptr; }
 
 void SoundManager::Awake() {
-    if (_instance) {
+    if (Slot()) {
         engine::Destroy(GetNode());
         return;
     }
-    _instance = this;
+    Slot() = this;
     engine::KeepAcrossLoads(GetNode());
 
     SFXManager& sfx = GetNode().AddComponent<SFXManager>();
@@ -32,18 +37,19 @@ void SoundManager::Awake() {
     music.Init(_def.sourceTemplate);
     _sfx = &sfx;
     _music = &music;
-    _voice = std::make_unique<VoiceManager>([this]() -> engine::AudioSource& { return SourcePool(GetNode(), _def.sourceTemplate).Create(); });
+    _voice = std::make_unique<VoiceManager>(
+        [this]() -> engine::AudioSource& { return SourcePool(GetNode(), _def.sourceTemplate).Create(); });
 
     AudioLibrary::Init(&sfx, &music, _voice.get(), _def.durationBetweenCheckSounds, _def.limitSound);
     EnableSound(PlayerSavesResource::UserPreferenceSavesManager::EnabledSound());
 }
 
 void SoundManager::OnDestroy() {
-    if (_instance.Get() != this) {
+    if (Slot().Get() != this) {
         return;
     }
     AudioLibrary::Release(_sfx.Get());
-    _instance = {};
+    Slot() = {};
 }
 
 void SoundManager::EnableSound(bool enable) {

@@ -27,7 +27,7 @@ public:
     explicit SoundManager(SoundManagerDef def = {}) : _def(std::move(def)) {}
     ~SoundManager() override;
 
-    static SoundManager* Instance() { return _instance.Get(); }
+    static SoundManager* Instance();
     static SFXManager* Sfx();
     static MusicManager* Music();
     static VoiceManager* Voice();
@@ -39,8 +39,6 @@ public:
     void OnDestroy() override;
 
 private:
-    static engine::Ref<SoundManager> _instance;
-
     SoundManagerDef _def;
     engine::Ref<SFXManager> _sfx;
     engine::Ref<MusicManager> _music;

@@ -183,8 +183,7 @@ engine::Routine Bot::WaitFor(std::function<bool()> done, std::string what, std::
 }
 
 engine::Routine Bot::WaitForScene(std::string name, std::uint64_t timeoutFrames) {
-    // The routine is made before it is awaited: g++ 12 destroys temporaries inside a co_await
-    // expression that builds a coroutine twice.
+    // Made before it is awaited (g++ 12: see engine/core/routine.h).
     engine::Routine wait = WaitFor([name] { return !engine::Scenes::IsLoadPending() && engine::Scenes::Active().Name() == name; },
                                    fmt::format("the scene \"{}\"", name), timeoutFrames);
     co_await wait;

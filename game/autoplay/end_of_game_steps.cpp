@@ -39,7 +39,7 @@ UI::Popups::RewardsPopup* Rewards() {
     return node != nullptr && node->IsAlive() ? node->GetComponent<UI::Popups::RewardsPopup>() : nullptr;
 }
 
-// Waits are made first and then awaited: g++ 12 frees the temporaries of a co_await expression twice.
+// Waits are made first and then awaited (g++ 12: see engine/core/routine.h).
 
 // Watches the video on screen to its end and closes it. `played` is false when none came: no
 // network (OK on its popup), or the show failed and the flow went on (`movedOn`).

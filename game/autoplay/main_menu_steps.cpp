@@ -76,8 +76,7 @@ engine::Routine AnswerConsentIfAsked(Bot& bot) {
     co_await gone;
 }
 
-// Names go in as named strings and routines are made before they are awaited (g++ 12 mishandles
-// temporaries in a co_await).
+// Names go in as named strings and routines are made before they are awaited (g++ 12: see engine/core/routine.h).
 engine::Routine StartFromMainScreen(Bot& bot, EMiniGame game) {
     const std::string menu = "MainScene";
     const std::string scene(ToString(game));

@@ -1,15 +1,15 @@
 #include "game/autoplay/scenarios.h"
 
 #include "game/autoplay/autoplay.h"
+#include "game/autoplay/eggs_scenario.h"
 #include "game/autoplay/end_of_game_scenario.h"
+#include "game/autoplay/futuretwist_bot.h"
+#include "game/autoplay/leaderboards_scenario.h"
+#include "game/autoplay/run_bot.h"
+#include "game/autoplay/settings_scenario.h"
 #include "game/autoplay/stackjump_bot.h"
 #include "game/autoplay/tour_scenario.h"
 #include "game/autoplay/wallet_scenario.h"
-#include "game/games/futuretwist/futuretwist_autoplay.h"
-#include "game/games/run/run_autoplay.h"
-#include "game/meta/eggs_autoplay.h"
-#include "game/ui/leaderboards/leaderboards_autoplay.h"
-#include "game/ui/popups/settings_autoplay.h"
 
 namespace Autoplay {
 

@@ -104,7 +104,7 @@ bool MainScreenQuiet() {
 
 bool SlotView(const char* view) { return engine::Scenes::FindNode(kSlotPath + view) != nullptr; }
 
-// Routines are named before they are awaited: g++ 12 mishandles temporaries in a co_await.
+// Routines are named before they are awaited (g++ 12: see engine/core/routine.h).
 engine::Routine Tap(Bot& bot, std::string path) {
     engine::Routine tap = bot.TapPath(std::move(path));
     co_await tap;

@@ -1,5 +1,5 @@
 #include "game/localisation/language_phrase_data_scriptable.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "engine/core/log.h"
 #include "engine/storage/resources.h"

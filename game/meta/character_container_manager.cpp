@@ -2,16 +2,36 @@
 
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/services/analytics_manager.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 using PlayerSavesResource::UserPreferenceSavesManager;
+
+namespace {
+
+struct Roster {
+    engine::Event<const CharactersDataScriptable&> onCharacterUnlock;
+    std::map<int, std::shared_ptr<const CharactersDataScriptable>> charactersDataDictionary;
+    std::vector<int> loadOrder;
+    std::vector<int> openedCharacterIds;
+    bool initialised = false;
+};
+
+Roster& R() { return engine::App::Current().Local<Roster>(); }
+
+}  // namespace
+
+engine::Event<const CharactersDataScriptable&>& CharacterContainerManager::OnCharacterUnlock() { return R().onCharacterUnlock; }
+bool CharacterContainerManager::IsInitialised() { return R().initialised; }
+bool CharacterContainerManager::HasCharacterData(int id) { return R().charactersDataDictionary.contains(id); }
 
 void CharacterContainerManager::Initialise() {
     std::vector<CharactersDataScriptable> roster;
@@ -27,48 +47,53 @@ void CharacterContainerManager::Initialise() {
 }
 
 void CharacterContainerManager::Initialise(const std::vector<CharactersDataScriptable>& roster) {
-    _charactersDataDictionary.clear();
-    _loadOrder.clear();
+    Roster& r = R();
+    r.charactersDataDictionary.clear();
+    r.loadOrder.clear();
     for (const auto& data : roster) {
-        if (!_charactersDataDictionary.contains(data.Id())) {
-            _loadOrder.push_back(data.Id());
+        if (!r.charactersDataDictionary.contains(data.Id())) {
+            r.loadOrder.push_back(data.Id());
         }
-        _charactersDataDictionary[data.Id()] = std::make_shared<const CharactersDataScriptable>(data);
+        r.charactersDataDictionary[data.Id()] = std::make_shared<const CharactersDataScriptable>(data);
     }
-    _openedCharacterIds = UserPreferenceSavesManager::GetOpenedCharactersId();
-    _initialised = true;
+    r.openedCharacterIds = UserPreferenceSavesManager::GetOpenedCharactersId();
+    r.initialised = true;
 }
 
 std::vector<std::shared_ptr<const CharactersDataScriptable>> CharacterContainerManager::GetListOfAllCharactersData() {
+    Roster& r = R();
     std::vector<std::shared_ptr<const CharactersDataScriptable>> list;
-    list.reserve(_loadOrder.size());
-    for (int id : _loadOrder) {
-        list.push_back(_charactersDataDictionary.at(id));
+    list.reserve(r.loadOrder.size());
+    for (int id : r.loadOrder) {
+        list.push_back(r.charactersDataDictionary.at(id));
     }
     return list;
 }
 
 const CharactersDataScriptable& CharacterContainerManager::GetCharacterData(int id) {
-    const auto it = _charactersDataDictionary.find(id);
-    if (it == _charactersDataDictionary.end()) {
+    Roster& r = R();
+    const auto it = r.charactersDataDictionary.find(id);
+    if (it == r.charactersDataDictionary.end()) {
         throw std::out_of_range(fmt::format("Can't find character data with {}", id));
     }
     return *it->second;
 }
 
 int CharacterContainerManager::GetAllCharacterCount(ECharacterRarity rarity) {
-    return static_cast<int>(std::count_if(_charactersDataDictionary.begin(), _charactersDataDictionary.end(), [&](const auto& e) {
-        return rarity == ECharacterRarity::None || e.second->Rarity() == rarity;
-    }));
+    Roster& r = R();
+    return static_cast<int>(
+        std::count_if(r.charactersDataDictionary.begin(), r.charactersDataDictionary.end(),
+                      [&](const auto& e) { return rarity == ECharacterRarity::None || e.second->Rarity() == rarity; }));
 }
 
 int CharacterContainerManager::GetOpenedCharacterCount(ECharacterRarity rarity) {
+    Roster& r = R();
     if (rarity == ECharacterRarity::None) {
-        return static_cast<int>(_openedCharacterIds.size());
+        return static_cast<int>(r.openedCharacterIds.size());
     }
-    return static_cast<int>(std::count_if(_openedCharacterIds.begin(), _openedCharacterIds.end(), [&](int id) {
-        const auto it = _charactersDataDictionary.find(id);
-        return it != _charactersDataDictionary.end() && it->second->Rarity() == rarity;
+    return static_cast<int>(std::count_if(r.openedCharacterIds.begin(), r.openedCharacterIds.end(), [&](int id) {
+        const auto it = r.charactersDataDictionary.find(id);
+        return it != r.charactersDataDictionary.end() && it->second->Rarity() == rarity;
     }));
 }
 
@@ -77,23 +102,26 @@ int CharacterContainerManager::GetAvailableCharacterCount(ECharacterRarity rarit
 }
 
 bool CharacterContainerManager::IsCharacterOpened(int id) {
-    return std::find(_openedCharacterIds.begin(), _openedCharacterIds.end(), id) != _openedCharacterIds.end();
+    Roster& r = R();
+    return std::find(r.openedCharacterIds.begin(), r.openedCharacterIds.end(), id) != r.openedCharacterIds.end();
 }
 
 bool CharacterContainerManager::IsNewCharacterAvailable(int lockedSlots) {
+    Roster& r = R();
     // Only owned ids that still have data count: a saved id whose character left the roster does
     // not stand for a character of it, and counting it would stop sales while some remain.
-    const auto owned = std::count_if(_openedCharacterIds.begin(), _openedCharacterIds.end(),
-                                     [](int id) { return _charactersDataDictionary.contains(id); });
-    return lockedSlots + static_cast<int>(owned) < static_cast<int>(_charactersDataDictionary.size());
+    const auto owned = std::count_if(r.openedCharacterIds.begin(), r.openedCharacterIds.end(),
+                                     [&r](int id) { return r.charactersDataDictionary.contains(id); });
+    return lockedSlots + static_cast<int>(owned) < static_cast<int>(r.charactersDataDictionary.size());
 }
 
 int CharacterContainerManager::RollNewCharacter(ECharacterRarity rarity) {
+    Roster& r = R();
     // The candidates themselves, rather than the counts, decide: a saved id without data cannot
     // make the counts say "none left" while unopened characters remain.
     std::vector<int> candidates;
-    for (int id : _loadOrder) {
-        const auto& data = *_charactersDataDictionary.at(id);
+    for (int id : r.loadOrder) {
+        const auto& data = *r.charactersDataDictionary.at(id);
         if ((rarity == ECharacterRarity::None || data.Rarity() == rarity) && !IsCharacterOpened(id)) {
             candidates.push_back(id);
         }
@@ -122,11 +150,12 @@ int CharacterContainerManager::UnlockNewCharacter(ECharacterRarity rarity) {
 }
 
 int CharacterContainerManager::Unlock(int id) {
-    _openedCharacterIds.push_back(id);
+    Roster& r = R();
+    r.openedCharacterIds.push_back(id);
     const CharactersDataScriptable& data = GetCharacterData(id);
     engine::log::Info("Open new character {} with id {}", data.Name(), id);
-    OnCharacterUnlock.Raise(data);
-    AnalyticsManager::UnlockCharacter(static_cast<int>(_openedCharacterIds.size()), data.Name());
-    UserPreferenceSavesManager::SaveOpenedCharacter(_openedCharacterIds);
+    r.onCharacterUnlock.Raise(data);
+    AnalyticsManager::UnlockCharacter(static_cast<int>(r.openedCharacterIds.size()), data.Name());
+    UserPreferenceSavesManager::SaveOpenedCharacter(r.openedCharacterIds);
     return id;
 }

@@ -1,13 +1,13 @@
 #pragma once
 // The roster and the characters the player owns. Initialise once at start-up, after the save is
-// available; afterwards the opened list only grows, and each growth is saved at once.
+// available; afterwards the opened list only grows, and each growth is saved at once. The state is
+// the current App's: a new App starts with an empty roster.
 
 #include "game/meta/characters_data_scriptable.h"
 #include "game/shared/types.h"
 
 #include "engine/core/event.h"
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,18 +15,18 @@ class CharacterContainerManager {
 public:
     CharacterContainerManager() = delete;
 
-    static inline engine::Event<const CharactersDataScriptable&> OnCharacterUnlock;
+    static engine::Event<const CharactersDataScriptable&>& OnCharacterUnlock();
 
     // Loads every character asset and the saved opened ids.
     static void Initialise();
     // The same from a given roster (tests, tools); later entries replace earlier ones of their id.
     static void Initialise(const std::vector<CharactersDataScriptable>& roster);
-    static bool IsInitialised() { return _initialised; }
+    static bool IsInitialised();
 
     static std::vector<std::shared_ptr<const CharactersDataScriptable>> GetListOfAllCharactersData();
     // std::out_of_range "Can't find character data with {id}".
     static const CharactersDataScriptable& GetCharacterData(int id);
-    static bool HasCharacterData(int id) { return _charactersDataDictionary.contains(id); }
+    static bool HasCharacterData(int id);
 
     // `None` counts every rarity.
     static int GetAllCharacterCount(ECharacterRarity rarity);
@@ -45,9 +45,4 @@ public:
 
 private:
     static int Unlock(int id);
-
-    static inline std::map<int, std::shared_ptr<const CharactersDataScriptable>> _charactersDataDictionary;
-    static inline std::vector<int> _loadOrder;
-    static inline std::vector<int> _openedCharacterIds;
-    static inline bool _initialised = false;
 };

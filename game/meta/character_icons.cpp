@@ -35,7 +35,7 @@ std::shared_ptr<engine::RenderTexture> CharacterIcons::IconOf(int id) {
 
 void CharacterIconStudio::OnEnable() {
     _onUnlock =
-        CharacterContainerManager::OnCharacterUnlock.Add([this](const CharactersDataScriptable& data) { Redraw(data.Id()); });
+        CharacterContainerManager::OnCharacterUnlock().Add([this](const CharactersDataScriptable& data) { Redraw(data.Id()); });
 }
 
 void CharacterIconStudio::OnDisable() { _onUnlock.Reset(); }
@@ -68,7 +68,8 @@ void CharacterIconStudio::Build(int id, std::size_t place) {
     root.SetWorldPosition(kStudio + glm::vec3(kStageSpacing * static_cast<float>(place), 0.0f, 0.0f));
     engine::Node& turn = root.AddChild("Turn");
     turn.SetLocalEulerAngles({0.0f, 205.0f, 0.0f});  // three-quarters towards the camera
-    engine::Node& look = CharacterContainerManager::GetCharacterData(id).Create(turn);
+    engine::Node& look =
+        CharacterContainerManager::GetCharacterData(id).Create(turn, CharacterContainerManager::IsCharacterOpened(id));
     std::vector<engine::MeshRenderer*> renderers;
     look.GetComponentsInChildren(renderers, true);
     for (auto* r : renderers) {

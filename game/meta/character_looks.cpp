@@ -11,12 +11,12 @@
 
 engine::Node& CreateCharacterLook(int id, engine::Node& parent) {
     if (CharacterContainerManager::HasCharacterData(id)) {
-        return CharacterContainerManager::GetCharacterData(id).Create(parent);
+        return CharacterContainerManager::GetCharacterData(id).Create(parent, CharacterContainerManager::IsCharacterOpened(id));
     }
     const auto roster = CharacterContainerManager::GetListOfAllCharactersData();
     if (!roster.empty()) {
         engine::log::Warning("[Characters] No character {}, showing {}", id, roster.front()->Name());
-        return roster.front()->Create(parent);
+        return roster.front()->Create(parent, CharacterContainerManager::IsCharacterOpened(roster.front()->Id()));
     }
     // Before the roster is loaded (tools, tests): the models are in roster order, ids from 1.
     const auto& models = CharacterModelNames();

@@ -1,9 +1,11 @@
 #include "game/meta/character_preview.h"
 
 #include "game/localisation/localization_manager.h"
+#include "game/meta/character_container_manager.h"
 #include "game/meta/character_resource_resolver.h"
-#include "game/ui/ui_palette.h"
+#include "game/shared/palette.h"
 
+#include "engine/core/instance_slot.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -76,17 +78,33 @@ RenderCharacterController& RenderCharacterController::Build(engine::Scene& scene
     return stage.AddComponent<RenderCharacterController>(turntable, bursts, picture);
 }
 
+namespace {
+struct PreviewEvents {
+    engine::Event<bool> renderStateChange;
+};
+}  // namespace
+
+engine::Event<bool>& RenderCharacterController::RenderStateChange() {
+    return engine::App::Current().Local<PreviewEvents>().renderStateChange;
+}
+
+RenderCharacterController* RenderCharacterController::Instance() {
+    return engine::InstanceSlot<RenderCharacterController>().Get();
+}
+
 void RenderCharacterController::Awake() {
-    if (_instance) {
+    auto& instance = engine::InstanceSlot<RenderCharacterController>();
+    if (instance) {
         engine::Destroy(GetNode());
         return;
     }
-    _instance = this;
+    instance = this;
 }
 
 void RenderCharacterController::OnDestroy() {
-    if (_instance == this) {
-        _instance.Reset();
+    auto& instance = engine::InstanceSlot<RenderCharacterController>();
+    if (instance == this) {
+        instance.Reset();
     }
 }
 
@@ -105,12 +123,13 @@ void RenderCharacterController::SetCharacter(const CharactersDataScriptable& dat
         engine::Destroy(*self->_currentCharacterObject);
     }
     self->_characterSpawnTransform->SetLocalEulerAngles({0.0f, kFacing, 0.0f});
-    self->_currentCharacterObject = &data.Create(*self->_characterSpawnTransform);
+    self->_currentCharacterObject =
+        &data.Create(*self->_characterSpawnTransform, CharacterContainerManager::IsCharacterOpened(data.Id()));
     self->_currentId = data.Id();
     SetUnlocked(unlocked);
 }
 
-void RenderCharacterController::SetUnlocked(bool unlocked) { RenderStateChange.Raise(unlocked); }
+void RenderCharacterController::SetUnlocked(bool unlocked) { RenderStateChange().Raise(unlocked); }
 
 void RenderCharacterController::EnableRotation(bool on) {
     if (RenderCharacterController* self = Instance()) {
@@ -143,7 +162,7 @@ void CharacterTextureRenderer::OnEnable() {
 
 void CharacterTextureRenderer::Awake() {
     // Our renderer draws the picture as it is, so the locked look is worn by the model itself.
-    _onState = RenderCharacterController::RenderStateChange.Add([](bool unlocked) {
+    _onState = RenderCharacterController::RenderStateChange().Add([](bool unlocked) {
         if (auto* preview = RenderCharacterController::Instance()) {
             preview->ShowLocked(!unlocked);
         }

@@ -35,9 +35,9 @@ public:
     RenderCharacterController(engine::Node& characterSpawnTransform, std::array<engine::ParticleBurst*, 3> bursts,
                               std::shared_ptr<engine::RenderTexture> picture);
 
-    static inline engine::Event<bool> RenderStateChange;
+    static engine::Event<bool>& RenderStateChange();
 
-    static RenderCharacterController* Instance() { return _instance.Get(); }
+    static RenderCharacterController* Instance();
     static void SetCharacter(const CharactersDataScriptable& data, bool unlocked);
     static void SetUnlocked(bool unlocked);
     static void EnableRotation(bool on);
@@ -58,7 +58,6 @@ public:
     static RenderCharacterController& Build(engine::Scene& scene);
 
 private:
-    static inline engine::Ref<RenderCharacterController> _instance;
     engine::Ref<engine::Node> _characterSpawnTransform;
     std::array<engine::Ref<engine::ParticleBurst>, 3> _bursts;
     std::shared_ptr<engine::RenderTexture> _picture;

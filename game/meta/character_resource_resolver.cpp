@@ -1,7 +1,7 @@
 #include "game/meta/character_resource_resolver.h"
 
 #include "game/meta/character_models.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"

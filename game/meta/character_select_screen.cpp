@@ -3,13 +3,15 @@
 #include "game/audio/audio_library.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
+#include "game/meta/character_icons.h"
 #include "game/meta/character_preview.h"
 #include "game/meta/meta_ui.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/portrait_column.h"
-#include "game/ui/ui_palette.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/render/texture.h"
@@ -133,13 +135,23 @@ void CharacterSelectFrame::Select() {
     if (_isSelected.value_or(false)) {
         return;
     }
-    OnCharacterFrameSelect.Raise(*this);
+    OnCharacterFrameSelect().Raise(*this);
 }
 
 // ---- grid
 
+namespace {
+struct FrameEvents {
+    engine::Event<CharacterSelectFrame&> onCharacterFrameSelect;
+};
+}  // namespace
+
+engine::Event<CharacterSelectFrame&>& CharacterSelectFrame::OnCharacterFrameSelect() {
+    return engine::App::Current().Local<FrameEvents>().onCharacterFrameSelect;
+}
+
 void CharactersSelectorController::Awake() {
-    _onFrame = CharacterSelectFrame::OnCharacterFrameSelect.Add([this](CharacterSelectFrame& frame) {
+    _onFrame = CharacterSelectFrame::OnCharacterFrameSelect().Add([this](CharacterSelectFrame& frame) {
         if (_selectedFrame == &frame) {
             return;
         }
@@ -161,7 +173,8 @@ void CharactersSelectorController::Initialise(const std::vector<std::shared_ptr<
         Node& cell = BuildCell(*_container, static_cast<int>(i));
         auto* frame = cell.GetComponent<CharacterSelectFrame>();
         _frames.emplace_back(frame);
-        frame->Init(list[i]->Id(), list[i]->Icon(), CharacterContainerManager::IsCharacterOpened(list[i]->Id()));
+        frame->Init(list[i]->Id(), CharacterIcons::IconOf(list[i]->Id()),
+                    CharacterContainerManager::IsCharacterOpened(list[i]->Id()));
     }
     for (auto& frame : _frames) {
         if (frame && frame->CharacterId() == UserDataManager::UserSelectedCharacterId()) {

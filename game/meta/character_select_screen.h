@@ -39,7 +39,8 @@ public:
     };
     explicit CharacterSelectFrame(const Parts& parts);
 
-    static inline engine::Event<CharacterSelectFrame&> OnCharacterFrameSelect;
+    // The current App's: the grid's frames tell their controller.
+    static engine::Event<CharacterSelectFrame&>& OnCharacterFrameSelect();
 
     void Init(int heroId, std::shared_ptr<engine::TextureBase> characterIcon, bool isCharacterAvailable);
     void Toggle(bool isToggled);

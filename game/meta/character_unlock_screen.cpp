@@ -14,11 +14,12 @@
 #include "game/meta/meta_ui.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
+#include "game/shared/palette.h"
+#include "game/shared/resources_loader.h"
 #include "game/ui/popups/popups_controller.h"
-#include "game/ui/resources_loader.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/anim/state_graph.h"
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
@@ -39,6 +40,16 @@ namespace {
 
 constexpr int kShakes = 3;
 constexpr float kPopSeconds = 0.45f;
+
+// The reveal in progress, the current App's.
+struct RevealState {
+    int loops = 0;
+    engine::Event<int> onEggAnimationLoop;
+    engine::Event<> onCharacterAnimation;
+    EEggRarity eggRarity = EEggRarity::Bronze;
+};
+
+RevealState& CurrentReveal() { return engine::App::Current().Local<RevealState>(); }
 
 std::shared_ptr<const engine::StateGraph> EggGraph() {
     static const std::shared_ptr<const engine::StateGraph> graph = [] {
@@ -64,14 +75,19 @@ std::shared_ptr<const engine::StateGraph> EggGraph() {
 
 }  // namespace
 
+int EggAnimation::Loops() { return CurrentReveal().loops; }
+engine::Event<int>& EggAnimation::OnEggAnimationLoop() { return CurrentReveal().onEggAnimationLoop; }
+engine::Event<>& CharacterPopIn::OnCharacterAnimation() { return CurrentReveal().onCharacterAnimation; }
+
 void EggAnimation::OnEnter(engine::StateMachine& machine, const engine::StateInfo& /*state*/) {
-    OnEggAnimationLoop.Raise(Loops);
-    machine.SetInt(engine::NameId::Of("Loops"), Loops);
-    ++Loops;
+    RevealState& r = CurrentReveal();
+    r.onEggAnimationLoop.Raise(r.loops);
+    machine.SetInt(engine::NameId::Of("Loops"), r.loops);
+    ++r.loops;
 }
 
 void CharacterPopIn::OnEnter(engine::StateMachine& /*machine*/, const engine::StateInfo& /*state*/) {
-    OnCharacterAnimation.Raise();
+    CurrentReveal().onCharacterAnimation.Raise();
 }
 
 CharacterUnlockScreen::CharacterUnlockScreen(engine::Image& eggImage, CharacterInfoView& infoView, engine::Button& closeButton,
@@ -95,7 +111,10 @@ Node& CharacterUnlockScreen::BuildTemplate(Node& parent) {
     return root;
 }
 
-void CharacterUnlockScreen::SetEggColor(int slotID) { _eggRarity = UserEggsManager::GetEggOpeningData(slotID).EggRarity; }
+void CharacterUnlockScreen::SetEggColor(int slotID) {
+    CurrentReveal().eggRarity = UserEggsManager::GetEggOpeningData(slotID).EggRarity;
+}
+EEggRarity CharacterUnlockScreen::EggRarity() { return CurrentReveal().eggRarity; }
 
 void CharacterUnlockScreen::Awake() {
     if (_closeButton) {
@@ -121,10 +140,10 @@ void CharacterUnlockScreen::OnEnable() {
         _eggImage->GetNode().SetActive(true);
         _eggImage->GetNode().SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
     }
-    _onLoop = EggAnimation::OnEggAnimationLoop.Add([this](int loop) { OnLoop(loop); });
-    _onPop = CharacterPopIn::OnCharacterAnimation.Add([this] { OnPopIn(); });
+    _onLoop = EggAnimation::OnEggAnimationLoop().Add([this](int loop) { OnLoop(loop); });
+    _onPop = CharacterPopIn::OnCharacterAnimation().Add([this] { OnPopIn(); });
     RenderCharacterController::EnableRotation(false);
-    EggAnimation::Loops = 0;
+    CurrentReveal().loops = 0;
     if (_eggAnimator) {
         _eggAnimator->SetInt(engine::NameId::Of("Loops"), 0);
         _eggAnimator->Play(engine::NameId::Of("Wait"));
@@ -134,7 +153,7 @@ void CharacterUnlockScreen::OnEnable() {
 void CharacterUnlockScreen::Initialize(const CharactersDataScriptable& charactersData) {
     _charactersData = charactersData;
     try {
-        _eggCrackSprites = EggRaritySpriteDataScriptable::GetSprites(_eggRarity);
+        _eggCrackSprites = EggRaritySpriteDataScriptable::GetSprites(CurrentReveal().eggRarity);
         _hasSprites = true;
         if (_eggImage) {
             _eggImage->SetSprite(_eggCrackSprites[0]);
@@ -187,7 +206,7 @@ engine::Routine CharacterUnlockScreen::Reveal() {
     Audio::VibrationsManager::PlayVibration();
     using Audio::EVoiceClipName;
     try {
-        if (_eggRarity == EEggRarity::Gold) {
+        if (CurrentReveal().eggRarity == EEggRarity::Gold) {
             Audio::AudioLibrary::PlayVoice(
                 {EVoiceClipName::EggRevealRare1, EVoiceClipName::EggRevealRare2, EVoiceClipName::EggRevealRare3});
         } else {

@@ -28,15 +28,16 @@ class CharacterInfoView;
 // On the egg's shake state: each entry reports the loop number and hands it to the graph as "Loops".
 class EggAnimation final : public engine::StateBehaviour {
 public:
-    static inline int Loops = 0;
-    static inline engine::Event<int> OnEggAnimationLoop;
+    // Loops of the current reveal (the current App's); the screen starts it at 0.
+    static int Loops();
+    static engine::Event<int>& OnEggAnimationLoop();
     void OnEnter(engine::StateMachine& machine, const engine::StateInfo& state) override;
 };
 
 // On the appearance state: the character comes out.
 class CharacterPopIn final : public engine::StateBehaviour {
 public:
-    static inline engine::Event<> OnCharacterAnimation;
+    static engine::Event<>& OnCharacterAnimation();
     void OnEnter(engine::StateMachine& machine, const engine::StateInfo& state) override;
 };
 
@@ -49,7 +50,7 @@ public:
     static engine::Node& BuildTemplate(engine::Node& parent);
 
     static void SetEggColor(int slotID);
-    static EEggRarity EggRarity() { return _eggRarity; }
+    static EEggRarity EggRarity();
     void Initialize(const CharactersDataScriptable& charactersData);
 
     // The shake state's name, for the graph and for whoever watches the sequence.
@@ -79,7 +80,6 @@ private:
     std::optional<CharactersDataScriptable> _charactersData;
     bool _revealed = false;
     float _popTime = -1.0f;
-    static inline EEggRarity _eggRarity = EEggRarity::Bronze;
     engine::Subscription _onLoop;
     engine::Subscription _onPop;
     engine::Subscription _close;

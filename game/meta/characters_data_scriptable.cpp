@@ -1,13 +1,10 @@
 #include "game/meta/characters_data_scriptable.h"
 
-#include "game/meta/character_container_manager.h"
-#include "game/meta/character_icons.h"
 #include "game/meta/character_models.h"
 #include "game/meta/character_resource_resolver.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
-#include "engine/render/texture.h"
 
 #include <stdexcept>
 
@@ -48,11 +45,9 @@ CharactersDataScriptable CharactersDataScriptable::FromJson(const nlohmann::orde
             Field<std::string>(asset, "_model"), std::move(names)};
 }
 
-std::shared_ptr<engine::TextureBase> CharactersDataScriptable::Icon() const { return CharacterIcons::IconOf(_id); }
-
-engine::Node& CharactersDataScriptable::Create(engine::Node& parent) const {
+engine::Node& CharactersDataScriptable::Create(engine::Node& parent, bool owned) const {
     engine::Node& look = BuildCharacterModel(_model, parent);
-    if (CharacterContainerManager::IsCharacterOpened(_id)) {
+    if (owned) {
         look.GetComponent<CharacterResourceResolver>()->Initialize(_id, _name);
     }
     return look;

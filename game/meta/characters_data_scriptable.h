@@ -2,7 +2,8 @@
 // One character of the roster, as authored in "CharactersData/NN.Name.json":
 //   { "_id": 3, "_name": "Frog", "_rarity": 1, "_model": "Frog",
 //     "_localisedNameDatas": [ { "Language": 1, "LocalisedName": "Frog" }, ... ] }
-// The icon is rendered from the character's own model (CharacterIcons).
+// The record knows nothing of who owns it or of its picture: the caller hands it the owned flag, and
+// the grid's picture comes from CharacterIcons by id.
 
 #include "game/localisation/localised_name_data.h"
 #include "game/shared/types.h"
@@ -10,14 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 class Node;
-class TextureBase;
 }  // namespace engine
 
 class CharactersDataScriptable {
@@ -32,12 +31,9 @@ public:
     const std::string& Name() const { return _name; }
     ECharacterRarity Rarity() const { return _rarity; }
     const std::string& Model() const { return _model; }
-    // The grid's picture of the character, drawn from its model as owned or locked.
-    std::shared_ptr<engine::TextureBase> Icon() const;
-
     // The character's model under `parent`; an owned character wears its own material, one not yet
     // owned the template's locked look.
-    engine::Node& Create(engine::Node& parent) const;
+    engine::Node& Create(engine::Node& parent, bool owned) const;
     // Logs "No seted text for character name with id {0} in language {1}" and returns
     // "No Seted Name" for a language it lacks.
     std::string GetLocalisedName(ELanguage language) const;

@@ -16,11 +16,8 @@ public:
     static std::int64_t UtcNowTicks();
     static std::int64_t ToTicks(std::chrono::system_clock::time_point time);
 
-    // Added to the system clock; for bots and tests.
-    static void SetOffsetSeconds(std::int64_t seconds) { _offsetSeconds = seconds; }
-    static void AdvanceSeconds(std::int64_t seconds) { _offsetSeconds += seconds; }
-    static std::int64_t OffsetSeconds() { return _offsetSeconds; }
-
-private:
-    static inline std::int64_t _offsetSeconds = 0;
+    // Added to the system clock, for the current App; for bots and tests. None without an App.
+    static void SetOffsetSeconds(std::int64_t seconds);
+    static void AdvanceSeconds(std::int64_t seconds);
+    static std::int64_t OffsetSeconds();
 };

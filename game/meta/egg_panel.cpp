@@ -6,10 +6,11 @@
 #include "game/meta/egg_rarity_sprite_data_scriptable.h"
 #include "game/meta/speed_up_popup.h"
 #include "game/meta/user_eggs_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/string_helper.h"
-#include "game/ui/ui_palette.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
@@ -70,7 +71,7 @@ public:
 
     void Awake() override { _rest = _button->AnchoredPosition(); }
     void OnEnable() override {
-        _onShort = UserEggsManager::OnNotEnoughCoins.Add([this](int slotId) {
+        _onShort = UserEggsManager::OnNotEnoughCoins().Add([this](int slotId) {
             const EggSlotBase* view = GetComponent<EggSlotBase>();
             if (view != nullptr && view->SlotId() == slotId) Play();
         });
@@ -203,19 +204,27 @@ void SetSprite(const engine::Ref<engine::Image>& image, EEggRarity rarity) {
 
 // ---- template data
 
+namespace {
+// The current App's slot templates, by state; none until Load.
+struct EggSlotTemplates {
+    std::optional<std::map<EEggState, std::string>> map;
+};
+}  // namespace
+
 void EggSlotDataScriptable::Load(const std::vector<std::pair<EEggState, std::string>>& dataList) {
-    if (_map) {
+    auto& map = engine::App::Current().Local<EggSlotTemplates>().map;
+    if (map) {
         return;
     }
-    _map.emplace();
+    map.emplace();
     for (const auto& [state, path] : dataList) {
-        (*_map)[state] = path;
+        (*map)[state] = path;
     }
 }
 
 const std::string& EggSlotDataScriptable::GetTemplate(EEggState state) {
-    if (_map) {
-        if (const auto it = _map->find(state); it != _map->end()) {
+    if (const auto& map = engine::App::Current().Local<EggSlotTemplates>().map) {
+        if (const auto it = map->find(state); it != map->end()) {
             return it->second;
         }
     }
@@ -253,7 +262,7 @@ void EggSlotBuy::BuyEgg() { UserEggsManager::BuyEgg(_slotId); }
 
 void EggSlotBuy::OnEnable() {
     _click = OnClick(_buyButton, [this] { BuyEgg(); });
-    _onLock = UserEggsManager::OnLockBuyNewCharacterEvent.Add([this] { ShowAvailable(false); });
+    _onLock = UserEggsManager::OnLockBuyNewCharacterEvent().Add([this] { ShowAvailable(false); });
 }
 
 void EggSlotBuy::OnDisable() {
@@ -437,7 +446,7 @@ EggSlotHolder::EggSlotHolder(std::vector<Node*> eggPlaceholders, EggBird& eggBir
     : _eggPlaceholders(eggPlaceholders.begin(), eggPlaceholders.end()), _eggBird(eggBird) {}
 
 void EggSlotHolder::Awake() {
-    _onSlotChange = UserEggsManager::OnSlotChange.Add([this](int slot, EEggState state) {
+    _onSlotChange = UserEggsManager::OnSlotChange().Add([this](int slot, EEggState state) {
         if (slot < 0 || slot >= SlotCount()) {
             return;
         }

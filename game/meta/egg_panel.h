@@ -40,7 +40,6 @@ public:
     static const std::string& GetTemplate(EEggState state);
 
 private:
-    static inline std::optional<std::map<EEggState, std::string>> _map;
 };
 
 class EggSlotBase : public engine::Component {

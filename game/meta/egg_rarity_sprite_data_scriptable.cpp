@@ -1,5 +1,6 @@
 #include "game/meta/egg_rarity_sprite_data_scriptable.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/storage/resources.h"
@@ -94,29 +95,37 @@ std::shared_ptr<engine::Sprite> EggRaritySpriteDataScriptable::DrawEgg(const eng
     return engine::Sprite::FromTexture(texture);
 }
 
-void EggRaritySpriteDataScriptable::Load() {
-    _map.emplace();
+std::map<EEggRarity, EggRaritySpriteData> EggRaritySpriteDataScriptable::Load() {
+    std::map<EEggRarity, EggRaritySpriteData> map;
     const engine::JsonAsset asset = engine::Resources::LoadJson("CharactersData/Eggs/EggRaritySpriteData");
     if (!asset.Found()) {
         engine::log::Error("[Eggs] Egg sprites: {}", asset.Failed() ? asset.error : "no asset");
-        return;
+        return map;
     }
     for (const auto& record : asset.value.value("_dataList", nlohmann::ordered_json::array())) {
         const auto rarity = static_cast<EEggRarity>(record.value("EggRarity", 0));
         const engine::Color shell = Hex(record, "Shell", engine::Rgb(0xeeeeee));
         const engine::Color spots = Hex(record, "Spots", shell);
         const engine::Color shine = Hex(record, "Shine", engine::Rgb(0xffffff));
-        (*_map)[rarity] = {rarity, DrawEgg(shell, spots, shine, 0), DrawEgg(shell, spots, shine, 1),
-                           DrawEgg(shell, spots, shine, 2)};
+        map[rarity] = {rarity, DrawEgg(shell, spots, shine, 0), DrawEgg(shell, spots, shine, 1), DrawEgg(shell, spots, shine, 2)};
     }
+    return map;
 }
 
+namespace {
+// The current App's egg pictures, drawn on first use.
+struct EggSprites {
+    std::optional<std::map<EEggRarity, EggRaritySpriteData>> map;
+};
+}  // namespace
+
 const EggRaritySpriteData& EggRaritySpriteDataScriptable::GetSpriteData(EEggRarity rarity) {
-    if (!_map) {
-        Load();
+    auto& map = engine::App::Current().Local<EggSprites>().map;
+    if (!map) {
+        map = Load();
     }
-    const auto it = _map->find(rarity);
-    if (it == _map->end()) {
+    const auto it = map->find(rarity);
+    if (it == map->end()) {
         throw std::out_of_range(fmt::format("Sprite is empty for rarity {}", static_cast<int>(rarity)));
     }
     return it->second;

@@ -35,6 +35,5 @@ public:
                                                    const engine::Color& shine, int cracks);
 
 private:
-    static void Load();
-    static inline std::optional<std::map<EEggRarity, EggRaritySpriteData>> _map;
+    static std::map<EEggRarity, EggRaritySpriteData> Load();
 };

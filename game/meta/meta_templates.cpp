@@ -4,7 +4,7 @@
 #include "game/meta/character_unlock_screen.h"
 #include "game/meta/egg_panel.h"
 #include "game/meta/speed_up_popup.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "engine/storage/resources.h"
 

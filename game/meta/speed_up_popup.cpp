@@ -4,10 +4,10 @@
 #include "game/localisation/localization_manager.h"
 #include "game/meta/egg_rarity_sprite_data_scriptable.h"
 #include "game/services/ads_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/string_helper.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

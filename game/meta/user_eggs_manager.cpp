@@ -8,6 +8,7 @@
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/storage/prefs.h"
 
@@ -23,6 +24,16 @@ using PlayerSavesResource::UserPreferenceSavesManager;
 
 namespace {
 
+struct EggSlots {
+    engine::Event<int, EEggState> onSlotChange;
+    engine::Event<> onLockBuyNewCharacterEvent;
+    engine::Event<int> onSlotSpeedUp;
+    engine::Event<int> onNotEnoughCoins;
+    std::vector<EEggState> states;
+};
+
+EggSlots& Slots() { return engine::App::Current().Local<EggSlots>(); }
+
 // The latest egg clock reading seen, so a clock moved back can be noticed.
 constexpr std::string_view kLastSeenKey = "EggClockLastSeenTicks";
 // Readings this far apart are jitter, not a clock moved back.
@@ -33,7 +44,7 @@ void PlaySfx(Audio::SfxClipName clip) { Audio::AudioLibrary::PlayAudioClip(clip)
 // The inactive-press sound, and the slot's view shows the shortfall.
 void NotEnoughCoins(int slotId) {
     PlaySfx(Audio::SfxClipName::ButtonInactivePress);
-    UserEggsManager::OnNotEnoughCoins.Raise(slotId);
+    Slots().onNotEnoughCoins.Raise(slotId);
 }
 
 // A missing voice clip throws; it must not leave a paid egg half made.
@@ -47,14 +58,19 @@ void PlayVoice(const std::vector<Audio::EVoiceClipName>& names) {
 
 }  // namespace
 
+engine::Event<int, EEggState>& UserEggsManager::OnSlotChange() { return Slots().onSlotChange; }
+engine::Event<>& UserEggsManager::OnLockBuyNewCharacterEvent() { return Slots().onLockBuyNewCharacterEvent; }
+engine::Event<int>& UserEggsManager::OnSlotSpeedUp() { return Slots().onSlotSpeedUp; }
+engine::Event<int>& UserEggsManager::OnNotEnoughCoins() { return Slots().onNotEnoughCoins; }
+
 void UserEggsManager::Initialise() {
-    _eggStatesArray = UserPreferenceSavesManager::GetEggStates();
-    if (_eggStatesArray.size() != kSlotCount) {
-        engine::log::Warning("[Eggs] The save holds {} slot states, not {}: missing slots are empty", _eggStatesArray.size(),
+    Slots().states = UserPreferenceSavesManager::GetEggStates();
+    if (Slots().states.size() != kSlotCount) {
+        engine::log::Warning("[Eggs] The save holds {} slot states, not {}: missing slots are empty", Slots().states.size(),
                              kSlotCount);
-        _eggStatesArray.resize(kSlotCount, EEggState::BuyEgg);
+        Slots().states.resize(kSlotCount, EEggState::BuyEgg);
     }
-    for (EEggState& state : _eggStatesArray) {
+    for (EEggState& state : Slots().states) {
         if (state < EEggState::BuyEgg || state > EEggState::LockedSlotSoft) {
             engine::log::Warning("[Eggs] Slot state {} is not a slot state: the slot is empty", static_cast<int>(state));
             state = EEggState::BuyEgg;
@@ -79,7 +95,7 @@ void UserEggsManager::KeepClockForward() {
         engine::log::Warning("[Eggs] The clock went back {} s; hatching eggs keep their progress",
                              back / EggClock::kTicksPerSecond);
         for (int slot = 0; slot < kSlotCount; ++slot) {
-            if (_eggStatesArray[static_cast<std::size_t>(slot)] == EEggState::InProgress) {
+            if (Slots().states[static_cast<std::size_t>(slot)] == EEggState::InProgress) {
                 EggOpeningData data = GetEggOpeningData(slot);
                 data.StartTimeInTicks -= back;
                 UserPreferenceSavesManager::SaveEggOpeningData(slot, data);
@@ -92,15 +108,15 @@ void UserEggsManager::KeepClockForward() {
 }
 
 EEggState UserEggsManager::GetEggSlotState(int slotId) {
-    if (slotId < 0 || static_cast<std::size_t>(slotId) >= _eggStatesArray.size()) {
+    if (slotId < 0 || static_cast<std::size_t>(slotId) >= Slots().states.size()) {
         throw std::out_of_range(fmt::format("Slot {} is missing", slotId));
     }
-    return _eggStatesArray[static_cast<std::size_t>(slotId)];
+    return Slots().states[static_cast<std::size_t>(slotId)];
 }
 
 bool UserEggsManager::InState(int slotId, EEggState state) {
-    return slotId >= 0 && static_cast<std::size_t>(slotId) < _eggStatesArray.size() &&
-           _eggStatesArray[static_cast<std::size_t>(slotId)] == state;
+    return slotId >= 0 && static_cast<std::size_t>(slotId) < Slots().states.size() &&
+           Slots().states[static_cast<std::size_t>(slotId)] == state;
 }
 
 EggOpeningData UserEggsManager::GetEggOpeningData(int slotId) {
@@ -120,7 +136,7 @@ std::int32_t UserEggsManager::GetEggPrise(int slotId) {
 std::int32_t UserEggsManager::GetSlotUnlockPriceSoft() { return ConfigManager::DefaultConfig().SoftSlotPrice; }
 
 int UserEggsManager::CalculateSlotsInProgress() {
-    return static_cast<int>(std::count_if(_eggStatesArray.begin(), _eggStatesArray.end(),
+    return static_cast<int>(std::count_if(Slots().states.begin(), Slots().states.end(),
                                           [](EEggState s) { return s == EEggState::InProgress || s == EEggState::Ready; }));
 }
 
@@ -129,9 +145,9 @@ bool UserEggsManager::IsNewEggIsAvailable() {
 }
 
 void UserEggsManager::ChangeState(int slotId, EEggState state) {
-    _eggStatesArray[static_cast<std::size_t>(slotId)] = state;
-    UserPreferenceSavesManager::SaveEggStates(_eggStatesArray);
-    OnSlotChange.Raise(slotId, state);
+    Slots().states[static_cast<std::size_t>(slotId)] = state;
+    UserPreferenceSavesManager::SaveEggStates(Slots().states);
+    Slots().onSlotChange.Raise(slotId, state);
 }
 
 void UserEggsManager::OpenSoftSlot(int slotId) {
@@ -170,7 +186,7 @@ void UserEggsManager::BuyEgg(int slotId) {
             ChangeState(slotId, EEggState::InProgress);
             UserPreferenceSavesManager::IncreaseBuyedEggsCount(slotId);
             if (!IsNewEggIsAvailable()) {
-                OnLockBuyNewCharacterEvent.Raise();
+                Slots().onLockBuyNewCharacterEvent.Raise();
             }
         },
         [slotId] { NotEnoughCoins(slotId); });
@@ -180,7 +196,7 @@ EggOpeningData UserEggsManager::SpeedUpProgress(int slotId) {
     EggOpeningData data = GetEggOpeningData(slotId);
     data.SkippedTimeInSeconds += ConfigManager::DefaultConfig().SecondsOfReduceTheHatchTimeByAds;
     UserPreferenceSavesManager::SaveEggOpeningData(slotId, data);
-    OnSlotSpeedUp.Raise(slotId);
+    Slots().onSlotSpeedUp.Raise(slotId);
     return data;
 }
 

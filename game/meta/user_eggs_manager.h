@@ -1,6 +1,7 @@
 #pragma once
 // The four egg slots: their states, every transition between them, the hatching records and the
-// prices. Each change is saved at once and then announced. Main thread only.
+// prices. Each change is saved at once and then announced. Main thread only; the slots and the
+// events are the current App's.
 
 #include "game/saves/save_records.h"
 #include "game/shared/types.h"
@@ -16,12 +17,12 @@ public:
 
     static constexpr int kSlotCount = 4;
 
-    static inline engine::Event<int, EEggState> OnSlotChange;
-    static inline engine::Event<> OnLockBuyNewCharacterEvent;
+    static engine::Event<int, EEggState>& OnSlotChange();
+    static engine::Event<>& OnLockBuyNewCharacterEvent();
     // A speed-up moved the slot's ready time (its state changes only when the panel sees it hatched).
-    static inline engine::Event<int> OnSlotSpeedUp;
+    static engine::Event<int>& OnSlotSpeedUp();
     // An egg or a slot unlock was asked for with fewer coins than its price (nothing changed).
-    static inline engine::Event<int> OnNotEnoughCoins;
+    static engine::Event<int>& OnNotEnoughCoins();
 
     // Reads the slot states from the save; a list that is not four long is made four long (missing
     // slots empty) with a warning.
@@ -51,6 +52,4 @@ private:
     static void ChangeState(int slotId, EEggState state);
     static bool InState(int slotId, EEggState state);
     static void KeepClockForward();
-
-    static inline std::vector<EEggState> _eggStatesArray;
 };

@@ -2,8 +2,8 @@
 
 #include "game/saves/user_data_manager.h"
 #include "game/scenes/backdrop.h"
+#include "game/shared/palette.h"
 #include "game/ui/popups_helper.h"
-#include "game/ui/ui_palette.h"
 #include "game/ui/when_clicked.h"
 
 #include "engine/core/component.h"

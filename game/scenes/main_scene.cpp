@@ -25,15 +25,15 @@
 #include "game/scenes/backdrop.h"
 #include "game/scenes/main_scene_initialise_controller.h"
 #include "game/services/push_notifications_controller.h"
+#include "game/shared/dev_tools.h"
+#include "game/shared/palette.h"
 #include "game/ui/base_screen.h"
-#include "game/ui/dev_tools.h"
 #include "game/ui/game_selector.h"
 #include "game/ui/leaderboards/leaderboards_screen.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/settings_popup.h"
 #include "game/ui/screens_controller.h"
-#include "game/ui/ui_palette.h"
 
 #include <string>
 
@@ -124,7 +124,7 @@ public:
 
     void OnEnable() override {
         _click = _characters->OnClick.Add([] { UI::ScreensController::Instance()->OpenScreen(EScreen::CharacterSelect); });
-        _onUnlock = CharacterContainerManager::OnCharacterUnlock.Add([](const CharactersDataScriptable& data) {
+        _onUnlock = CharacterContainerManager::OnCharacterUnlock().Add([](const CharactersDataScriptable& data) {
             UI::ScreensController* screens = UI::ScreensController::Instance();
             screens->OpenScreen(EScreen::CharacterUnlock);
             if (auto* unlock = screens->CurrentScreenAs<CharacterUnlockScreen>()) {

@@ -2,10 +2,10 @@
 
 #include "engine/core/scene.h"
 #include "game/scenes/end_of_game_gallery.h"
-#include "game/scenes/futuretwist_scene.h"
+#include "game/scenes/futuretwist/futuretwist_scene.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/run/run_scene.h"
-#include "game/scenes/stackjump_scene.h"
+#include "game/scenes/stackjump/stackjump_scene.h"
 #include "game/scenes/startup_scene.h"
 #include "game/scenes/ui_gallery.h"
 #include "game/ui/popups/popup_templates.h"

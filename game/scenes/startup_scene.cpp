@@ -28,7 +28,9 @@
 #include "platform/device/device_figures.h"
 
 #include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace scenes {
 namespace {
@@ -146,7 +148,9 @@ void BuildStartupScene(engine::Scene& scene) {
     LoadingBar& bar = BuildLoadingBar(safe);
 
     scene.CreateNode("SoundManager").AddComponent<Audio::SoundManager>();  // survives scene loads
-    AdsManager::Create(scene);                                             // survives scene loads
+    AdsManager& ads = AdsManager::Create(scene);                           // survives scene loads
+    ads.SetNoNetworkPrompt(
+        [](std::function<void()> dismissed) { UI::Popups::PopupsController::Instance().NoInternetPopup(std::move(dismissed)); });
     if (CloudServices::Push()) PushNotifications::PushNotificationsController::Create(scene, CloudServices::Push());
     Node& connection = scene.CreateNode("ConnectionWorker");
     connection.AddComponent<NRReachability>();

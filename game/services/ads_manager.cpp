@@ -5,7 +5,6 @@
 #include "game/localisation/localization_manager.h"
 #include "game/services/ads_rewarded_video_wrapper.h"
 #include "game/startup/connection_worker.h"
-#include "game/ui/popups/popups_controller.h"
 
 #include "platform/ads/rewarded_video_service.h"
 
@@ -113,9 +112,14 @@ void AdsManager::StartService() {
 void AdsManager::PlayRewardVideo(ShowResultAction onComplete) {
     const ConnectionWorker* connection = ConnectionWorker::Instance();
     if (!connection || !connection->IsInternetReachable()) {
-        UI::Popups::PopupsController::Instance().NoInternetPopup([onComplete = std::move(onComplete)] {
+        auto failed = [onComplete = std::move(onComplete)] {
             if (onComplete) onComplete(EShowResult::Failed);
-        });
+        };
+        if (_noNetworkPrompt) {
+            _noNetworkPrompt(std::move(failed));
+        } else {
+            failed();
+        }
         return;
     }
     _showResultAction = {};

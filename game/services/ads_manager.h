@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace engine {
 class Scene;
@@ -30,6 +31,9 @@ public:
     enum class EShowResult : std::uint8_t { Failed = 0, Skipped = 1, Finished = 2 };
     enum class EAdType : std::uint8_t { RewardedVideo = 0 };
     using ShowResultAction = std::function<void(EShowResult)>;
+    // Tells the player there is no network and calls `dismissed` once they have seen it. Set by
+    // whoever builds the UI: this service knows no screens.
+    using NoNetworkPrompt = std::function<void(std::function<void()> dismissed)>;
 
     // The resource name of the mediation settings asset.
     static constexpr std::string_view kSettingsAsset = "Ads/AdMediationSettings";
@@ -44,12 +48,14 @@ public:
     // The live manager's PlayRewardVideo; without one, `onComplete(Failed)` at once.
     static void PlayRewardVideoOrFail(ShowResultAction onComplete);
 
-    // No network: the no-internet popup, and Failed after its OK. No video ready: Failed at once.
+    // No network: the no-network prompt, and Failed once it is dismissed (at once without a
+    // prompt). No video ready: Failed at once.
     // Otherwise one result on the frame after the video closes: Finished when it was rewarded,
     // Skipped when not, Failed when the network could not show it after all.
     void PlayRewardVideo(ShowResultAction onComplete);
     bool IsAdLoad(EAdType type) const;
     void AllowProvideContent(bool allow);
+    void SetNoNetworkPrompt(NoNetworkPrompt prompt) { _noNetworkPrompt = std::move(prompt); }
 
     void Awake() override;
     void Update() override;
@@ -64,6 +70,7 @@ private:
 
     std::unique_ptr<AdRewardedVideoWrapper> _rewarded;  // made by StartService; none when the service did not start
     ShowResultAction _showResultAction;                 // the pending video's caller, taken when its result is delivered
+    NoNetworkPrompt _noNetworkPrompt;                   // set by the scene that builds the UI
     EShowResult _showResult = EShowResult::Failed;      // set to Skipped by a show, to Finished by the reward
     float _timeScale = 0.0f;                            // remembered by Freeze
     bool _wasSoundEnabled = false;                      // remembered by Freeze

@@ -2,7 +2,7 @@
 
 #include "engine/core/node.h"
 #include "game/services/push_notifications_controller.h"
-#include "game/ui/dev_tools.h"
+#include "game/shared/dev_tools.h"
 
 namespace PushNotifications {
 

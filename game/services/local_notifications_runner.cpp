@@ -56,9 +56,9 @@ void LocalNotificationsRunner::Start() {
     hooks.pause = app.OnPause().Add([](bool paused) { Guarded("Pause hook", [paused] { ApplicationPaused(paused); }); });
     // A desktop game is closed rather than sent to the background: closing counts as leaving.
     hooks.quit = app.OnQuit().Add([] { Guarded("Quit hook", [] { ApplicationPaused(true); }); });
-    hooks.slotChange = UserEggsManager::OnSlotChange.Add(
+    hooks.slotChange = UserEggsManager::OnSlotChange().Add(
         [](int slot, EEggState state) { Guarded("Egg-ready notification", [=] { OnSlotChange(slot, state); }); });
-    hooks.speedUp = UserEggsManager::OnSlotSpeedUp.Add(
+    hooks.speedUp = UserEggsManager::OnSlotSpeedUp().Add(
         [](int slot) { Guarded("Egg-ready notification", [slot] { OnSlotSpeedUp(slot); }); });
     Guarded("Notifications at start", [] {
         // What fell due while the game was closed is shown first; only a come-back still waiting is

@@ -1,7 +1,7 @@
 #include "game/services/push_notification_wrapper.h"
 
 #include "game/localisation/localization_manager.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "platform/notifications/notifications_manager.h"
 

@@ -8,7 +8,7 @@
 // With no scheduler running (before start-up has made one) nothing can be created and the
 // scheduling calls return false. Main thread only.
 
-#include "game/services/notification_data.h"
+#include "game/shared/notification_data.h"
 
 #include <chrono>
 #include <cstdint>

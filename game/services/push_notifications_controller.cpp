@@ -9,7 +9,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/services/firebase_token_label.h"
 #include "game/services/push_notifications_stream.h"
-#include "game/ui/ui_palette.h"
+#include "game/shared/palette.h"
 
 #include <utility>
 

@@ -1,22 +1,28 @@
 #include "game/startup/application_quit_utility.h"
 
 #include "engine/core/app.h"
+#include "engine/core/instance_slot.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/single_instance.h"
 
-engine::Ref<ApplicationQuitUtility> ApplicationQuitUtility::_instance;
-engine::Event<> ApplicationQuitUtility::ApplicationQuitEvent;
+namespace {
+// The current App's: what a handler subscribed to outlives neither the App nor its scenes.
+struct QuitEvent {
+    engine::Event<> event;
+};
+engine::Event<>& Event() { return engine::App::Current().Local<QuitEvent>().event; }
+}  // namespace
 
 engine::Event<>& ApplicationQuitUtility::OnApplicationQuitEvent() {
-    if (!_instance) {
+    if (!engine::InstanceSlot<ApplicationQuitUtility>()) {
         engine::Scenes::Active().CreateNode("ApplicationQuitGO").AddComponent<ApplicationQuitUtility>();
     }
-    return ApplicationQuitEvent;
+    return Event();
 }
 
 void ApplicationQuitUtility::Awake() {
-    if (engine::ClaimSingleInstance(*this, _instance)) {
+    if (engine::ClaimSingleInstance(*this, engine::InstanceSlot<ApplicationQuitUtility>())) {
         _onQuit = engine::App::Current().OnQuit().Add([this] { RaiseIfSubscribed(); });
     }
 }
@@ -30,7 +36,7 @@ void ApplicationQuitUtility::OnApplicationPause(bool paused) {
 }
 
 void ApplicationQuitUtility::RaiseIfSubscribed() {
-    if (ApplicationQuitEvent.HasHandlers()) {
-        ApplicationQuitEvent.Raise();
+    if (Event().HasHandlers()) {
+        Event().Raise();
     }
 }

@@ -19,8 +19,6 @@ public:
     void OnApplicationPause(bool paused) override;
 
 private:
-    static engine::Ref<ApplicationQuitUtility> _instance;
-    static engine::Event<> ApplicationQuitEvent;
     engine::Subscription _onQuit;
     void RaiseIfSubscribed();
 };

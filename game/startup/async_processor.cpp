@@ -1,18 +1,18 @@
 #include "game/startup/async_processor.h"
 
+#include "engine/core/instance_slot.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/single_instance.h"
 
-engine::Ref<AsyncProcessor> AsyncProcessor::_instance;
-
-void AsyncProcessor::Awake() { engine::ClaimSingleInstance(*this, _instance); }
+void AsyncProcessor::Awake() { engine::ClaimSingleInstance(*this, engine::InstanceSlot<AsyncProcessor>()); }
 
 AsyncProcessor& AsyncProcessor::Instance() {
-    if (!_instance) {
+    engine::Ref<AsyncProcessor>& instance = engine::InstanceSlot<AsyncProcessor>();
+    if (!instance) {
         engine::Scenes::Active().CreateNode("AsyncProcessor").AddComponent<AsyncProcessor>();
     }
-    return *_instance;
+    return *instance;
 }
 
 void AsyncProcessor::Invoke(std::function<void()> action, float delayInSeconds) {

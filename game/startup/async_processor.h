@@ -1,5 +1,5 @@
 #pragma once
-// Runs an action once after a delay of game time, on the main thread. One instance per process,
+// Runs an action once after a delay of game time, on the main thread. One instance per App,
 // placed in the start-up scene; it survives scene loads.
 
 #include "engine/core/component.h"
@@ -16,7 +16,6 @@ public:
     void Awake() override;
 
 private:
-    static engine::Ref<AsyncProcessor> _instance;
     static AsyncProcessor& Instance();
     engine::Routine Delayed(std::function<void()> action, float delayInSeconds);
 };

@@ -25,17 +25,11 @@ struct Services {
     std::shared_ptr<platform::games::GamesService> games;
     std::shared_ptr<platform::analytics::AnalyticsSink> analytics;
     std::shared_ptr<platform::cloud::PushMessaging> push;
+    bool offline = true;  // until a client is set
+    engine::Subscription flushAnalyticsOnQuit;
 };
 
-Services& S() {
-    static Services services;
-    return services;
-}
-
-engine::Subscription& FlushAnalyticsOnQuit() {
-    static engine::Subscription subscription;  // held for the process, like the managers
-    return subscription;
-}
+Services& S() { return engine::App::Current().Local<Services>(); }
 
 constexpr auto kQuitWriteWait = std::chrono::milliseconds(2000);
 constexpr auto kHeadlessFrameWait = std::chrono::milliseconds(16);
@@ -77,7 +71,13 @@ void CloudServices::Set(const CloudSettings& settings, std::shared_ptr<platform:
     if (client) {
         ConfigData::ConfigManager::SetRemoteConfig(std::make_shared<platform::cloud::HttpRemoteConfig>(client));
     }
-    S() = Services{settings, std::move(client), std::move(games)};
+    Services& s = S();
+    s.offline = !client;
+    s.settings = settings;
+    s.client = std::move(client);
+    s.games = std::move(games);
+    s.analytics.reset();
+    s.push.reset();
     platform::device::Reachability::SetServerUrl(settings.serverUrl);
 }
 
@@ -85,10 +85,7 @@ const CloudSettings& CloudServices::Settings() { return S().settings; }
 const std::shared_ptr<platform::cloud::CloudClient>& CloudServices::Client() { return S().client; }
 const std::shared_ptr<platform::games::GamesService>& CloudServices::Games() { return S().games; }
 const std::shared_ptr<platform::cloud::PushMessaging>& CloudServices::Push() { return S().push; }
-void CloudServices::ResetForTests() {
-    FlushAnalyticsOnQuit().Reset();
-    S() = Services{};
-}
+bool CloudServices::Offline() { return S().offline; }
 
 void CloudServices::InstallAnalytics(const std::shared_ptr<platform::cloud::CloudClient>& client) {
     using platform::analytics::AnalyticsSink;
@@ -106,7 +103,7 @@ void CloudServices::InstallAnalytics(const std::shared_ptr<platform::cloud::Clou
     S().analytics = sink;
     AnalyticsManager::SetService(sink);
     // Going to the background is the last chance a phone gives to send what is waiting.
-    FlushAnalyticsOnQuit() = ApplicationQuitUtility::OnApplicationQuitEvent().Add([] { SessionBegan(); });
+    S().flushAnalyticsOnQuit = ApplicationQuitUtility::OnApplicationQuitEvent().Add([] { SessionBegan(); });
 }
 
 void CloudServices::SessionBegan() {
@@ -117,8 +114,7 @@ void CloudServices::Install(engine::App& app) {
     using engine::Settings;
     CloudSettings settings{Settings::GetString("serverUrl", "http://127.0.0.1:8787"),
                            Settings::GetString("cloudProjectId", "pockettrio-local"),
-                           Settings::GetString("leaderboardAllTimeId", "alltime_sum"),
-                           Settings::GetString("gamesAccountName")};
+                           Settings::GetString("leaderboardAllTimeId", "alltime_sum"), Settings::GetString("gamesAccountName")};
     const auto data = engine::Paths::DataDir();
     std::shared_ptr<platform::cloud::CloudClient> client;
     std::shared_ptr<platform::games::GamesService> games;
@@ -135,6 +131,7 @@ void CloudServices::Install(engine::App& app) {
     Set(settings, client, games);
     InstallAnalytics(client);
     const bool offline = app.Options().offline || !client;
+    S().offline = offline;
     platform::device::Reachability::SetForcedOffline(offline);
     if (!offline) {
         // The device is kept, so the operator's address for it outlives a restart.

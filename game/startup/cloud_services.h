@@ -1,7 +1,8 @@
 #pragma once
-// The cloud backend and the platform games service this process talks to, made once from the
-// settings by InstallCloudServices (or by a test) and read by sign-in, saves and scores.
-// Main thread for Set; the services themselves are thread-safe.
+// The cloud backend and the platform games service the game talks to, made once from the settings
+// by Install (or by a test) and read by sign-in, saves and scores. They are the current App's: a
+// new App has none until it installs them. Main thread for Set; the services themselves are
+// thread-safe.
 
 #include "platform/cloud/cloud_client.h"
 #include "platform/cloud/push_messaging.h"
@@ -16,9 +17,9 @@ class App;
 
 struct CloudSettings {
     std::string serverUrl;
-    std::string cloudProjectId;       // the database instance; one server holds one
-    std::string leaderboardAllTimeId; // the platform leaderboard of the summed best scores
-    std::string gamesAccountName;     // the device's platform account; empty for none
+    std::string cloudProjectId;        // the database instance; one server holds one
+    std::string leaderboardAllTimeId;  // the platform leaderboard of the summed best scores
+    std::string gamesAccountName;      // the device's platform account; empty for none
 };
 
 class CloudServices {
@@ -32,7 +33,9 @@ public:
     static const std::shared_ptr<platform::games::GamesService>& Games();
     // The push messaging service; nullptr offline. Stopped at quit.
     static const std::shared_ptr<platform::cloud::PushMessaging>& Push();
-    static void ResetForTests();
+    // The game plays without the network from the start: --offline, or no cloud client could be
+    // made. Start-up reads it as its first mode.
+    static bool Offline();
 
     // Builds both clients from the settings ("serverUrl", "cloudProjectId", "leaderboardAllTimeId",
     // "gamesAccountName"), their secrets under the data folder; honours --offline; links the player

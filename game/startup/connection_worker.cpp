@@ -1,21 +1,35 @@
 #include "game/startup/connection_worker.h"
 
+#include "engine/core/app.h"
+#include "engine/core/instance_slot.h"
 #include "engine/core/node.h"
 #include "engine/core/single_instance.h"
 #include "engine/core/time.h"
 #include "platform/device/reachability.h"
 
+namespace {
+struct Reachable {
+    double lastPingSend = 0;
+    engine::Event<bool> internetStatusChange;
+};
+Reachable& R() { return engine::App::Current().Local<Reachable>(); }
+}  // namespace
+
+double& NRReachability::LastPingSend() { return R().lastPingSend; }
+ConnectionWorker* ConnectionWorker::Instance() { return engine::InstanceSlot<ConnectionWorker>().Get(); }
+engine::Event<bool>& ConnectionWorker::InternetStatusChange() { return R().internetStatusChange; }
+
 bool NRReachability::IsNetworkConnected() { return platform::device::Reachability::IsNetworkConnected(); }
 
-void NRReachability::Awake() { _lastPingSend = engine::Time::RealTime() - 20.0; }
+void NRReachability::Awake() { LastPingSend() = engine::Time::RealTime() - 20.0; }
 
 engine::Routine NRReachability::CheckConnectionAndSend(std::function<void()> onCanConnect,
                                                        std::function<void()> onCannotConnect) {
     bool canConnect = CheckWiFi() || CheckMobile();
-    if (engine::Time::RealTime() > _lastPingSend + 10.0 && canConnect) {
+    if (engine::Time::RealTime() > LastPingSend() + 10.0 && canConnect) {
         co_await engine::Wait::EndOfFrame();
         canConnect = CheckWiFi() || CheckMobile();
-        if (canConnect) _lastPingSend = engine::Time::RealTime();
+        if (canConnect) LastPingSend() = engine::Time::RealTime();
     }
     if (canConnect) {
         if (onCanConnect) onCanConnect();
@@ -33,7 +47,7 @@ engine::Task<bool> NRReachability::CheckConnectionAndSendAsync(std::uint8_t atte
 }
 
 void ConnectionWorker::Awake() {
-    if (!engine::ClaimSingleInstance(*this, _instance)) return;
+    if (!engine::ClaimSingleInstance(*this, engine::InstanceSlot<ConnectionWorker>())) return;
     _utility = engine::Ref<NRReachability>(GetNode().GetComponent<NRReachability>());
 }
 
@@ -41,9 +55,7 @@ void ConnectionWorker::OnDisable() {
     if (_worker) StopRoutine(std::exchange(_worker, {}));
 }
 
-bool ConnectionWorker::IsInternetReachable() const {
-    return _utility && (_utility->CheckWiFi() || _utility->CheckMobile());
-}
+bool ConnectionWorker::IsInternetReachable() const { return _utility && (_utility->CheckWiFi() || _utility->CheckMobile()); }
 
 void ConnectionWorker::Ping(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) {
     if (_worker) StopRoutine(std::exchange(_worker, {}));
@@ -51,11 +63,11 @@ void ConnectionWorker::Ping(std::function<void()> onCanConnect, std::function<vo
     _worker = StartRoutine(_utility->CheckConnectionAndSend(
         [onCanConnect] {
             if (onCanConnect) onCanConnect();
-            InternetStatusChange.Raise(true);
+            InternetStatusChange().Raise(true);
         },
         [onCannotConnect] {
             if (onCannotConnect) onCannotConnect();
-            InternetStatusChange.Raise(false);
+            InternetStatusChange().Raise(false);
         }));
 }
 

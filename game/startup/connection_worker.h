@@ -17,8 +17,7 @@ public:
     virtual ~INRReachability() = default;
     virtual bool CheckWiFi() = 0;
     virtual bool CheckMobile() = 0;
-    virtual engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect,
-                                                   std::function<void()> onCannotConnect) = 0;
+    virtual engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) = 0;
 };
 
 class NRReachability final : public engine::Component, public INRReachability {
@@ -31,21 +30,21 @@ public:
     bool CheckMobile() override { return IsNetworkConnected(); }
     // A positive answer more than 10 s after the last confirmed one is checked again at the end of
     // the frame before it is believed.
-    engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect,
-                                           std::function<void()> onCannotConnect) override;
+    engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) override;
     // Up to `attemps` checks 100 ms apart; true at the first positive one. OperationCanceled when
     // `token` stops.
     engine::Task<bool> CheckConnectionAndSendAsync(std::uint8_t attemps, std::stop_token token);
 
 private:
-    static inline double _lastPingSend = 0;  // engine time of the last confirmed check; set on load
+    // Engine time of the last confirmed check (the current App's); set on load.
+    static double& LastPingSend();
 };
 
 class ConnectionWorker final : public engine::Component {
 public:
-    static ConnectionWorker* Instance() { return _instance.Get(); }
+    static ConnectionWorker* Instance();
     // Raised after every Ping with its result.
-    static inline engine::Event<bool> InternetStatusChange;
+    static engine::Event<bool>& InternetStatusChange();
 
     bool IsInternetReachable() const;
     // Stops a check still running, then checks and calls back.
@@ -56,7 +55,6 @@ public:
     void OnDisable() override;
 
 private:
-    static inline engine::Ref<ConnectionWorker> _instance;
     engine::Ref<NRReachability> _utility;
     engine::RoutineId _worker;
 };

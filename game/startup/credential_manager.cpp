@@ -1,5 +1,6 @@
 #include "game/startup/credential_manager.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "game/saves/player_data_links.h"
 #include "game/startup/cloud_services.h"
@@ -7,6 +8,22 @@
 #include <stdexcept>
 
 using platform::cloud::RunRequest;
+
+namespace {
+struct SignedInWith {
+    std::shared_ptr<ICredential> credential;
+};
+}  // namespace
+
+const std::shared_ptr<ICredential>& CredentialManager::UserCredentialProvider() {
+    return engine::App::Current().Local<SignedInWith>().credential;
+}
+
+void CredentialManager::SetProvider(std::shared_ptr<ICredential> credential) {
+    engine::App::Current().Local<SignedInWith>().credential = std::move(credential);
+}
+
+void CredentialManager::SetForTests(std::shared_ptr<ICredential> credential) { SetProvider(std::move(credential)); }
 
 engine::Task<std::optional<std::string>> GooglePlayCredential::GetCredential() {
     return RunRequest([games = _games]() -> std::optional<std::string> { return games->GetServerAuthCode(); });
@@ -26,7 +43,7 @@ engine::Task<UserInfoPtr> CredentialManager::SocialLoginAsync(std::stop_token to
     const auto games = CloudServices::Games();
     const auto client = CloudServices::Client();
     auto credential = std::make_shared<GooglePlayCredential>(games, CloudServices::Settings().leaderboardAllTimeId);
-    _userCredentialProvider = credential;
+    SetProvider(credential);
     // Without a platform account there is no platform to ask: the step is skipped, not failed.
     if (!games || !games->HasAccount()) {
         engine::log::Info("[Login][Auth] No games-service account on this device: platform sign-in skipped");
@@ -34,8 +51,7 @@ engine::Task<UserInfoPtr> CredentialManager::SocialLoginAsync(std::stop_token to
     }
     credential->Initialize();
 
-    // (g++ 12 mishandles co_await inside && and ?: and temporaries held across one: each wait
-    // is a statement of its own on a named task.)
+    // Each wait is a statement of its own on a named task (g++ 12: see engine/core/routine.h).
     bool authenticated = false;
     if (client) {
         const engine::Task<bool> signIn = RunRequest([games, token] {
@@ -80,7 +96,7 @@ engine::Task<UserInfoPtr> CredentialManager::SocialLoginAsync(std::stop_token to
 
 engine::Task<UserInfoPtr> CredentialManager::GuestLoginAsync(std::stop_token token) {
     if (token.stop_requested()) co_return nullptr;
-    _userCredentialProvider = std::make_shared<GuestCredential>();
+    SetProvider(std::make_shared<GuestCredential>());
     const auto client = CloudServices::Client();
     if (!client) co_return nullptr;
     try {
@@ -94,11 +110,13 @@ engine::Task<UserInfoPtr> CredentialManager::GuestLoginAsync(std::stop_token tok
 }
 
 UserInfoPtr CredentialManager::GetDefaultUserInfo() {
-    _userCredentialProvider = std::make_shared<OfflineCredential>();
+    SetProvider(std::make_shared<OfflineCredential>());
     return std::make_shared<OfflineUser>();
 }
 
 void CredentialManager::LinkPlayerData() {
-    PlayerSavesResource::PlayerDataLinks::SetCredentialProvider(
-        [] { return _userCredentialProvider ? _userCredentialProvider->ProviderType() : LoginProvider::None; });
+    PlayerSavesResource::PlayerDataLinks::SetCredentialProvider([] {
+        const auto& credential = UserCredentialProvider();
+        return credential ? credential->ProviderType() : LoginProvider::None;
+    });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Signs the player in, once per start: with the platform games service (its account then linked
 // to the cloud backend), as a cloud guest, or not at all. The current credential says which one
-// succeeded; the start-up sequence applies the time limits and attempts.
+// succeeded (the current App's); the start-up sequence applies the time limits and attempts.
 
 #include "game/shared/types.h"
 #include "game/shared/user_info.h"
@@ -82,7 +82,7 @@ public:
     CredentialManager() = delete;
 
     // Null before the first sign-in path runs.
-    static const std::shared_ptr<ICredential>& UserCredentialProvider() { return _userCredentialProvider; }
+    static const std::shared_ptr<ICredential>& UserCredentialProvider();
 
     // Platform sign-in; none on failure (logged) or when `token` is stopped.
     static engine::Task<UserInfoPtr> SocialLoginAsync(std::stop_token token);
@@ -92,9 +92,8 @@ public:
 
     // Lets the player-data facades ask for the current provider.
     static void LinkPlayerData();
-    static void ResetForTests() { _userCredentialProvider.reset(); }
-    static void SetForTests(std::shared_ptr<ICredential> credential) { _userCredentialProvider = std::move(credential); }
+    static void SetForTests(std::shared_ptr<ICredential> credential);
 
 private:
-    static inline std::shared_ptr<ICredential> _userCredentialProvider;
+    static void SetProvider(std::shared_ptr<ICredential> credential);
 };

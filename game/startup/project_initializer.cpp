@@ -1,25 +1,27 @@
 #include "game/startup/project_initializer.h"
 
+#include "engine/core/app.h"
+#include "engine/core/instance_slot.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/single_instance.h"
+#include "game/audio/audio_library.h"
 #include "game/config/config_manager.h"
+#include "game/localisation/locale_service.h"
+#include "game/localisation/localization_manager.h"
+#include "game/meta/character_container_manager.h"
+#include "game/meta/user_eggs_manager.h"
 #include "game/saves/persistence_saves_resource.h"
 #include "game/saves/player_firebase_database_saves_resource.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_data_migration.h"
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/scores/score_manager.h"
+#include "game/services/local_notifications_runner.h"
 #include "game/startup/application_quit_utility.h"
 #include "game/startup/cloud_services.h"
 #include "game/startup/connection_worker.h"
 #include "game/startup/credential_manager.h"
-#include "game/audio/audio_library.h"
-#include "game/localisation/locale_service.h"
-#include "game/localisation/localization_manager.h"
-#include "game/meta/character_container_manager.h"
-#include "game/meta/user_eggs_manager.h"
-#include "game/services/local_notifications_runner.h"
 
 #include <cstdlib>
 
@@ -44,15 +46,21 @@ void LogStepError(std::string_view tag, const std::exception_ptr& error) {
     }
 }
 
-// Held for the process: the player's changed scores go out whenever the app goes to the background.
-engine::Subscription& SendChangedDataOnQuit() {
-    static engine::Subscription subscription;
-    return subscription;
-}
+// Start-up's own state in the App: the limits in use, and the hook that sends the player's changed
+// scores whenever the app goes to the background (held for the App, not the initializer, which goes).
+struct StartupState {
+    LoginTimeLimits limits;
+    engine::Subscription sendChangedDataOnQuit;
+};
+
+StartupState& State() { return engine::App::Current().Local<StartupState>(); }
 
 }  // namespace
 
-void ProjectInitializer::Awake() { engine::ClaimSingleInstance(*this, _instance); }
+void ProjectInitializer::SetTimeLimits(const LoginTimeLimits& limits) { State().limits = limits; }
+const LoginTimeLimits& ProjectInitializer::Limits() { return State().limits; }
+
+void ProjectInitializer::Awake() { engine::ClaimSingleInstance(*this, engine::InstanceSlot<ProjectInitializer>()); }
 
 void ProjectInitializer::Initialize(RoutineFactory closeLoadingPopup, RoutineFactory onComplete) {
     _loadingPopup = std::move(closeLoadingPopup);
@@ -73,25 +81,29 @@ engine::Task<void> ProjectInitializer::Run() {
     if (_postInitialisation) StopRoutine(std::exchange(_postInitialisation, {}));
     _cancellation = std::stop_source{};
     const std::stop_token token = _cancellation.get_token();
+    StartupMode mode = CloudServices::Offline() ? StartupMode::Offline : StartupMode::Online;
     bool initialised = false;
     while (!initialised) {
-        const engine::Task<UserPtr> signIn = Authenticate(3, token);
+        const engine::Task<UserPtr> signIn = Authenticate(3, mode, token);
         const UserPtr user = co_await signIn;
         if (!self) co_return;
         const LoginProvider provider = CredentialManager::UserCredentialProvider()->ProviderType();
+        // No account signed in: nothing in the cloud is the player's.
+        if (provider == LoginProvider::None) mode = StartupMode::Offline;
         engine::log::Info("[Login][Auth] ID: {} provider: {}", user->UserId(), ToString(provider));
         SetProgress(33);
         UserDataManager::Initialize(user);
 
-        const engine::Task<bool> config = InitConfig(3, provider, token);
+        const engine::Task<bool> config = InitConfig(3, mode, token);
         const engine::Task<std::optional<platform::cloud::DatabaseReference>> database =
-            InitDatabase(3, CloudServices::Settings().cloudProjectId, provider, token);
+            InitDatabase(3, CloudServices::Settings().cloudProjectId, provider, mode, token);
         const engine::Task<void> both = engine::WhenAll(config, database);
         co_await both;
         if (!self) co_return;
         SetProgress(66);
-        if (!config.Result() || (!database.Result() && provider != LoginProvider::None)) {
-            _cancellation.request_stop();
+        if (!config.Result() || (!database.Result() && mode == StartupMode::Online)) {
+            _cancellation.request_stop();  // what still runs of this attempt gives up
+            mode = StartupMode::Offline;
             continue;
         }
         if (database.Result()) {
@@ -100,6 +112,7 @@ engine::Task<void> ProjectInitializer::Run() {
             if (!self) co_return;
             if (!scores) {
                 _cancellation.request_stop();
+                mode = StartupMode::Offline;
                 continue;
             }
         }
@@ -115,11 +128,10 @@ engine::Task<void> ProjectInitializer::Run() {
     SetProgress(100);
 }
 
-engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, std::stop_token token) {
-    if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
+engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, StartupMode mode, std::stop_token token) {
+    if (mode == StartupMode::Offline) co_return CredentialManager::GetDefaultUserInfo();
     ConnectionWorker* worker = ConnectionWorker::Instance();
-    // (g++ 12 mishandles co_await inside ?: and conditions and temporaries held across one: each
-    // wait is a statement of its own on a named task.)
+    // Each wait is a statement of its own on a named task (g++ 12: see engine/core/routine.h).
     bool reachable = NRReachability::IsNetworkConnected();
     if (worker != nullptr) {
         const engine::Task<bool> ping = worker->PingAsync(token);
@@ -129,11 +141,12 @@ engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, std::stop_t
     for (int i = 1; i <= attempts; ++i) {
         engine::log::Info("[Login][Auth] Attempt: {}", i);
         const engine::Task<UserPtr> platform =
-            WithTimeLimit(CredentialManager::SocialLoginAsync(token), _limits.platform, "Platform", token);
+            WithTimeLimit(CredentialManager::SocialLoginAsync(token), Limits().platform, "Platform", token);
         UserPtr user = co_await platform;
         if (user) co_return user;
         if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
-        const engine::Task<UserPtr> guest = WithTimeLimit(CredentialManager::GuestLoginAsync(token), _limits.guest, "Guest", token);
+        const engine::Task<UserPtr> guest =
+            WithTimeLimit(CredentialManager::GuestLoginAsync(token), Limits().guest, "Guest", token);
         user = co_await guest;
         if (user) co_return user;
         if (token.stop_requested()) co_return CredentialManager::GetDefaultUserInfo();
@@ -161,15 +174,15 @@ engine::Task<UserPtr> ProjectInitializer::WithTimeLimit(engine::Task<UserPtr> si
     co_return signIn.Result();
 }
 
-engine::Task<bool> ProjectInitializer::InitConfig(int attempts, LoginProvider provider, std::stop_token token) {
-    if (provider == LoginProvider::None || token.stop_requested()) {
+engine::Task<bool> ProjectInitializer::InitConfig(int attempts, StartupMode mode, std::stop_token token) {
+    if (mode == StartupMode::Offline) {
         engine::log::Info("[Login][Config] Complete! Offline");
         co_return true;
     }
     try {
         for (int i = 1; i <= attempts; ++i) {
             engine::log::Info("[Login][Config] Attempt: {}", i);
-            const engine::Task<bool> fetch = ConfigData::ConfigManager::Initialise(_limits.config, token);
+            const engine::Task<bool> fetch = ConfigData::ConfigManager::Initialise(Limits().config, token);
             const bool fetched = co_await fetch;
             if (fetched) {
                 engine::log::Info("[Login][Config] Complete!");
@@ -185,13 +198,13 @@ engine::Task<bool> ProjectInitializer::InitConfig(int attempts, LoginProvider pr
 }
 
 engine::Task<std::optional<platform::cloud::DatabaseReference>> ProjectInitializer::InitDatabase(
-    int attempts, std::string instanceName, LoginProvider provider, std::stop_token token) {
+    int attempts, std::string instanceName, LoginProvider provider, StartupMode mode, std::stop_token token) {
     try {
         engine::log::Info("[Login][Database] Provider {}", ToString(provider));
         PlayerSavesResource::UserDataMigration().RunMigration();
         auto local = std::make_shared<PersistenceSavesResource>();
         local->Initialise();
-        if (provider == LoginProvider::None || token.stop_requested() || !CloudServices::Client()) {
+        if (mode == StartupMode::Offline) {
             UserPreferenceSavesManager::Initialise(local);
             engine::log::Info("[Login][Database] Complete! Offline");
             co_return std::nullopt;
@@ -203,7 +216,7 @@ engine::Task<std::optional<platform::cloud::DatabaseReference>> ProjectInitializ
         std::shared_ptr<PlayerSavesResource::CurrencyData> record;
         for (int i = 1; i <= attempts && !record; ++i) {
             const engine::Task<std::shared_ptr<PlayerSavesResource::CurrencyData>> read =
-                cloud->Initialize(_limits.database, token);
+                cloud->Initialize(Limits().database, token);
             record = co_await read;
             if (token.stop_requested()) co_return std::nullopt;
         }
@@ -227,14 +240,15 @@ engine::Task<bool> ProjectInitializer::InitScoreManager(int attempts, platform::
         engine::log::Info("[Login][Leaderboard] Attempt {}", i);
         bool loaded = false;
         try {
-            const engine::Task<bool> load = ScoreManager::Initialise(reference, _limits.leaderboard, token);
+            const engine::Task<bool> load = ScoreManager::Initialise(reference, Limits().leaderboard, token);
             loaded = co_await load;
         } catch (...) {
             LogStepError("Score", std::current_exception());
         }
         if (loaded) {
             engine::log::Info("[Login][Leaderboard] Complete!");
-            SendChangedDataOnQuit() = ApplicationQuitUtility::OnApplicationQuitEvent().Add([] { ScoreManager::SendChangedData(); });
+            State().sendChangedDataOnQuit =
+                ApplicationQuitUtility::OnApplicationQuitEvent().Add([] { ScoreManager::SendChangedData(); });
             co_return true;
         }
     }

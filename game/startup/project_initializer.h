@@ -1,7 +1,9 @@
 #pragma once
 // The login sequence, from the first frame to the main menu: sign-in, then remote configuration
 // and the save data together, then scores. Every cloud step has 3 attempts with its own time
-// limit; any failure cancels the run and reruns it offline, so start-up always completes. Then
+// limit; any failure cancels the run and reruns it in the offline mode, so start-up always
+// completes. The mode is explicit: offline from the start (--offline, or no cloud client), when
+// sign-in ends with no account, or after a failed step; offline, no step asks the cloud. Then
 // the language is set, the completion routine runs (it loads "MainScene"), the loading cover
 // closes and the initializer goes. Progress: 20 at start, 33 after sign-in, 66 after
 // configuration and data, 100 at the end.
@@ -30,7 +32,8 @@ struct LoginTimeLimits {
     int leaderboard = 30000;
 };
 
-enum class ELoginStep : int { None = 0, Social = 2, Config = 4, Database = 8, Score = 16, All = 30 };
+// How start-up reaches the player's data: through the cloud, or from this device alone.
+enum class StartupMode { Online, Offline };
 
 class ProjectInitializer final : public engine::Component {
 public:
@@ -41,7 +44,7 @@ public:
     static constexpr int LeaderboardTimeoutMilliSec = 30000;
 
     // The limits in use; tests shorten them so that a step that hangs runs out quickly.
-    static void SetTimeLimits(const LoginTimeLimits& limits) { _limits = limits; }
+    static void SetTimeLimits(const LoginTimeLimits& limits);
 
     using RoutineFactory = std::function<engine::Routine()>;
 
@@ -59,22 +62,20 @@ public:
 
 private:
     engine::Task<void> Run();
-    engine::Task<std::shared_ptr<const IUserInfo>> Authenticate(int attempts, std::stop_token token);
+    engine::Task<std::shared_ptr<const IUserInfo>> Authenticate(int attempts, StartupMode mode, std::stop_token token);
     engine::Task<std::shared_ptr<const IUserInfo>> WithTimeLimit(engine::Task<std::shared_ptr<const IUserInfo>> signIn,
                                                                  int timeoutMs, std::string tag, std::stop_token token);
-    engine::Task<bool> InitConfig(int attempts, LoginProvider provider, std::stop_token token);
+    engine::Task<bool> InitConfig(int attempts, StartupMode mode, std::stop_token token);
     engine::Task<std::optional<platform::cloud::DatabaseReference>> InitDatabase(int attempts, std::string instanceName,
-                                                                                 LoginProvider provider,
+                                                                                 LoginProvider provider, StartupMode mode,
                                                                                  std::stop_token token);
-    engine::Task<bool> InitScoreManager(int attempts, platform::cloud::DatabaseReference reference,
-                                        std::stop_token token);
+    engine::Task<bool> InitScoreManager(int attempts, platform::cloud::DatabaseReference reference, std::stop_token token);
     engine::Routine PostInitialisation();
     void SetProgress(int value);
     static void SetLanguage();
     static engine::Routine PreloadSounds();
 
-    static inline engine::Ref<ProjectInitializer> _instance;
-    static inline LoginTimeLimits _limits{};
+    static const LoginTimeLimits& Limits();
 
     engine::Ref<LoadingBar> _progressBar;
     RoutineFactory _loadingPopup;

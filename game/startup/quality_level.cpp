@@ -1,6 +1,15 @@
 #include "game/startup/quality_level.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
+
+namespace {
+struct ChosenQuality {
+    int level = 0;
+};
+}  // namespace
+
+int QualityLevel::Current() { return engine::App::Current().Local<ChosenQuality>().level; }
 
 QualityLevel::Choice QualityLevel::Choose(const platform::device::DeviceFigures& f, int levelCount) {
     int rate = f.shaderLevel < 10 ? 1000 : f.shaderLevel < 20 ? 1300 : f.shaderLevel < 40 ? 2000 : 3000;
@@ -26,7 +35,7 @@ QualityLevel::Choice QualityLevel::Choose(const platform::device::DeviceFigures&
 
 void QualityLevel::Apply(const platform::device::DeviceFigures& f) {
     const Choice c = Choose(f, LevelCount);
-    _current = c.level;
+    engine::App::Current().Local<ChosenQuality>().level = c.level;
     engine::log::Info("QualityLevel: {} TrueRes: {} Rate: {} \n ShaderLevel: {} \n VRam: {}\n CPUs: {}", c.level, c.needed,
                       c.rate, f.shaderLevel, f.graphicsMemoryMb, f.processorCount);
 }

@@ -19,8 +19,6 @@ public:
 
     // Chooses, applies and logs the level ("QualityLevel: ...").
     static void Apply(const platform::device::DeviceFigures& figures);
-    static int Current() { return _current; }
-
-private:
-    static inline int _current = 0;
+    // The level Apply chose for the current App; 0 before.
+    static int Current();
 };

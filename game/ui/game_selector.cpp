@@ -12,8 +12,8 @@
 #include "game/localisation/localization_component.h"
 #include "game/localisation/localization_manager.h"
 #include "game/saves/user_data_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/mini_game_data.h"
-#include "game/ui/ui_palette.h"
 
 #include <glm/common.hpp>
 

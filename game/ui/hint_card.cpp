@@ -8,8 +8,8 @@
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 #include "game/localisation/localization_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/tap_input.h"
-#include "game/ui/ui_palette.h"
 
 namespace UI {
 

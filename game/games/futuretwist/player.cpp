@@ -252,20 +252,6 @@ void KillPlayerObstacle::OnTriggerEnter(engine::Collider& other) {
     }
 }
 
-void StopPlayerObstacle::OnTriggerEnter(engine::Collider& other) {
-    MyPlayerController* runner = HubRunner();
-    if (IsPlayer(other) && runner && !runner->IsInvincible() && !runner->IsDead()) {
-        runner->StopRun();
-    }
-}
-
-void StopPlayerObstacle::OnTriggerExit(engine::Collider& other) {
-    MyPlayerController* runner = HubRunner();
-    if (IsPlayer(other) && runner && !runner->IsInvincible() && !runner->IsDead()) {
-        runner->Run();
-    }
-}
-
 // --- Pickups -------------------------------------------------------------------------------------
 
 void Pickup::Awake() {

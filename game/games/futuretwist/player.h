@@ -112,12 +112,6 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
-class StopPlayerObstacle final : public engine::Component {
-public:
-    void OnTriggerEnter(engine::Collider& other) override;
-    void OnTriggerExit(engine::Collider& other) override;
-};
-
 // Base of the pickups: given back to where it was made.
 class Pickup : public engine::Component {
 public:

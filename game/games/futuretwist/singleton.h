@@ -1,18 +1,13 @@
 #pragma once
-// Single-instance bases of the FutureTwist scene objects, T being the deriving type:
-//   Singleton: the newest T of the loaded scenes is the instance (each scene brings its own);
-//   PersistentSingleton: the first T survives scene loads and later ones destroy themselves;
-//   PersistentHumbleSingleton: the newest T survives scene loads and destroys the older ones.
-// A deriving type that overrides Awake calls the base's first.
+// The single-instance base of the FutureTwist scene objects, T being the deriving type: the newest
+// T of the loaded scenes is the instance (each scene brings its own). A deriving type that
+// overrides Awake calls the base's first.
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
-#include "engine/core/single_instance.h"
-#include "engine/core/time.h"
 
 #include <typeinfo>
-#include <vector>
 
 namespace FutureTwist {
 
@@ -52,49 +47,6 @@ public:
 
 private:
     static inline engine::Ref<T> _instance;
-};
-
-template <typename T>
-class PersistentSingleton : public engine::Component {
-public:
-    static T* InstanceIfAny() { return _instance.Get(); }
-
-    void Awake() override { _enabled = engine::ClaimSingleInstance(static_cast<T&>(*this), _instance); }
-    bool IsEnabledInstance() const { return _enabled; }
-
-private:
-    static inline engine::Ref<T> _instance;
-    bool _enabled = false;  // set when this one took the slot
-};
-
-template <typename T>
-class PersistentHumbleSingleton : public engine::Component {
-public:
-    static T* InstanceIfAny() { return _instance.Get(); }
-    float InitializationTime() const { return _initializationTime; }
-
-    void Awake() override {
-        _initializationTime = static_cast<float>(engine::Time::RealTime());
-        engine::KeepAcrossLoads(GetNode());
-        std::erase_if(Live(), [](const engine::Ref<T>& t) { return !t; });
-        for (const engine::Ref<T>& other : Live()) {
-            if (other.Get() != this && other->_initializationTime < _initializationTime) {
-                engine::Destroy(other->GetNode());
-            }
-        }
-        Live().push_back(static_cast<T*>(this));
-        if (!_instance) {
-            _instance = static_cast<T*>(this);  // the older ones are gone now
-        }
-    }
-
-private:
-    static std::vector<engine::Ref<T>>& Live() {
-        static std::vector<engine::Ref<T>> live;  // every T that woke; gone ones read empty
-        return live;
-    }
-    static inline engine::Ref<T> _instance;
-    float _initializationTime = 0.0f;
 };
 
 }  // namespace FutureTwist

@@ -10,7 +10,6 @@
 #include "game/games/run/difficulty.h"
 #include "game/games/run/player_entity.h"
 #include "game/games/run/score_controller.h"
-#include "game/games/run/segment_spawners.h"
 #include "game/saves/user_data_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/shared/types.h"
@@ -28,8 +27,6 @@ GameController::GameController(PlayerEntity& player, ScoreController& scoreContr
     : _player(player), _scoreController(scoreController), _zoneCounter(zoneCounter) {}
 
 void GameController::Awake() {
-    // A run that ended without a revive left the despawn count paused; a new scene starts it again.
-    DespawnTimer::_pause = false;
     _onDeath = _player->OnDeathEvent.Add([this] { OnPlayerDeath(); });
     _onRevive = _popupsHelper.OnReviveEvent.Add([this] { Revive(); });
 }
@@ -50,7 +47,6 @@ void GameController::Pause() {
 
 void GameController::OnPlayerDeath() {
     Audio::AudioLibrary::PlayAudioClip(Audio::SfxClipName::Lose);
-    DespawnTimer::_pause = true;
     _resultsShown = true;
     if (_playerRevived) {
         _popupsHelper.ShowRewardsPopup();
@@ -61,7 +57,6 @@ void GameController::OnPlayerDeath() {
 
 void GameController::Revive() {
     Audio::AudioLibrary::PlayAudioClip(Audio::SfxClipName::Revive);
-    DespawnTimer::_pause = false;
     _player->Revive();
     _playerRevived = true;
     _resultsShown = false;

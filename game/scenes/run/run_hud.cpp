@@ -26,9 +26,9 @@
 #include "game/localisation/localization_manager.h"
 #include "game/localisation/phrase.h"
 #include "game/scenes/hud_anchor.h"
+#include "game/shared/palette.h"
 #include "game/ui/hint_card.h"
 #include "game/ui/tap_input.h"
-#include "game/ui/ui_palette.h"
 
 #include <algorithm>
 #include <string>

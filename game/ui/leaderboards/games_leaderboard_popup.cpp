@@ -2,9 +2,9 @@
 
 #include "game/localisation/localization_manager.h"
 #include "game/saves/user_data_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/leaderboards/leaderboards_item.h"
 #include "game/ui/popups/popup_frame.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

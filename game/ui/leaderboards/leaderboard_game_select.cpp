@@ -1,8 +1,8 @@
 #include "game/ui/leaderboards/leaderboard_game_select.h"
 
 #include "game/audio/button_click_sound_component.h"
+#include "game/shared/palette.h"
 #include "game/ui/mini_game_data.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"

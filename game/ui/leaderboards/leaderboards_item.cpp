@@ -1,9 +1,9 @@
 #include "game/ui/leaderboards/leaderboards_item.h"
 
 #include "game/localisation/localization_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/leaderboards/leaderboard_sprites.h"
 #include "game/ui/string_helper.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
 #include "engine/ui/image.h"

@@ -4,11 +4,11 @@
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/link_button.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/popups_controller.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

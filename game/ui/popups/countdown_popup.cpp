@@ -1,8 +1,8 @@
 #include "game/ui/popups/countdown_popup.h"
 
+#include "game/shared/palette.h"
 #include "game/ui/animations/ui_animator_controller.h"
 #include "game/ui/animations/ui_scale_animation.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
 #include "engine/ui/image.h"

@@ -2,7 +2,7 @@
 
 #include "game/audio/button_click_sound_component.h"
 #include "game/localisation/localization_component.h"
-#include "game/ui/ui_palette.h"
+#include "game/shared/palette.h"
 
 #include "engine/core/node.h"
 #include "engine/ui/button.h"

@@ -1,12 +1,12 @@
 #include "game/ui/popups/end_of_game_templates.h"
 
+#include "game/shared/resources_loader.h"
 #include "game/ui/popups/countdown_popup.h"
 #include "game/ui/popups/loading_popup.h"
 #include "game/ui/popups/pause_popup.h"
 #include "game/ui/popups/retry_popup.h"
 #include "game/ui/popups/rewards_popup.h"
 #include "game/ui/popups/x2_popup.h"
-#include "game/ui/resources_loader.h"
 
 #include "engine/storage/resources.h"
 

@@ -1,7 +1,7 @@
 #include "game/ui/popups/okay_popup.h"
 
+#include "game/shared/palette.h"
 #include "game/ui/popups/popup_frame.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
 #include "engine/ui/button.h"

@@ -2,11 +2,11 @@
 
 #include "game/audio/music_manager.h"
 #include "game/audio/sound_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/animations/ui_animator_controller.h"
 #include "game/ui/animations/ui_scale_animation.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

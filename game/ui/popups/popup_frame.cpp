@@ -1,8 +1,8 @@
 #include "game/ui/popups/popup_frame.h"
 
+#include "game/shared/palette.h"
 #include "game/ui/animations/ui_animator_controller.h"
 #include "game/ui/animations/ui_scale_animation.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"

@@ -1,5 +1,6 @@
 #include "game/ui/popups/popup_templates.h"
 
+#include "game/shared/resources_loader.h"
 #include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/end_of_game_templates.h"
 #include "game/ui/popups/okay_popup.h"
@@ -7,7 +8,6 @@
 #include "game/ui/popups/rate_us_popup.h"
 #include "game/ui/popups/settings_popup.h"
 #include "game/ui/popups/splash_popup.h"
-#include "game/ui/resources_loader.h"
 
 #include "engine/storage/resources.h"
 

@@ -1,7 +1,7 @@
 #include "game/ui/popups/popups_controller.h"
 
+#include "game/shared/resources_loader.h"
 #include "game/ui/popups/okay_popup.h"
-#include "game/ui/resources_loader.h"
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"

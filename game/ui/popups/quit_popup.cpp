@@ -1,8 +1,8 @@
 #include "game/ui/popups/quit_popup.h"
 
+#include "game/shared/palette.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"

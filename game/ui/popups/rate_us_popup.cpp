@@ -1,8 +1,8 @@
 #include "game/ui/popups/rate_us_popup.h"
 
+#include "game/shared/palette.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
 #include "engine/ui/button.h"

@@ -1,11 +1,11 @@
 #include "game/ui/popups/retry_popup.h"
 
+#include "game/shared/palette.h"
 #include "game/startup/connection_worker.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/reward_video_button.h"
 #include "game/ui/popups/video_offer_note.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/node.h"
 #include "engine/ui/button.h"

@@ -2,13 +2,13 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
+#include "game/shared/palette.h"
 #include "game/ui/link_button.h"
 #include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/toggle_button.h"
-#include "game/ui/ui_palette.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"

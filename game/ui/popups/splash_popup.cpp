@@ -3,7 +3,7 @@
 #include "game/localisation/localization_manager.h"
 #include "game/ui/mini_game_data.h"
 
-#include "game/ui/ui_palette.h"
+#include "game/shared/palette.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/node.h"

@@ -1,6 +1,6 @@
 #include "game/ui/popups/x2_popup.h"
 
-#include "game/ui/ui_palette.h"
+#include "game/shared/palette.h"
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"

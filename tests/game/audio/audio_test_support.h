@@ -79,10 +79,8 @@ protected:
         // The preference store belongs to an App, so the app comes first; Start adds the device.
         _app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
         engine::Prefs::Open(_dir / "prefs.json");
-        Audio::AudioLibrary::ResetForTests();
     }
     void TearDown() override {
-        Audio::AudioLibrary::ResetForTests();
         engine::Prefs::Close();
         _app.reset();
         std::error_code ec;

@@ -9,7 +9,6 @@
 #include "game/audio/sfx_manager.h"
 #include "game/audio/vibrations_manager.h"
 #include "game/audio/voice_manager.h"
-#include "game/audio/walk_sound_component.h"
 #include "game/saves/user_preference_saves_manager.h"
 #include "platform/device/vibration.h"
 
@@ -197,9 +196,8 @@ TEST_F(SoundStackTest, ASecondSoundManagerRemovesItself) {
     EXPECT_FALSE(second) << "its node is gone";
 }
 
-TEST_F(SoundStackTest, ButtonClicksAndFootstepsPlayOutsideTheLimit) {
+TEST_F(SoundStackTest, ButtonClicksPlayOutsideTheLimit) {
     Clip("Audio/SFX/ButtonPress", 880, 0.05);
-    Clip("Audio/SFX/RunSwitchLane", 300, 0.2);
     Start();
     Preload();
     for (int i = 0; i < 10; ++i) {
@@ -216,25 +214,6 @@ TEST_F(SoundStackTest, ButtonClicksAndFootstepsPlayOutsideTheLimit) {
     const auto before = playingCount();
     button.OnClick.Raise();
     EXPECT_EQ(playingCount(), before + 1) << "the click played although the window is full";
-
-    engine::Node& walker = engine::Scenes::Active().CreateNode("Walker");
-    auto& steps = walker.AddComponent<WalkSoundComponent>(SfxClipName::RunSwitchLane);
-    steps.Play();
-    walker.SetWorldPosition({3, 0, 4});
-    Frames(30);  // longer than the clip: it loops
-    engine::AudioSource* playing = nullptr;
-    for (const auto& source : SoundManager::Sfx()->Sources()) {
-        if (source && source->Loop()) {
-            playing = source.Get();
-        }
-    }
-    ASSERT_NE(playing, nullptr);
-    EXPECT_TRUE(playing->IsPlaying());
-    EXPECT_TRUE(playing->Spatial());
-    EXPECT_EQ(playing->GetNode().WorldPosition(), glm::vec3(3, 0, 4)) << "the source follows the walker";
-    engine::Destroy(walker);
-    Frames(1);
-    EXPECT_FALSE(playing->IsPlaying()) << "the walker gone, its footsteps stop";
 }
 
 class CountingVibrator final : public platform::device::IVibrator {

@@ -12,7 +12,7 @@
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
-#include "game/games/run/segment_spawners.h"
+#include "game/games/run/move_with_player.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "game/meta/character_models.h"
 #include "game/meta/character_resource_resolver.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -21,7 +21,7 @@ TEST_F(Collection, FullRosterRollsAndUnlocksNothing) {
     saves->opened = {1, 2, 3};
     Start("CRL");
     int unlocks = 0;
-    auto sub = CharacterContainerManager::OnCharacterUnlock.Add([&](const CharactersDataScriptable&) { ++unlocks; });
+    auto sub = CharacterContainerManager::OnCharacterUnlock().Add([&](const CharactersDataScriptable&) { ++unlocks; });
     for (auto r : {ECharacterRarity::None, ECharacterRarity::Common, ECharacterRarity::Rare, ECharacterRarity::Legendary}) {
         EXPECT_EQ(CharacterContainerManager::RollNewCharacter(r), -1);
         EXPECT_EQ(CharacterContainerManager::UnlockNewCharacter(r), -1);
@@ -79,8 +79,8 @@ TEST_F(Collection, AnEggOfARarityWithNoneLeftOpensAnotherRarity) {
     saves->opened = {1, 2};
     CharacterContainerManager::Initialise(Roster("CCL"));
     std::vector<int> unlocked;
-    auto sub =
-        CharacterContainerManager::OnCharacterUnlock.Add([&](const CharactersDataScriptable& d) { unlocked.push_back(d.Id()); });
+    auto sub = CharacterContainerManager::OnCharacterUnlock().Add(
+        [&](const CharactersDataScriptable& d) { unlocked.push_back(d.Id()); });
     EXPECT_EQ(CharacterContainerManager::UnlockNewCharacter(ECharacterRarity::Common), 3);
     EXPECT_EQ(unlocked, (std::vector<int>{3}));
     EXPECT_EQ(saves->opened, (std::vector<std::int32_t>{1, 2, 3})) << "saved in the order opened";
@@ -92,7 +92,8 @@ TEST_F(Collection, MaterialsOnlyForOwnedCharacters) {
     CharacterContainerManager::Initialise();  // the shipped roster: 3 is the frog
     engine::Node& holder = engine::Scenes::Active().CreateNode("Holder");
     for (int id : {2, 3}) {
-        engine::Node& look = CharacterContainerManager::GetCharacterData(id).Create(holder);
+        engine::Node& look =
+            CharacterContainerManager::GetCharacterData(id).Create(holder, CharacterContainerManager::IsCharacterOpened(id));
         EXPECT_EQ(look.GetComponent<CharacterResourceResolver>()->HasMaterial(), id == 3) << id;
         const auto* body = look.Find("Body/Body")->GetComponent<engine::MeshRenderer>();
         EXPECT_EQ(body->GetColor() == kLockedSilhouette, id == 2) << "the locked look is the silhouette";

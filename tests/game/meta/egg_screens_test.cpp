@@ -163,7 +163,7 @@ TEST_F(Screens, TheUnlockSequenceCracksTheEggThenReveals) {
     const engine::Node& character = *root.Find("Card/CharacterPicture");
     EXPECT_FALSE(screen->CloseButton()->GetNode().ActiveInTree());
     for (int loop : {0, 1, 2, 3, 4}) {
-        EggAnimation::OnEggAnimationLoop.Raise(loop);
+        EggAnimation::OnEggAnimationLoop().Raise(loop);
     }
     EXPECT_EQ(egg->GetSprite(), sprites[2]) << "later loops leave the second crack";
     EXPECT_FALSE(character.ActiveInTree()) << "the character stays inside the shaking egg, none of it over it";

@@ -17,12 +17,12 @@ class EggSlots : public MetaTest {
 protected:
     std::int64_t SecondsAgo(std::int64_t seconds) const { return EggClock::UtcNowTicks() - seconds * EggClock::kTicksPerSecond; }
     std::vector<std::string> events;
-    engine::Subscription onSlot = UserEggsManager::OnSlotChange.Add([this](int slot, EEggState s) {
+    engine::Subscription onSlot = UserEggsManager::OnSlotChange().Add([this](int slot, EEggState s) {
         events.push_back("slot " + std::to_string(slot) + " " + std::to_string(static_cast<int>(s)));
     });
-    engine::Subscription onUnlock = CharacterContainerManager::OnCharacterUnlock.Add(
+    engine::Subscription onUnlock = CharacterContainerManager::OnCharacterUnlock().Add(
         [this](const CharactersDataScriptable& d) { events.push_back("unlock " + std::to_string(d.Id())); });
-    engine::Subscription onLock = UserEggsManager::OnLockBuyNewCharacterEvent.Add([this] { events.push_back("lock"); });
+    engine::Subscription onLock = UserEggsManager::OnLockBuyNewCharacterEvent().Add([this] { events.push_back("lock"); });
 };
 
 TEST_F(EggSlots, NewPlayerCollectsACommonFirst) {

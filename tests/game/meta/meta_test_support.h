@@ -80,10 +80,8 @@ protected:
         engine::Prefs::Open(_dir / "prefs.json");
         saves = std::make_shared<MemorySaves>();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(saves);
-        EggClock::SetOffsetSeconds(0);
     }
     void TearDown() override {
-        EggClock::SetOffsetSeconds(0);
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }

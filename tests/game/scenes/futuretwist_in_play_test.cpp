@@ -14,7 +14,7 @@
 #include "game/games/futuretwist/player.h"
 #include "game/games/futuretwist/tutorial.h"
 #include "game/localisation/localization_manager.h"
-#include "game/scenes/futuretwist_scene.h"
+#include "game/scenes/futuretwist/futuretwist_scene.h"
 #include "game/ui/hint_card.h"
 #include "game/ui/tap_input.h"
 

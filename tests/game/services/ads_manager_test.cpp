@@ -73,6 +73,16 @@ TEST_F(AdsManagerTest, WithoutANetworkThePopupShowsAndFailedComesOnlyAfterOk) {
     EXPECT_EQ(results, std::vector<Result>{Result::Failed});
 }
 
+// The service knows no screens: with no one to tell the player, the caller still hears Failed.
+TEST_F(AdsManagerTest, WithoutANetworkAndNoPromptFailedComesAtOnce) {
+    Ads().SetNoNetworkPrompt({});
+    SetNetwork(false);
+    Request();
+    EXPECT_EQ(results, std::vector<Result>{Result::Failed});
+    Frames(5);
+    EXPECT_EQ(Popup<UI::Popups::OkayPopup>(), nullptr);
+}
+
 TEST_F(AdsManagerTest, AStaleCallbackIsNeverCalledTwice) {
     Request();
     WatchVideo(false);

@@ -6,7 +6,7 @@
 #include "game/localisation/localization_manager.h"
 #include "game/services/local_notifications_runner.h"
 #include "game/services/push_notification_wrapper.h"
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "platform/notifications/notifications_manager.h"
 
@@ -40,7 +40,6 @@ protected:
     void TearDown() override {
         if (app) Close();
         Localisation::LocalizationManager::Reset();
-        EggClock::SetOffsetSeconds(0);
         TempDataDir::TearDown();
     }
     void Launch(ELanguage language = ELanguage::Spanish) {
@@ -144,7 +143,6 @@ TEST_F(LocalNotificationsTest, ABoughtEggIsAnnouncedAtItsReadyTimeAndCollectingO
         c.finish(2);
         EXPECT_FALSE(PendingAt(2));
         Close();
-        EggClock::SetOffsetSeconds(0);
     }
 }
 

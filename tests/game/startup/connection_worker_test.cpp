@@ -18,7 +18,7 @@ protected:
         node.AddComponent<NRReachability>();
         node.AddComponent<ConnectionWorker>();
         _app.Frame();
-        _subscription = ConnectionWorker::InternetStatusChange.Add([this](bool up) { _announced.push_back(up); });
+        _subscription = ConnectionWorker::InternetStatusChange().Add([this](bool up) { _announced.push_back(up); });
     }
     void TearDown() override { platform::device::Reachability::SetForcedOffline(false); }
 

@@ -31,8 +31,6 @@ inline LoginTimeLimits ShortLimits() { return {.guest = 1500, .platform = 1500, 
 
 // Every process-wide manager back to how a new process finds it.
 inline void ResetProcessState() {
-    CredentialManager::ResetForTests();
-    CloudServices::ResetForTests();
 }
 
 class StartupRig {

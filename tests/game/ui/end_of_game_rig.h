@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace end_of_game {
@@ -70,7 +71,9 @@ protected:
         connection.AddComponent<NRReachability>();
         connection.AddComponent<ConnectionWorker>();
         UI::Popups::PopupsController::Instance();
-        AdsManager::Create(scene);
+        AdsManager::Create(scene).SetNoNetworkPrompt([](std::function<void()> dismissed) {
+            UI::Popups::PopupsController::Instance().NoInternetPopup(std::move(dismissed));
+        });
         Frames(3);
     }
 

@@ -7,13 +7,13 @@
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_preference_saves_manager.h"
 #include "game/scores/score_manager.h"
+#include "game/shared/palette.h"
 #include "game/shared/user_info.h"
 #include "game/startup/credential_manager.h"
 #include "game/ui/leaderboards/leaderboard_game_select.h"
 #include "game/ui/leaderboards/leaderboard_sprites.h"
 #include "game/ui/leaderboards/leaderboards_item.h"
 #include "game/ui/mini_game_data.h"
-#include "game/ui/ui_palette.h"
 #include "tests/game/saves/save_test_support.h"
 
 #include "engine/core/app.h"
@@ -80,7 +80,6 @@ protected:
         UI::RegisterLeaderboardsTemplates();
     }
     void TearDown() override {
-        CredentialManager::ResetForTests();
         engine::Prefs::Close();
         app.reset();
         TempDataDir::TearDown();
@@ -194,7 +193,7 @@ TEST_F(LeaderboardsTest, AllTimeTabUnderThePointer) {
         if (signedIn)
             CredentialManager::SetForTests(std::make_shared<SignedIn>());
         else
-            CredentialManager::ResetForTests();
+            CredentialManager::SetForTests(nullptr);
         LeaderboardsScreen& screen = Screen();
         engine::Node& tabs = *screen.GetNode().Find("Tabs");
         const engine::Label& caption = *screen.AllTimeButton().GetNode().Find("Label")->GetComponent<engine::Label>();

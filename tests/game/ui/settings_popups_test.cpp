@@ -1,5 +1,5 @@
 // The consent popup (once by itself, its answers, learn more), the settings switches, the rating
-// prompt's events, tabs, and the keyboard: Escape and Enter on the top popup.
+// prompt's events, and the keyboard: Escape and Enter on the top popup.
 #include "tests/game/ui/end_of_game_rig.h"
 #include "support/contrast.h"
 
@@ -9,7 +9,6 @@
 #include "game/ui/popups/okay_popup.h"
 #include "game/ui/popups/rate_us_popup.h"
 #include "game/ui/popups/settings_popup.h"
-#include "game/ui/tabs_controller.h"
 #include "game/ui/toggle_button.h"
 #include "platform/device/open_url.h"
 
@@ -184,22 +183,6 @@ TEST_F(SettingsPopupsTest, TheRatingPromptIsMarkedShownAndYesOpensTheStorePage) 
     Tap(*rate->YesButton());
     EXPECT_EQ(Popup<UI::Popups::RateUsPopup>(), nullptr);
     EXPECT_EQ(opened, std::vector<std::string>{engine::Settings::GetString("storePageUrl")});
-}
-
-TEST(TabsController, ShowsOneTabAndIgnoresStrangers) {
-    engine::App app{engine::AppOptions{.headless = true}};
-    engine::Scene& scene = engine::Scenes::Active();
-    engine::Node& a = scene.CreateNode("A");
-    engine::Node& b = scene.CreateNode("B");
-    engine::Node& stranger = scene.CreateNode("Stranger");
-    auto& tabs = scene.CreateNode("Tabs").AddComponent<UI::TabsController>(
-        std::vector<engine::Ref<engine::Node>>{engine::Ref<engine::Node>(a), engine::Ref<engine::Node>(b)});
-    tabs.EnableTab(b);
-    EXPECT_FALSE(a.ActiveSelf());
-    EXPECT_TRUE(b.ActiveSelf());
-    tabs.EnableTab(stranger);
-    EXPECT_FALSE(a.ActiveSelf());
-    EXPECT_TRUE(b.ActiveSelf());
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ TEST_F(TwistRunnerTest, AnInvincibleRunnerIgnoresSensorsAndVolumes) {
     Build();
     StartRun();
     Node& volumes = engine::Scenes::Active().CreateNode("Volumes");
-    auto& stop = volumes.AddComponent<StopPlayerObstacle>();
     auto& kill = volumes.AddComponent<KillPlayerObstacle>();
     auto& sensor = runner->GetNode().AddComponent<ObstacleSensor>();
     engine::Collider& wall = Touching(ETag::ObstacleBlock);
@@ -37,31 +36,24 @@ TEST_F(TwistRunnerTest, AnInvincibleRunnerIgnoresSensorsAndVolumes) {
     runner->DoInvicibilityEffect();
     ASSERT_TRUE(runner->IsInvincible());
     sensor.OnTriggerEnter(wall);
-    stop.OnTriggerEnter(*playerCollider);
     kill.OnTriggerEnter(*playerCollider);
     EXPECT_TRUE(runner->CanRun());
     EXPECT_FALSE(runner->IsDead());
     runner->StopRun();
     sensor.OnTriggerEnter(marker);
-    stop.OnTriggerExit(*playerCollider);
     EXPECT_FALSE(runner->CanRun()) << "nor started again";
 }
 
-TEST_F(TwistRunnerTest, AStoppedRunnerStartsOnlyOnLeavingTheStopVolumeOrAtAMarker) {
+TEST_F(TwistRunnerTest, AStoppedRunnerStartsAgainOnlyAtAMarker) {
     SetTutorialPassed(true);
     Build();
     StartRun();
-    auto& stop = engine::Scenes::Active().CreateNode("Stop").AddComponent<StopPlayerObstacle>();
     auto& sensor = runner->GetNode().AddComponent<ObstacleSensor>();
-    stop.OnTriggerEnter(*playerCollider);
-    EXPECT_FALSE(runner->CanRun());
+    sensor.OnTriggerEnter(Touching(ETag::ObstacleBlock));
+    EXPECT_FALSE(runner->IsRunning());
     sensor.OnTriggerEnter(Touching(ETag::ChunkBlock));
     sensor.OnTriggerEnter(Touching(ETag::None));
     EXPECT_FALSE(runner->CanRun());
-    stop.OnTriggerExit(*playerCollider);
-    EXPECT_TRUE(runner->IsRunning());
-    sensor.OnTriggerEnter(Touching(ETag::ObstacleBlock));
-    EXPECT_FALSE(runner->IsRunning());
     sensor.OnTriggerEnter(Touching(ETag::GoCheck));
     EXPECT_TRUE(runner->IsRunning());
 }
@@ -227,7 +219,6 @@ TEST_F(TwistRunnerTest, TheMusicStopsWithTheScene) {
     app.Frame();
     ASSERT_NE(Audio::SoundManager::Music(), nullptr) << "the sound stack lives on";
     EXPECT_EQ(Audio::SoundManager::Music()->CurrentSource(), nullptr);
-    Audio::AudioLibrary::ResetForTests();
 }
 
 }  // namespace

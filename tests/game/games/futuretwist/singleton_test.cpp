@@ -1,4 +1,4 @@
-// The three single-instance bases: which one is the instance, and which objects survive.
+// The single-instance base: which object is the instance, found or made, one per scene.
 #include "game/games/futuretwist/singleton.h"
 
 #include "engine/core/app.h"
@@ -12,8 +12,6 @@ namespace {
 using namespace FutureTwist;
 
 class Hub final : public Singleton<Hub> {};
-class First final : public PersistentSingleton<First> {};
-class Newest final : public PersistentHumbleSingleton<Newest> {};
 
 class SingletonTest : public ::testing::Test {
 protected:
@@ -38,24 +36,6 @@ TEST_F(SingletonTest, ASceneObjectIsFoundOrMadeAndTheNewestAwakeOneTakesOver) {
     engine::Scenes::Load("B");
     app.Frame();
     EXPECT_EQ(Hub::InstanceIfAny(), nullptr) << "each scene brings its own";
-}
-
-TEST_F(SingletonTest, ThePersistentOneIsTheFirstAndTheHumbleOneTheNewest) {
-    First& first = Make<First>("First");
-    engine::Ref<First> second = &Make<First>("Second");
-    engine::Ref<Newest> older = &Make<Newest>("Older");
-    app.Frame();
-    Newest& newer = Make<Newest>("Newer");
-    app.Frame();
-    EXPECT_EQ(First::InstanceIfAny(), &first);
-    EXPECT_TRUE(first.IsEnabledInstance());
-    EXPECT_FALSE(second) << "a later one destroys itself";
-    EXPECT_FALSE(older) << "an older humble one is destroyed by the newer";
-    EXPECT_EQ(Newest::InstanceIfAny(), &newer);
-    engine::Scenes::Load("B");
-    app.Frame();
-    EXPECT_EQ(First::InstanceIfAny(), &first) << "both survive scene loads";
-    EXPECT_EQ(Newest::InstanceIfAny(), &newer);
 }
 
 }  // namespace

@@ -66,7 +66,6 @@ TEST_F(TrackTest, ATwistOfTheWholeTrackSoundsOnceAsItEnds) {
     EXPECT_EQ(log.Count("Null clip"), 0u) << "not while turning";
     ASSERT_TRUE(app.RunUntil([&] { return !chunk.Rotating(); }, 120));
     EXPECT_EQ(log.Count("Null clip"), 1u) << "three chunks, one twist, one sound";
-    Audio::AudioLibrary::ResetForTests();
 }
 
 TEST_F(TrackTest, TapsDuringATurnDoNotStackTurns) {

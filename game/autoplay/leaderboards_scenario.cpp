@@ -1,4 +1,4 @@
-#include "game/ui/leaderboards/leaderboards_autoplay.h"
+#include "game/autoplay/leaderboards_scenario.h"
 
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/main_menu_steps.h"

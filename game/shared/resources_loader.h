@@ -10,7 +10,7 @@
 // Clip names are the names of the sound enumerations (SfxClipName, MusicClipName, EVoiceClipName);
 // the audio code passes ToString(value). Main thread, except what the Async loads do on a worker.
 
-#include "game/services/notification_data.h"
+#include "game/shared/notification_data.h"
 #include "game/shared/types.h"
 
 #include "engine/audio/audio_clip.h"

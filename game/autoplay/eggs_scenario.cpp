@@ -1,4 +1,4 @@
-#include "game/meta/eggs_autoplay.h"
+#include "game/autoplay/eggs_scenario.h"
 
 #include "game/replay/replay.h"
 #include "game/autoplay/autoplay.h"
@@ -163,7 +163,7 @@ engine::Routine PlayEggs(Bot& bot) {
     const engine::Routine unlockShown =
         bot.WaitFor([] { return Current<CharacterUnlockScreen>() != nullptr; }, "the unlock screen", 60 * 5);
     co_await unlockShown;
-    const engine::Routine cracked = bot.WaitFor([] { return EggAnimation::Loops >= 2; }, "the egg to crack", 60 * 10);
+    const engine::Routine cracked = bot.WaitFor([] { return EggAnimation::Loops() >= 2; }, "the egg to crack", 60 * 10);
     co_await cracked;
     const engine::Routine crackSettle = bot.WaitFrames(8);
     co_await crackSettle;

@@ -1,4 +1,4 @@
-#include "game/services/notification_data.h"
+#include "game/shared/notification_data.h"
 
 #include <fmt/format.h>
 

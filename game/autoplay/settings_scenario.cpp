@@ -1,4 +1,4 @@
-#include "game/ui/popups/settings_autoplay.h"
+#include "game/autoplay/settings_scenario.h"
 
 #include "game/autoplay/autoplay.h"
 #include "game/saves/user_preference_saves_manager.h"

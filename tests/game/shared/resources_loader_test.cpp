@@ -1,5 +1,5 @@
 // Every resource path, what a missing resource gives, and the two that must exist.
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "engine/core/app.h"
 #include "engine/storage/paths.h"

@@ -1,4 +1,4 @@
-#include "game/games/futuretwist/futuretwist_autoplay.h"
+#include "game/autoplay/futuretwist_bot.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -15,7 +15,7 @@
 #include "game/games/futuretwist/level_manager.h"
 #include "game/games/futuretwist/player.h"
 #include "game/games/futuretwist/tutorial.h"
-#include "game/scenes/futuretwist_scene.h"
+#include "game/scenes/futuretwist/futuretwist_scene.h"
 #include "game/ui/popups/popups_controller.h"
 
 #include <fmt/format.h>
@@ -322,7 +322,7 @@ void WatchTwist(Autoplay::Bot& bot) {
                       .hints = {"Canvas/Safe/Hint/Card", "Canvas/TwistHint/Hint/Card"}});
 }
 
-// Scene names go in as named strings: g++ 12 frees a temporary argument of a nested routine twice.
+// Scene names go in as named strings (g++ 12: see engine/core/routine.h).
 engine::Routine OpenTwist(Autoplay::Bot& bot) {
     engine::Routine start = Autoplay::StartFromMainScreen(bot, EMiniGame::FutureTwist);
     co_await start;

@@ -1,4 +1,4 @@
-#include "game/games/run/run_autoplay.h"
+#include "game/autoplay/run_bot.h"
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -181,7 +181,7 @@ engine::Routine PlayLife(Autoplay::Bot& bot, Autoplay::PlayerModel& model, RunSc
 }  // namespace
 
 engine::Routine PlayRun(Autoplay::Bot& bot) {
-    // Each routine is made before it is awaited (g++ 12 mishandles temporaries in a co_await).
+    // Each routine is made before it is awaited (g++ 12: see engine/core/routine.h).
     engine::Routine start = Autoplay::StartFromMainScreen(bot, EMiniGame::Run);
     co_await start;
     Autoplay::PlayerModel model(bot.Skill(), Autoplay::ModelSeed());

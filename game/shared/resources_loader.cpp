@@ -1,4 +1,4 @@
-#include "game/ui/resources_loader.h"
+#include "game/shared/resources_loader.h"
 
 #include "engine/audio/audio_system.h"
 #include "engine/storage/atomic_file.h"

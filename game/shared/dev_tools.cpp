@@ -1,4 +1,4 @@
-#include "game/ui/dev_tools.h"
+#include "game/shared/dev_tools.h"
 
 #include "engine/storage/settings.h"
 

@@ -94,14 +94,12 @@ protected:
         TempDataDir::SetUp();
         engine::Prefs::Open(_dir / "prefs.json");
         ConfigData::ConfigManager::ResetForTests();
-        TutorialManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
     }
     void TearDown() override {
         engine::Scenes::Load("Empty");
         app.Frame();
-        TutorialManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
         ConfigData::ConfigManager::ResetForTests();
         engine::Prefs::Close();
@@ -109,8 +107,7 @@ protected:
     }
 
     static void SetTutorialPassed(bool passed) {
-        engine::Prefs::SetInt(Constants::TUTORIAL_PASSED, passed ? 1 : 0);
-        TutorialManager::ResetForTests();
+        TutorialManager::SetTutorialPassed(passed);
     }
 
     // Builds the rig; `extra` adds to the scene before the hub is made.

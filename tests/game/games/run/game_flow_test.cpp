@@ -36,7 +36,6 @@ protected:
         engine::InstallSubsystems(*app);
         engine::Prefs::Open(_dir / "prefs.json");
         ConfigData::ConfigManager::ResetForTests();
-        TutorialFlag::ResetForTests();
         TutorialFlag::SetTutorialPassed(true);
         PlayerSavesResource::UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
@@ -51,7 +50,6 @@ protected:
         PlayerSavesResource::UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
         ConfigData::ConfigManager::ResetForTests();
-        TutorialFlag::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }

@@ -33,8 +33,7 @@ protected:
         engine::InstallSubsystems(*app);
         engine::Prefs::Open(_dir / "prefs.json");
         ConfigData::ConfigManager::ResetForTests();
-        StackJump::Tutorial::ResetForTests();
-        SetTutorialPassed(true);
+        engine::Prefs::SetInt(StackJump::Tutorial::kPassedKey, 1);  // the new App has read nothing yet
         PlayerSavesResource::UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
@@ -44,15 +43,11 @@ protected:
         PlayerSavesResource::UserDataManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::ResetForTests();
         ConfigData::ConfigManager::ResetForTests();
-        StackJump::Tutorial::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }
 
-    static void SetTutorialPassed(bool passed) {
-        StackJump::Tutorial::ResetForTests();
-        engine::Prefs::SetInt(StackJump::Tutorial::kPassedKey, passed ? 1 : 0);
-    }
+    static void SetTutorialPassed(bool passed) { StackJump::Tutorial::SetIsTutorialPassed(passed); }
 
     std::unique_ptr<engine::App> app;
 };

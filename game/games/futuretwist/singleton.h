@@ -3,9 +3,11 @@
 //   Singleton: the newest T of the loaded scenes is the instance (each scene brings its own);
 //   PersistentSingleton: the first T survives scene loads and later ones destroy themselves;
 //   PersistentHumbleSingleton: the newest T survives scene loads and destroys the older ones.
-// A deriving type that overrides Awake calls the base's first.
+// A deriving type that overrides Awake calls the base's first. The instance is the current App's.
 
+#include "engine/core/app.h"
 #include "engine/core/component.h"
+#include "engine/core/instance_slot.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/single_instance.h"
@@ -37,40 +39,38 @@ public:
         if (T* found = InstanceIfAny()) {
             return *found;
         }
-        _instance = &engine::Scenes::Active().CreateNode(typeid(T).name()).template AddComponent<T>();
-        return *_instance.Get();
+        engine::Ref<T>& instance = engine::InstanceSlot<T>();
+        instance = &engine::Scenes::Active().CreateNode(typeid(T).name()).template AddComponent<T>();
+        return *instance.Get();
     }
     // Like Instance but never makes one: what "if the level hub exists" asks.
     static T* InstanceIfAny() {
-        if (!_instance) {
-            _instance = detail::FindInScene<T>();
+        engine::Ref<T>& instance = engine::InstanceSlot<T>();
+        if (!instance) {
+            instance = detail::FindInScene<T>();
         }
-        return _instance.Get();
+        return instance.Get();
     }
 
-    void Awake() override { _instance = static_cast<T*>(this); }
-
-private:
-    static inline engine::Ref<T> _instance;
+    void Awake() override { engine::InstanceSlot<T>() = static_cast<T*>(this); }
 };
 
 template <typename T>
 class PersistentSingleton : public engine::Component {
 public:
-    static T* InstanceIfAny() { return _instance.Get(); }
+    static T* InstanceIfAny() { return engine::InstanceSlot<T>().Get(); }
 
-    void Awake() override { _enabled = engine::ClaimSingleInstance(static_cast<T&>(*this), _instance); }
+    void Awake() override { _enabled = engine::ClaimSingleInstance(static_cast<T&>(*this), engine::InstanceSlot<T>()); }
     bool IsEnabledInstance() const { return _enabled; }
 
 private:
-    static inline engine::Ref<T> _instance;
     bool _enabled = false;  // set when this one took the slot
 };
 
 template <typename T>
 class PersistentHumbleSingleton : public engine::Component {
 public:
-    static T* InstanceIfAny() { return _instance.Get(); }
+    static T* InstanceIfAny() { return engine::InstanceSlot<T>().Get(); }
     float InitializationTime() const { return _initializationTime; }
 
     void Awake() override {
@@ -83,17 +83,16 @@ public:
             }
         }
         Live().push_back(static_cast<T*>(this));
-        if (!_instance) {
-            _instance = static_cast<T*>(this);  // the older ones are gone now
+        if (engine::Ref<T>& instance = engine::InstanceSlot<T>(); !instance) {
+            instance = static_cast<T*>(this);  // the older ones are gone now
         }
     }
 
 private:
-    static std::vector<engine::Ref<T>>& Live() {
-        static std::vector<engine::Ref<T>> live;  // every T that woke; gone ones read empty
-        return live;
-    }
-    static inline engine::Ref<T> _instance;
+    struct Woken {
+        std::vector<engine::Ref<T>> live;  // every T that woke in the App; gone ones read empty
+    };
+    static std::vector<engine::Ref<T>>& Live() { return engine::App::Current().Local<Woken>().live; }
     float _initializationTime = 0.0f;
 };
 

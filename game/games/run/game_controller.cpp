@@ -29,7 +29,7 @@ GameController::GameController(PlayerEntity& player, ScoreController& scoreContr
 
 void GameController::Awake() {
     // A run that ended without a revive left the despawn count paused; a new scene starts it again.
-    DespawnTimer::_pause = false;
+    DespawnTimer::SetPaused(false);
     _onDeath = _player->OnDeathEvent.Add([this] { OnPlayerDeath(); });
     _onRevive = _popupsHelper.OnReviveEvent.Add([this] { Revive(); });
 }
@@ -50,7 +50,7 @@ void GameController::Pause() {
 
 void GameController::OnPlayerDeath() {
     Audio::AudioLibrary::PlayAudioClip(Audio::SfxClipName::Lose);
-    DespawnTimer::_pause = true;
+    DespawnTimer::SetPaused(true);
     _resultsShown = true;
     if (_playerRevived) {
         _popupsHelper.ShowRewardsPopup();
@@ -61,7 +61,7 @@ void GameController::OnPlayerDeath() {
 
 void GameController::Revive() {
     Audio::AudioLibrary::PlayAudioClip(Audio::SfxClipName::Revive);
-    DespawnTimer::_pause = false;
+    DespawnTimer::SetPaused(false);
     _player->Revive();
     _playerRevived = true;
     _resultsShown = false;

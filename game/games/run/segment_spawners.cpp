@@ -1,5 +1,6 @@
 #include "game/games/run/segment_spawners.h"
 
+#include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -122,8 +123,17 @@ void ObstacleSpawner::SpawnGroup(const std::string& group, float offset) {
     _nextSpawn += length + engine::Random::RangeFloat(_def.minInterval, _def.maxInterval);
 }
 
+namespace {
+struct DespawnPause {
+    bool paused = false;
+};
+}  // namespace
+
+void DespawnTimer::SetPaused(bool paused) { engine::App::Current().Local<DespawnPause>().paused = paused; }
+bool DespawnTimer::Paused() { return engine::App::Current().Local<DespawnPause>().paused; }
+
 void DespawnTimer::Update() {
-    if (_pause) {
+    if (Paused()) {
         return;
     }
     if (_despawnTime > 0.0f) {

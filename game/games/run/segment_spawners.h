@@ -110,7 +110,9 @@ private:
 // dead (the game controller sets the process-wide pause).
 class DespawnTimer final : public engine::Component {
 public:
-    static inline bool _pause = false;
+    // Held while the run is paused (the current App's); no timer counts then.
+    static void SetPaused(bool paused);
+    static bool Paused();
     explicit DespawnTimer(float despawnTime = 20.0f) : _despawnTime(despawnTime) {}
     void Update() override;
 

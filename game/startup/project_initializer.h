@@ -23,6 +23,9 @@
 #include <stop_token>
 #include <string>
 
+// How start-up reaches the player's data: through the cloud, or from this device alone.
+enum class StartupMode { Online, Offline };
+
 // The time limit of each cloud step, in milliseconds of the frame clock.
 struct LoginTimeLimits {
     int guest = 30000;
@@ -31,9 +34,6 @@ struct LoginTimeLimits {
     int database = 30000;
     int leaderboard = 30000;
 };
-
-// How start-up reaches the player's data: through the cloud, or from this device alone.
-enum class StartupMode { Online, Offline };
 
 enum class ELoginStep : int { None = 0, Social = 2, Config = 4, Database = 8, Score = 16, All = 30 };
 

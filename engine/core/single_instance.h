@@ -1,9 +1,9 @@
 #pragma once
-// Scene objects that must exist once per process:
+// Scene objects that must exist once per App, their slot the App's (instance_slot.h):
 //
-//   void AsyncProcessor::Awake() { engine::ClaimSingleInstance(*this, _instance); }
+//   void AsyncProcessor::Awake() { engine::ClaimSingleInstance(*this, engine::InstanceSlot<AsyncProcessor>()); }
 //
-// The first instance becomes the static instance and survives scene loads; a later one destroys its
+// The first instance takes the slot and survives scene loads; a later one destroys its
 // own node. Call it from Awake. Scene-bound single instances use ClaimSceneInstance: they take the
 // slot only while it is empty and stay with their scene.
 

@@ -1,12 +1,18 @@
 #include "game/audio/vibrations_manager.h"
 
+#include "engine/core/app.h"
 #include "game/saves/user_preference_saves_manager.h"
 #include "platform/device/vibration.h"
 
 namespace Audio {
 namespace {
 
-platform::device::IVibrator* g_vibrator = nullptr;  // set by SetVibrator; the device's own when null
+// The App's stand-in for the device's vibrator (tests); the device's own when null.
+struct VibratorOverride {
+    platform::device::IVibrator* vibrator = nullptr;
+};
+
+platform::device::IVibrator*& Override() { return engine::App::Current().Local<VibratorOverride>().vibrator; }
 
 }  // namespace
 
@@ -14,9 +20,10 @@ void VibrationsManager::PlayVibration() {
     if (!PlayerSavesResource::UserPreferenceSavesManager::EnabledVibrations()) {
         return;
     }
-    (g_vibrator != nullptr ? *g_vibrator : platform::device::DefaultVibrator()).Vibrate();
+    platform::device::IVibrator* vibrator = Override();
+    (vibrator != nullptr ? *vibrator : platform::device::DefaultVibrator()).Vibrate();
 }
 
-void VibrationsManager::SetVibrator(platform::device::IVibrator* vibrator) { g_vibrator = vibrator; }
+void VibrationsManager::SetVibrator(platform::device::IVibrator* vibrator) { Override() = vibrator; }
 
 }  // namespace Audio

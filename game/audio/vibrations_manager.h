@@ -15,7 +15,7 @@ public:
     VibrationsManager() = delete;
 
     static void PlayVibration();
-    // nullptr goes back to the device's own. Tests use it.
+    // For the current App; nullptr goes back to the device's own. Tests use it.
     static void SetVibrator(platform::device::IVibrator* vibrator);
 };
 

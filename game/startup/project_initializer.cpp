@@ -81,7 +81,9 @@ engine::Task<void> ProjectInitializer::Run() {
     if (_postInitialisation) StopRoutine(std::exchange(_postInitialisation, {}));
     _cancellation = std::stop_source{};
     const std::stop_token token = _cancellation.get_token();
-    StartupMode mode = CloudServices::Offline() ? StartupMode::Offline : StartupMode::Online;
+    const engine::Task<StartupMode> firstMode = FirstMode(token);
+    StartupMode mode = co_await firstMode;
+    if (!self) co_return;
     bool initialised = false;
     while (!initialised) {
         const engine::Task<UserPtr> signIn = Authenticate(3, mode, token);
@@ -128,16 +130,21 @@ engine::Task<void> ProjectInitializer::Run() {
     SetProgress(100);
 }
 
-engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, StartupMode mode, std::stop_token token) {
-    if (mode == StartupMode::Offline) co_return CredentialManager::GetDefaultUserInfo();
+engine::Task<StartupMode> ProjectInitializer::FirstMode(std::stop_token token) {
     ConnectionWorker* worker = ConnectionWorker::Instance();
     // Each wait is a statement of its own on a named task (g++ 12: see engine/core/routine.h).
     bool reachable = NRReachability::IsNetworkConnected();
+    // The check runs even when --offline has decided already, so a seeded run spends the frames of a
+    // start without a network, as it always has.
     if (worker != nullptr) {
         const engine::Task<bool> ping = worker->PingAsync(token);
         reachable = co_await ping;
     }
-    if (!reachable) co_return CredentialManager::GetDefaultUserInfo();
+    co_return CloudServices::Offline() || !reachable ? StartupMode::Offline : StartupMode::Online;
+}
+
+engine::Task<UserPtr> ProjectInitializer::Authenticate(int attempts, StartupMode mode, std::stop_token token) {
+    if (mode == StartupMode::Offline) co_return CredentialManager::GetDefaultUserInfo();
     for (int i = 1; i <= attempts; ++i) {
         engine::log::Info("[Login][Auth] Attempt: {}", i);
         const engine::Task<UserPtr> platform =

@@ -2,10 +2,10 @@
 // The login sequence, from the first frame to the main menu: sign-in, then remote configuration
 // and the save data together, then scores. Every cloud step has 3 attempts with its own time
 // limit; any failure cancels the run and reruns it in the offline mode, so start-up always
-// completes. The mode is explicit: offline from the start (--offline, or no cloud client), when
-// sign-in ends with no account, or after a failed step; offline, no step asks the cloud. Then
-// the language is set, the completion routine runs (it loads "MainScene"), the loading cover
-// closes and the initializer goes. Progress: 20 at start, 33 after sign-in, 66 after
+// completes. The mode is explicit: offline from the start (--offline, no cloud client, or no
+// network), when sign-in ends with no account, or after a failed step; offline, no step asks the
+// cloud. Then the language is set, the completion routine runs (it loads "MainScene"), the loading
+// cover closes and the initializer goes. Progress: 20 at start, 33 after sign-in, 66 after
 // configuration and data, 100 at the end.
 
 #include "game/shared/types.h"
@@ -22,6 +22,9 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+
+// How start-up reaches the player's data: through the cloud, or from this device alone.
+enum class StartupMode { Online, Offline };
 
 // The time limit of each cloud step, in milliseconds of the frame clock.
 struct LoginTimeLimits {
@@ -62,6 +65,8 @@ public:
 
 private:
     engine::Task<void> Run();
+    // Offline for --offline, without a cloud client, or when the device has no network.
+    engine::Task<StartupMode> FirstMode(std::stop_token token);
     engine::Task<std::shared_ptr<const IUserInfo>> Authenticate(int attempts, StartupMode mode, std::stop_token token);
     engine::Task<std::shared_ptr<const IUserInfo>> WithTimeLimit(engine::Task<std::shared_ptr<const IUserInfo>> signIn,
                                                                  int timeoutMs, std::string tag, std::stop_token token);

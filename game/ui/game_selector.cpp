@@ -1,5 +1,6 @@
 #include "game/ui/game_selector.h"
 
+#include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
@@ -110,15 +111,16 @@ engine::Routine GameCardView::Slide() {
 
 // ---- swipe
 
-engine::Event<>& GameSelectorSwipe::OnSwipeLeftEvent() {
-    static engine::Event<> event;
-    return event;
-}
+namespace {
+// The App's: a carousel of one App never hears another's swipes.
+struct SwipeEvents {
+    engine::Event<> left;
+    engine::Event<> right;
+};
+}  // namespace
 
-engine::Event<>& GameSelectorSwipe::OnSwipeRightEvent() {
-    static engine::Event<> event;
-    return event;
-}
+engine::Event<>& GameSelectorSwipe::OnSwipeLeftEvent() { return engine::App::Current().Local<SwipeEvents>().left; }
+engine::Event<>& GameSelectorSwipe::OnSwipeRightEvent() { return engine::App::Current().Local<SwipeEvents>().right; }
 
 void GameSelectorSwipe::OnDrag(const engine::PointerData& data) { _swipeDistance += data.delta.x; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/instance_slot.h"
 #include "engine/core/single_instance.h"
 #include "engine/storage/resources.h"
 
@@ -12,13 +13,13 @@
 
 namespace UI {
 
-engine::Ref<ScreensController> ScreensController::_instance;
+ScreensController* ScreensController::Instance() { return engine::InstanceSlot<ScreensController>().Get(); }
 
 ScreensController::ScreensController(engine::Node& containerForScreens, std::vector<ScreenData> screenDataList)
     : _containerForScreens(containerForScreens), _screenDataList(std::move(screenDataList)) {}
 
 void ScreensController::Awake() {
-    engine::ClaimSceneInstance(*this, _instance);
+    engine::ClaimSceneInstance(*this, engine::InstanceSlot<ScreensController>());
     for (const ScreenData& data : _screenDataList) {
         _templates.insert_or_assign(data.type, data.templatePath);  // a later entry replaces an earlier one
     }

@@ -41,7 +41,7 @@ public:
     ScreensController(engine::Node& containerForScreens, std::vector<ScreenData> screenDataList);
 
     // The live controller of the main scene, or nullptr outside it.
-    static ScreensController* Instance() { return _instance.Get(); }
+    static ScreensController* Instance();
 
     // Shows the screen of `type` on top (creating it on first use) and hides the one beneath. An
     // unknown type logs "Can't open screen {type}" and changes nothing. Throws std::logic_error when
@@ -69,7 +69,6 @@ private:
     BaseScreen* Create(EScreen type, const std::string& templatePath);
     void LeaveCurrentScreen(Leave how);
 
-    static engine::Ref<ScreensController> _instance;
     engine::Ref<engine::Node> _containerForScreens;
     std::vector<ScreenData> _screenDataList;
     std::map<EScreen, std::string> _templates;                        // from _screenDataList, in Awake

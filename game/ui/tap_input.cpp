@@ -1,5 +1,6 @@
 #include "game/ui/tap_input.h"
 
+#include "engine/core/app.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 
@@ -9,9 +10,21 @@ namespace UI {
 
 TapInput::TapInput(std::vector<engine::Key> extraKeys) : _extraKeys(std::move(extraKeys)) {}
 
+namespace {
+struct Touch {
+    bool seen = false;
+};
+}  // namespace
+
+bool TapInput::TouchSeen() {
+    const engine::App* app = engine::App::TryCurrent();
+    const Touch* touch = app ? app->FindLocal<Touch>() : nullptr;
+    return touch && touch->seen;
+}
+
 void TapInput::NoteTouch(const engine::PointerData& data) {
     if (data.pointerId > 0) {
-        _touchSeen = true;
+        engine::App::Current().Local<Touch>().seen = true;
     }
 }
 

@@ -30,20 +30,18 @@ public:
     void OnPointerDown(const engine::PointerData& data) override;
     void Update() override;
 
-    // Whether a finger has touched the screen in this process; until one has, the player is taken to
-    // be at a desktop with a mouse and a keyboard.
-    static bool TouchSeen() { return _touchSeen; }
+    // Whether a finger has touched the screen in this App (set by the first touch, a pointer id above
+    // 0, never cleared); until one has, the player is taken to be at a desktop with a mouse and a
+    // keyboard.
+    static bool TouchSeen();
     static void NoteTouch(const engine::PointerData& data);
     // The phrase for the device in hand: `touch` once a finger was seen, else `desktop`.
-    static EPhrase Wording(EPhrase touch, EPhrase desktop) { return _touchSeen ? touch : desktop; }
-    static void ResetForTests() { _touchSeen = false; }
+    static EPhrase Wording(EPhrase touch, EPhrase desktop) { return TouchSeen() ? touch : desktop; }
 
     // Space, Enter or one of `extraKeys` went down this frame.
     static bool AnyKeyDown(const std::vector<engine::Key>& extraKeys = {});
 
 private:
-    static inline bool _touchSeen = false;  // set by the first touch (pointer id above 0), never cleared
-
     std::vector<engine::Key> _extraKeys;
     bool _wasFrozen = true;  // the time scale was 0 at the last update (or none ran yet)
 };

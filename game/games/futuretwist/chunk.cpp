@@ -1,5 +1,6 @@
 #include "game/games/futuretwist/chunk.h"
 
+#include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
@@ -20,6 +21,11 @@
 namespace FutureTwist {
 
 namespace {
+
+// The frame a chunk last played the turn's sound in.
+struct TurnSound {
+    std::uint64_t frame = 0;
+};
 constexpr glm::vec3 kForward{0.0f, 0.0f, 1.0f};
 constexpr float kRecycleBehindCamera = 5.0f;
 
@@ -200,8 +206,10 @@ void ChunkController::EndTurn() {
     GetNode().SetWorldPosition(_turn.endPosition);
     GetNode().SetWorldRotation(_turn.endRotation);
     rotating = false;
-    if (_movementSound != Audio::SfxClipName::None && _soundFrame != engine::Time::FrameCount()) {
-        _soundFrame = engine::Time::FrameCount();
+    // Every chunk on the track ends its turn in the same frame: one sound for them all.
+    std::uint64_t& soundFrame = engine::App::Current().Local<TurnSound>().frame;
+    if (_movementSound != Audio::SfxClipName::None && soundFrame != engine::Time::FrameCount()) {
+        soundFrame = engine::Time::FrameCount();
         Audio::AudioLibrary::PlayAudioClip(_movementSound, std::nullopt, false);
     }
 }

@@ -149,8 +149,6 @@ private:
     glm::vec3 PivotPoint() const;
 
     Audio::SfxClipName _movementSound;
-    // Every chunk on the track ends its turn in the same frame: one sound for them all.
-    static inline std::uint64_t _soundFrame = 0;
     std::vector<engine::Ref<engine::Node>> _authoredPickups;  // points pickups of the template, found at Awake
     glm::vec3 _origPos{0.0f};
     glm::quat _origRot{1.0f, 0.0f, 0.0f, 0.0f};

@@ -1,9 +1,11 @@
 #pragma once
 // The single-instance base of the FutureTwist scene objects, T being the deriving type: the newest
 // T of the loaded scenes is the instance (each scene brings its own). A deriving type that
-// overrides Awake calls the base's first.
+// overrides Awake calls the base's first. The instance is the current App's.
 
+#include "engine/core/app.h"
 #include "engine/core/component.h"
+#include "engine/core/instance_slot.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 
@@ -32,21 +34,20 @@ public:
         if (T* found = InstanceIfAny()) {
             return *found;
         }
-        _instance = &engine::Scenes::Active().CreateNode(typeid(T).name()).template AddComponent<T>();
-        return *_instance.Get();
+        engine::Ref<T>& instance = engine::InstanceSlot<T>();
+        instance = &engine::Scenes::Active().CreateNode(typeid(T).name()).template AddComponent<T>();
+        return *instance.Get();
     }
     // Like Instance but never makes one: what "if the level hub exists" asks.
     static T* InstanceIfAny() {
-        if (!_instance) {
-            _instance = detail::FindInScene<T>();
+        engine::Ref<T>& instance = engine::InstanceSlot<T>();
+        if (!instance) {
+            instance = detail::FindInScene<T>();
         }
-        return _instance.Get();
+        return instance.Get();
     }
 
-    void Awake() override { _instance = static_cast<T*>(this); }
-
-private:
-    static inline engine::Ref<T> _instance;
+    void Awake() override { engine::InstanceSlot<T>() = static_cast<T*>(this); }
 };
 
 }  // namespace FutureTwist

@@ -1,5 +1,6 @@
 #include "game/games/futuretwist/tutorial.h"
 
+#include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
@@ -101,15 +102,24 @@ TutorialManager::TutorialManager(Def def, TutorialMessageController* messages, s
     }
 }
 
+namespace {
+// The App's, as the preference store it caches.
+struct PassedFlag {
+    std::optional<bool> passed;
+};
+std::optional<bool>& CachedPassed() { return engine::App::Current().Local<PassedFlag>().passed; }
+}  // namespace
+
 bool TutorialManager::IsTutorialPassed() {
-    if (!_isTutorialPassed) {
-        _isTutorialPassed = engine::Prefs::GetInt(Constants::TUTORIAL_PASSED, 0) == 1;
+    std::optional<bool>& passed = CachedPassed();
+    if (!passed) {
+        passed = engine::Prefs::GetInt(Constants::TUTORIAL_PASSED, 0) == 1;
     }
-    return *_isTutorialPassed;
+    return *passed;
 }
 
 void TutorialManager::SetTutorialPassed(bool passed) {
-    _isTutorialPassed = passed;
+    CachedPassed() = passed;
     engine::Prefs::SetInt(Constants::TUTORIAL_PASSED, passed ? 1 : 0);
 }
 

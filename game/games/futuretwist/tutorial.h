@@ -71,9 +71,9 @@ public:
     TutorialManager(Def def, TutorialMessageController* messages, std::vector<ChunkController*> chunks,
                     engine::Node* inputBlocker);
 
-    // Process-wide: read once from the preference store, then cached.
+    // Read once per App from the preference store, then cached.
     static bool IsTutorialPassed();
-    static void ResetForTests() { _isTutorialPassed.reset(); }
+    static void SetTutorialPassed(bool passed);
 
     void ShowTutorialObjective();
     void TutorialObjectiveComplete();
@@ -99,15 +99,12 @@ public:
     engine::Ref<engine::Node> inputBlocker;
 
 private:
-    static void SetTutorialPassed(bool passed);
-
     float _tutorialStartOffset;
     engine::Ref<engine::Button> _pauseButton;
     engine::Ref<MyPlayerController> _player;
     engine::Ref<DistanceScore> _distanceScore;
     float _nextObjective = 0.0f;
     int _tutorialObjectiveIndex = 0;  // steps reached so far
-    static inline std::optional<bool> _isTutorialPassed;
 };
 
 // After a step that teaches twisting (3 and 5) a card says what the next tap does: while the input

@@ -1,27 +1,31 @@
 #include "game/games/run/tutorial_flag.h"
 
+#include "engine/core/app.h"
 #include "engine/storage/prefs.h"
 
 #include <optional>
 
 namespace Games::Run {
 namespace {
-std::optional<bool> g_passed;  // process-wide, as the flag it caches
-}
+// The App's, as the preference store it caches.
+struct PassedFlag {
+    std::optional<bool> passed;
+};
+std::optional<bool>& Cached() { return engine::App::Current().Local<PassedFlag>().passed; }
+}  // namespace
 
 bool TutorialFlag::IsTutorialPassed() {
-    if (!g_passed) {
-        g_passed = engine::Prefs::GetInt(kKey, 0) == 1;
+    std::optional<bool>& passed = Cached();
+    if (!passed) {
+        passed = engine::Prefs::GetInt(kKey, 0) == 1;
     }
-    return *g_passed;
+    return *passed;
 }
 
 void TutorialFlag::SetTutorialPassed(bool passed) {
-    g_passed = passed;
+    Cached() = passed;
     engine::Prefs::SetInt(kKey, passed ? 1 : 0);
     engine::Prefs::Save();
 }
-
-void TutorialFlag::ResetForTests() { g_passed.reset(); }
 
 }  // namespace Games::Run

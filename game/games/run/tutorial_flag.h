@@ -1,6 +1,6 @@
 #pragma once
 // Whether this device has passed the Run tutorial: the int 1 under "RunTutorialPassed" in the
-// preference store (anything else, or nothing, is not passed). Read once, then cached.
+// preference store (anything else, or nothing, is not passed). Read once per App, then cached.
 
 namespace Games::Run {
 
@@ -10,8 +10,6 @@ public:
 
     static bool IsTutorialPassed();
     static void SetTutorialPassed(bool passed);
-    // Forgets the cached value, as a new process would. Tests only.
-    static void ResetForTests();
 };
 
 }  // namespace Games::Run

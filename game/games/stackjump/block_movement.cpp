@@ -1,5 +1,6 @@
 #include "game/games/stackjump/block_movement.h"
 
+#include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
@@ -7,6 +8,14 @@
 #include "game/utils/trigger_collider_wrapper.h"
 
 namespace StackJump {
+
+namespace {
+struct BlockEvents {
+    engine::Event<> event;
+};
+}  // namespace
+
+engine::Event<>& BlockMovement::OnBlockCenteredEvent() { return engine::App::Current().Local<BlockEvents>().event; }
 
 BlockMovement::BlockMovement(engine::Node& blockTransform, float startingDistance)
     : _blockTransform(blockTransform), _startingDistance(startingDistance) {}
@@ -55,7 +64,7 @@ void BlockMovement::FixedUpdate() {
         _blockTransform->SetLocalPosition(local);
         return;
     }
-    OnBlockCenteredEvent.Raise();
+    OnBlockCenteredEvent().Raise();
     Stop();
     _blockTransform->SetLocalPosition({0.0f, local.y, 0.0f});
 }

@@ -20,7 +20,8 @@ namespace StackJump {
 class BlockMovement final : public engine::Component {
 public:
     // Raised by any block that slides all the way to the axis. Process-wide, as every block raises it.
-    static inline engine::Event<> OnBlockCenteredEvent;
+    // The current App's.
+    static engine::Event<>& OnBlockCenteredEvent();
     // Raised whenever this block stops.
     engine::Event<> OnBlockStoppedEvent;
 

@@ -1,5 +1,6 @@
 #include "game/games/stackjump/points_pickup.h"
 
+#include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -16,6 +17,14 @@
 #include <vector>
 
 namespace StackJump {
+
+namespace {
+struct PickupEvents {
+    engine::Event<> event;
+};
+}  // namespace
+
+engine::Event<>& PointsPickup::OnPickupCollectedEvent() { return engine::App::Current().Local<PickupEvents>().event; }
 
 namespace {
 // Made with the program, not at the first line spoken during play.
@@ -58,7 +67,7 @@ void PointsPickup::OnTriggerEnter(engine::Collider& /*other*/) {
     if (_authoredScale) {
         GetNode().SetLocalScale(*_authoredScale);
     }
-    OnPickupCollectedEvent.Raise();
+    OnPickupCollectedEvent().Raise();
     GetNode().SetActive(false);
     Audio::AudioLibrary::PlayAudioClip(Audio::SfxClipName::StackJumpPointMultiplier);
 }

@@ -25,7 +25,8 @@ class BlocksController;
 class PointsPickup final : public engine::Component {
 public:
     // Raised by any pickup the character touches.
-    static inline engine::Event<> OnPickupCollectedEvent;
+    // The current App's.
+    static engine::Event<>& OnPickupCollectedEvent();
 
     explicit PointsPickup(float animDuration = 0.5f) : _animDuration(animDuration) {}
 

@@ -40,7 +40,7 @@ int ScoreController::ComboPointsFor(int comboCount) {
 }
 
 void ScoreController::Awake() {
-    _onBlockCentered = BlockMovement::OnBlockCenteredEvent.Add([this] { _blockCentered = true; });
+    _onBlockCentered = BlockMovement::OnBlockCenteredEvent().Add([this] { _blockCentered = true; });
 }
 
 void ScoreController::Initialise(PlayerController& player) {
@@ -51,7 +51,7 @@ void ScoreController::Initialise(PlayerController& player) {
 void ScoreController::Start() {
     _pickupTimer = 0.0f;
     _highScore.SetScore(UserPreferenceSavesManager::GetHighScore(EMiniGame::StackJump, 0));
-    _onPickupCollected = PointsPickup::OnPickupCollectedEvent.Add([this] { OnPickupCollected(); });
+    _onPickupCollected = PointsPickup::OnPickupCollectedEvent().Add([this] { OnPickupCollected(); });
     // One badge for the whole game, made now: a new one per pickup would build a popup during play.
     _x2Popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::X2Popup>();
     _x2Popup->Hide();

@@ -1,5 +1,6 @@
 #include "game/games/stackjump/tutorial.h"
 
+#include "engine/core/app.h"
 #include "engine/core/node.h"
 #include "engine/core/time.h"
 #include "engine/storage/prefs.h"
@@ -12,19 +13,26 @@ namespace StackJump {
 Tutorial::Tutorial(PointsPickupController& pickupController, engine::Button& pauseButton)
     : _pickupController(pickupController), _pauseButton(pauseButton) {}
 
+namespace {
+// The App's, as the preference store it caches.
+struct PassedFlag {
+    int passed = -1;  // -1 until read
+};
+int& Cached() { return engine::App::Current().Local<PassedFlag>().passed; }
+}  // namespace
+
 bool Tutorial::IsTutorialPassed() {
-    if (_isTutorialPassed < 0) {
-        _isTutorialPassed = engine::Prefs::GetInt(kPassedKey, 0) == 1 ? 1 : 0;
+    int& passed = Cached();
+    if (passed < 0) {
+        passed = engine::Prefs::GetInt(kPassedKey, 0) == 1 ? 1 : 0;
     }
-    return _isTutorialPassed == 1;
+    return passed == 1;
 }
 
 void Tutorial::SetIsTutorialPassed(bool passed) {
-    _isTutorialPassed = passed ? 1 : 0;
+    Cached() = passed ? 1 : 0;
     engine::Prefs::SetInt(kPassedKey, passed ? 1 : 0);
 }
-
-void Tutorial::ResetForTests() { _isTutorialPassed = -1; }
 
 void Tutorial::Start() {
     if (IsTutorialPassed()) {

@@ -19,11 +19,9 @@ class Tutorial final : public engine::Component {
 public:
     static constexpr const char* kPassedKey = "JumpTutorialPassed";
 
-    // Read from the preference store once per process (1 = passed).
+    // Read from the preference store once per App (1 = passed).
     static bool IsTutorialPassed();
     static void SetIsTutorialPassed(bool passed);
-    // Forgets the cached value. Tests only.
-    static void ResetForTests();
 
     engine::Event<int> OnNewTutorialObjectiveEvent;  // the step, from 1
     engine::Event<> OnTutorialObjectiveCompletedEvent;
@@ -41,8 +39,6 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
-    static inline int _isTutorialPassed = -1;  // -1 until read
-
     engine::Ref<PointsPickupController> _pickupController;
     engine::Ref<engine::Button> _pauseButton;
     int _tutorialStep = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/storage/resources.h"
+#include "engine/core/instance_slot.h"
 #include "engine/core/single_instance.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
@@ -14,7 +15,9 @@
 
 namespace UI::Popups {
 
-engine::Ref<PopupsController> PopupsController::_instance;
+namespace {
+engine::Ref<PopupsController>& Slot() { return engine::InstanceSlot<PopupsController>(); }
+}  // namespace
 
 PopupsController& PopupsController::Create(engine::Scene& scene) {
     engine::Node& host = scene.CreateNode("PopupsController");
@@ -25,16 +28,16 @@ PopupsController& PopupsController::Create(engine::Scene& scene) {
 }
 
 PopupsController& PopupsController::Instance() {
-    if (!_instance) {
+    if (!Slot()) {
         PopupsController& made = Create(engine::Scenes::Active());
-        if (!_instance) {
-            _instance = made;  // made inside a scene build: its Awake, which keeps it, comes at the build's end
+        if (!Slot()) {
+            Slot() = made;  // made inside a scene build: its Awake, which keeps it, comes at the build's end
         }
     }
-    return *_instance;
+    return *Slot();
 }
 
-void PopupsController::Awake() { engine::ClaimSingleInstance(*this, _instance); }
+void PopupsController::Awake() { engine::ClaimSingleInstance(*this, Slot()); }
 
 engine::Node& PopupsController::PopupsContainer() const {
     if (!_popupsContainer) {

@@ -70,7 +70,6 @@ public:
 private:
     BasePopup& ShowByKey(std::string_view key);
 
-    static engine::Ref<PopupsController> _instance;
     engine::Ref<engine::Node> _popupsContainer;
     std::map<std::string, std::string, std::less<>> _templates;  // key -> template path, filled on first Show
 };

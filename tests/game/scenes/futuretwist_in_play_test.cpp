@@ -36,20 +36,16 @@ class TwistInPlayTest : public stackjump_testing::Rig {
 protected:
     void SetUp() override {
         Rig::SetUp();
-        UI::TapInput::ResetForTests();
         LocalizationManager::SetLanguage(ELanguage::English);
         SetTwistTutorialPassed(true);
     }
     void TearDown() override {
-        FutureTwist::TutorialManager::ResetForTests();
-        UI::TapInput::ResetForTests();
         LocalizationManager::Reset();
         Rig::TearDown();
     }
 
     static void SetTwistTutorialPassed(bool passed) {
-        engine::Prefs::SetInt(FutureTwist::Constants::TUTORIAL_PASSED, passed ? 1 : 0);
-        FutureTwist::TutorialManager::ResetForTests();
+        FutureTwist::TutorialManager::SetTutorialPassed(passed);
     }
     void Load(glm::ivec2 window) {
         app->GetSubsystem<engine::NullRenderer>()->SetScreenSize(window);
@@ -145,7 +141,6 @@ TEST_F(TwistInPlayTest, TheTutorialCardsNeverCoverTheRunnerOrTheWallAndTheTwistP
     for (const glm::ivec2 window : {glm::ivec2(540, 960), glm::ivec2(1280, 720)}) {
         SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
         SetTwistTutorialPassed(false);
-        UI::TapInput::ResetForTests();
         Load(window);
         Node& runner = Need("Runner");
         const Node& wall = Need("Track/Content/TutorialChunk2/Block0/Wall");

@@ -54,14 +54,10 @@ class InPlayTest : public stackjump_testing::Rig {
 protected:
     void SetUp() override {
         Rig::SetUp();
-        Games::Run::TutorialFlag::ResetForTests();
         Games::Run::TutorialFlag::SetTutorialPassed(true);
-        UI::TapInput::ResetForTests();
         LocalizationManager::SetLanguage(ELanguage::English);
     }
     void TearDown() override {
-        Games::Run::TutorialFlag::ResetForTests();
-        UI::TapInput::ResetForTests();
         LocalizationManager::Reset();
         Rig::TearDown();
     }
@@ -172,7 +168,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HudLayout,
 
 TEST_F(InPlayTest, RunHintsNameTheDesktopControlsAndLeaveTheRunnerInView) {
     Games::Run::TutorialFlag::SetTutorialPassed(false);
-    Games::Run::TutorialFlag::ResetForTests();
     for (const glm::ivec2 window : {glm::ivec2(540, 960), glm::ivec2(1280, 720)}) {
         Load("Run", window);
         auto& hint = Need<UI::HintCard>("Canvas/Safe/Hint");
@@ -346,8 +341,7 @@ UI::Popups::PausePopup* ShownPause() {
 // A desktop player pauses with Escape in every game, and Escape or Enter on the pause goes back to
 // play (through the count-in where the game has one).
 TEST_F(InPlayTest, EscapePausesEveryGameAndEscapeOrEnterResumes) {
-    engine::Prefs::SetInt(FutureTwist::Constants::TUTORIAL_PASSED, 1);
-    FutureTwist::TutorialManager::ResetForTests();
+    FutureTwist::TutorialManager::SetTutorialPassed(true);
     for (const char* scene : {"Run", "StackJump", "FutureTwist"}) {
         for (const engine::Key resume : {engine::Key::Escape, engine::Key::Enter}) {
             SCOPED_TRACE(fmt::format("{}, resumed with {}", scene, resume == engine::Key::Escape ? "Escape" : "Enter"));
@@ -365,7 +359,6 @@ TEST_F(InPlayTest, EscapePausesEveryGameAndEscapeOrEnterResumes) {
             EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
         }
     }
-    FutureTwist::TutorialManager::ResetForTests();
 }
 
 // The pause is off while StackJump's tutorial runs: its button is not on show looking live, and

@@ -81,7 +81,7 @@ TEST_F(TutorialTest, EachStepAllowsItsOwnTaps) {
 }
 
 TEST_F(TutorialTest, AfterAStepThatTeachesTwistingAPromptSaysWhatTheNextTapDoesUntilATwistSetsTheRunnerOff) {
-    UI::TapInput::ResetForTests();  // no touch seen: a desktop's wording
+    // A new App has seen no touch: a desktop's wording.
     BuildTutorial();
     Reach(1);
     Reach(2);
@@ -146,7 +146,6 @@ TEST_F(TutorialTest, TheEndDropsTutorialPointsStartsTheTrackAndIsRemembered) {
     app.Frame();
     EXPECT_EQ(PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0), 0)
         << "tutorial points are no best score";
-    TutorialManager::ResetForTests();  // a new process reads the store again
     EXPECT_TRUE(TutorialManager::IsTutorialPassed());
 }
 

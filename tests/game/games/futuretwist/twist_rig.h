@@ -93,21 +93,18 @@ protected:
     void SetUp() override {
         TempDataDir::SetUp();
         engine::Prefs::Open(_dir / "prefs.json");
-        TutorialManager::ResetForTests();
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
     }
     void TearDown() override {
         engine::Scenes::Load("Empty");
         app.Frame();
-        TutorialManager::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }
 
     static void SetTutorialPassed(bool passed) {
-        engine::Prefs::SetInt(Constants::TUTORIAL_PASSED, passed ? 1 : 0);
-        TutorialManager::ResetForTests();
+        TutorialManager::SetTutorialPassed(passed);
     }
 
     // Builds the rig; `extra` adds to the scene before the hub is made.

@@ -35,7 +35,6 @@ protected:
         app = std::make_unique<engine::App>(engine::AppOptions{.headless = true, .seed = 5, .dataDir = _dir});
         engine::InstallSubsystems(*app);
         engine::Prefs::Open(_dir / "prefs.json");
-        TutorialFlag::ResetForTests();
         TutorialFlag::SetTutorialPassed(true);
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
@@ -46,7 +45,6 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        TutorialFlag::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }

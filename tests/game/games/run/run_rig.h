@@ -64,7 +64,6 @@ public:
     explicit RunRig(bool tutorialPassed = false, int storedBestScore = 0) : storedBest(storedBestScore) {
         std::filesystem::create_directories(dir);
         engine::Prefs::Open(dir / "prefs.json");
-        TutorialFlag::ResetForTests();
         TutorialFlag::SetTutorialPassed(tutorialPassed);
         engine::Scene& scene = engine::Scenes::Active();
         runner.SetLocalEulerAngles({0.0f, 90.0f, 0.0f});  // forward along +x, as in the scene
@@ -92,7 +91,6 @@ public:
     ~RunRig() {
         engine::Prefs::Close();
         std::filesystem::remove_all(dir);
-        TutorialFlag::ResetForTests();
     }
 
     // A hazard or pickup on its own node, met by the runner's trigger volume.

@@ -89,7 +89,7 @@ TEST_F(BlocksTest, ABlockReachingTheAxisSnapsToItAndRaisesTheCentredEventOnceASt
     app->Frame();
     int centred = 0;
     int stopped = 0;
-    engine::Subscription onCentred = BlockMovement::OnBlockCenteredEvent.Add([&] { ++centred; });
+    engine::Subscription onCentred = BlockMovement::OnBlockCenteredEvent().Add([&] { ++centred; });
     BlockMovement& block = spawner->Create(4.4f, 0);
     engine::Subscription onStopped = block.OnBlockStoppedEvent.Add([&] { ++stopped; });
     for (int i = 0; i < 120; ++i) {

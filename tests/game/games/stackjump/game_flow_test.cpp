@@ -131,8 +131,7 @@ TEST_F(FlowTest, AnEndDueAfterTheCharacterIsGoneShowsNothing) {
 }
 
 TEST_F(FlowTest, AZeroPreferenceKeepsTheTutorialWhoseFirstEntryForcesAPickupAndSecondCancelsIt) {
-    engine::Prefs::SetInt(Tutorial::kPassedKey, 0);
-    Tutorial::ResetForTests();
+    engine::Prefs::SetInt(Tutorial::kPassedKey, 0);  // read when the scene starts
     LoadScene();
     auto* tutorial = engine::Scenes::FindNode("Tutorial")->GetComponent<Tutorial>();
     auto* pickups = engine::Scenes::FindNode("Blocks")->GetComponent<PointsPickupController>();

@@ -28,7 +28,7 @@ protected:
     }
     void Land(bool perfect) {
         if (perfect) {
-            BlockMovement::OnBlockCenteredEvent.Raise();
+            BlockMovement::OnBlockCenteredEvent().Raise();
         }
         player->OnPlayerLandedEvent.Raise();
     }
@@ -61,7 +61,7 @@ TEST_F(ScoringTest, APerfectStackAtComboEightWithDoublingScoresTenAndShowsIt) {
     for (int i = 0; i < 7; ++i) {
         Land(true);
     }
-    PointsPickup::OnPickupCollectedEvent.Raise();
+    PointsPickup::OnPickupCollectedEvent().Raise();
     EXPECT_FLOAT_EQ(score->PickupTimer(), 5.0f) << "the first row's PowerupDurationInSeconds";
     Land(true);
     EXPECT_EQ(points.back(), 10);
@@ -127,7 +127,7 @@ TEST_F(PickupTest, APickupOnABlockThatStopsShrinksAwayACollectedOneDoesNot) {
     EXPECT_EQ(&reused, &pickup) << "an inactive pickup is used again";
     engine::Collider& body = engine::Scenes::Active().CreateNode("Body").AddComponent<engine::Collider>();
     int collected = 0;
-    engine::Subscription onCollected = PointsPickup::OnPickupCollectedEvent.Add([&] { ++collected; });
+    engine::Subscription onCollected = PointsPickup::OnPickupCollectedEvent().Add([&] { ++collected; });
     reused.OnTriggerEnter(body);
     EXPECT_EQ(collected, 1);
     EXPECT_FALSE(reused.GetNode().ActiveSelf());

@@ -32,22 +32,17 @@ protected:
         app = std::make_unique<engine::App>(engine::AppOptions{.headless = true, .seed = 11, .dataDir = _dir});
         engine::InstallSubsystems(*app);
         engine::Prefs::Open(_dir / "prefs.json");
-        StackJump::Tutorial::ResetForTests();
-        SetTutorialPassed(true);
+        engine::Prefs::SetInt(StackJump::Tutorial::kPassedKey, 1);  // the new App has read nothing yet
         PlayerSavesResource::UserPreferenceSavesManager::Initialise(
             std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
     }
     void TearDown() override {
         app.reset();
-        StackJump::Tutorial::ResetForTests();
         engine::Prefs::Close();
         TempDataDir::TearDown();
     }
 
-    static void SetTutorialPassed(bool passed) {
-        StackJump::Tutorial::ResetForTests();
-        engine::Prefs::SetInt(StackJump::Tutorial::kPassedKey, passed ? 1 : 0);
-    }
+    static void SetTutorialPassed(bool passed) { StackJump::Tutorial::SetIsTutorialPassed(passed); }
 
     std::unique_ptr<engine::App> app;
 };

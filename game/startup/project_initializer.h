@@ -35,9 +35,6 @@ struct LoginTimeLimits {
     int leaderboard = 30000;
 };
 
-// How start-up reaches the player's data: through the cloud, or from this device alone.
-enum class StartupMode { Online, Offline };
-
 class ProjectInitializer final : public engine::Component {
 public:
     static constexpr int LoginGuestTimeoutMilliSec = 30000;

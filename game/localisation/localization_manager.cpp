@@ -1,5 +1,7 @@
 #include "game/localisation/localization_manager.h"
 
+#include "engine/core/app.h"
+
 #include "engine/core/log.h"
 
 namespace Localisation {
@@ -12,10 +14,7 @@ struct State {
     engine::Event<> onLanguageChange;
 };
 
-State& S() {
-    static State state;
-    return state;
-}
+State& S() { return engine::App::Current().Local<State>(); }
 
 }  // namespace
 
@@ -68,10 +67,5 @@ std::string LocalizationManager::GetRarity(ECharacterRarity rarity) {
 engine::Event<>& LocalizationManager::OnLanguageChange() { return S().onLanguageChange; }
 
 std::shared_ptr<const LanguagePhraseDataScriptable> LocalizationManager::PhraseData() { return S().phraseData; }
-
-void LocalizationManager::Reset() {
-    S().selectedLanguage = ELanguage::None;
-    S().phraseData.reset();
-}
 
 }  // namespace Localisation

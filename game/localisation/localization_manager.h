@@ -46,9 +46,6 @@ public:
     // The table of the selected language; null before one is loaded.
     static std::shared_ptr<const LanguagePhraseDataScriptable> PhraseData();
 
-    // Back to no language and no table, keeping subscribers. Tests only.
-    static void Reset();
-
 private:
     static std::string FormatPhrase(EPhrase phrase, const fmt::dynamic_format_arg_store<fmt::format_context>& args);
 };

@@ -23,15 +23,15 @@ namespace {
 
 using engine::log::Level;
 
-// The shipped tables, from the repository's assets folder.
+// The shipped tables, from the repository's assets folder. The selected language is the App's, so
+// each test starts with none.
 class LocalisationTest : public ::testing::Test {
 protected:
+    engine::App app{engine::AppOptions{.headless = true}};
     void SetUp() override {
         engine::Paths::SetAssetsDirOverride(std::filesystem::path(PT_SOURCE_DIR) / "assets");
-        LocalizationManager::Reset();
     }
     void TearDown() override {
-        LocalizationManager::Reset();
         engine::Paths::SetAssetsDirOverride(std::nullopt);
     }
     engine::log::Capture log;
@@ -56,7 +56,6 @@ protected:
             "_rarityList": [{"Rarity": 1, "Text": "Common"}]
         })";
         engine::Paths::SetAssetsDirOverride(_dir);
-        LocalizationManager::Reset();
     }
     void TearDown() override {
         LocalisationTest::TearDown();
@@ -175,7 +174,6 @@ TEST_F(LocalisationTest, TheLanguageSettingStandsInForTheDevice) {
 }
 
 TEST_F(LocalisationTest, ABoundLabelFollowsTheLanguageWhileActive) {
-    engine::App app(engine::AppOptions{.headless = true});
     engine::Node& node = engine::Scenes::Active().CreateNode("Title");
     engine::Label& label = node.AddComponent<engine::Label>();
     label.SetText("Tap to play");

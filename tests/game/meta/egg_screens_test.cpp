@@ -39,7 +39,6 @@ protected:
         canvas->AddComponent<engine::Canvas>();
     }
     void TearDown() override {
-        Localisation::LocalizationManager::Reset();
         MetaTest::TearDown();
     }
     engine::Node& Panel() {

@@ -40,7 +40,6 @@ protected:
         SetTwistTutorialPassed(true);
     }
     void TearDown() override {
-        LocalizationManager::Reset();
         Rig::TearDown();
     }
 

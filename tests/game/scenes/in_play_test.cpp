@@ -58,7 +58,6 @@ protected:
         LocalizationManager::SetLanguage(ELanguage::English);
     }
     void TearDown() override {
-        LocalizationManager::Reset();
         Rig::TearDown();
     }
 

@@ -39,7 +39,6 @@ class LocalNotificationsTest : public TempDataDir {
 protected:
     void TearDown() override {
         if (app) Close();
-        Localisation::LocalizationManager::Reset();
         TempDataDir::TearDown();
     }
     void Launch(ELanguage language = ELanguage::Spanish) {

@@ -230,7 +230,6 @@ TEST_F(PopupsControllerTest, TheVideoNoteHasRoomOfItsOwnOnTheReviveAndRewardsPop
             ExpectVideoNoteClear<UI::Popups::RewardsPopup>(app, *ui, "Video", "Collect");
         }
     }
-    Localisation::LocalizationManager::Reset();
 }
 
 }  // namespace

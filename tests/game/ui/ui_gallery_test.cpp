@@ -34,12 +34,10 @@ protected:
     UiGalleryTest() {
         engine::InstallSubsystems(app);
         scenes::RegisterScenes();
-        Localisation::LocalizationManager::Reset();
         app.LoadFirstScene();
         app.RunFrames(30);
     }
     ~UiGalleryTest() override {
-        Localisation::LocalizationManager::Reset();
         std::filesystem::remove_all(data);
     }
 

@@ -1,7 +1,6 @@
 #include "game/localisation/localization_manager.h"
 
 #include "engine/core/app.h"
-
 #include "engine/core/log.h"
 
 namespace Localisation {

@@ -28,12 +28,8 @@ using engine::log::Level;
 class LocalisationTest : public ::testing::Test {
 protected:
     engine::App app{engine::AppOptions{.headless = true}};
-    void SetUp() override {
-        engine::Paths::SetAssetsDirOverride(std::filesystem::path(PT_SOURCE_DIR) / "assets");
-    }
-    void TearDown() override {
-        engine::Paths::SetAssetsDirOverride(std::nullopt);
-    }
+    void SetUp() override { engine::Paths::SetAssetsDirOverride(std::filesystem::path(PT_SOURCE_DIR) / "assets"); }
+    void TearDown() override { engine::Paths::SetAssetsDirOverride(std::nullopt); }
     engine::log::Capture log;
 };
 
@@ -146,7 +142,8 @@ TEST_F(SmallTableTest, FormattedPhrasesFillTheirPlaceholdersOrStayAsWritten) {
 }
 
 TEST_F(SmallTableTest, ADamagedTableIsLoggedAndReadsAsNone) {
-    std::ofstream(_dir / "LocalisationData" / "SpanishPhraseData.json") << R"({"_language": 3, "_phrasesList": [{"Phrase": 21, "Text": "x"}], "_rarityList": []})";
+    std::ofstream(_dir / "LocalisationData" / "SpanishPhraseData.json")
+        << R"({"_language": 3, "_phrasesList": [{"Phrase": 21, "Text": "x"}], "_rarityList": []})";
     EXPECT_EQ(LanguagePhraseDataScriptable::Load(ELanguage::Spanish), nullptr);
     EXPECT_EQ(log.Count("_phrasesList[0]: \"Phrase\" names no phrase", Level::Error), 1U);
     LocalizationManager::SetLanguage(ELanguage::Spanish);

@@ -22,7 +22,7 @@ set(pt_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(pt_out ${CMAKE_BINARY_DIR}/packaging)
 
 # Pages and files that carry the version, then the compressed pages.
-foreach(page pockettrio.6 pockettrio-save.1 pockettrio-server.8 pockettrio-admin.8)
+foreach(page pockettrio.6 pockettrio-save.1 pockettrio-economy.6 pockettrio-server.8 pockettrio-admin.8)
   configure_file(${pt_pkg}/man/${page} ${pt_out}/man/${page} @ONLY)
 endforeach()
 configure_file(${pt_pkg}/game/com.pockettrio.game.desktop ${pt_out}/com.pockettrio.game.desktop @ONLY)
@@ -30,7 +30,7 @@ configure_file(${pt_pkg}/game/com.pockettrio.game.metainfo.xml ${pt_out}/com.poc
 set(PT_CONFIG_FULL_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/pockettrio)
 configure_file(${pt_pkg}/server/pockettrio-server.service ${pt_out}/pockettrio-server.service @ONLY)
 set(pt_gz)
-foreach(file man/pockettrio.6 man/pockettrio-save.1 man/pockettrio-server.8 man/pockettrio-admin.8)
+foreach(file man/pockettrio.6 man/pockettrio-save.1 man/pockettrio-economy.6 man/pockettrio-server.8 man/pockettrio-admin.8)
   add_custom_command(OUTPUT ${pt_out}/${file}.gz
     COMMAND gzip -9nkf ${pt_out}/${file}
     DEPENDS ${pt_out}/${file} VERBATIM)
@@ -53,7 +53,7 @@ foreach(size ${pt_icon_sizes})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps COMPONENT game)
 endforeach()
 file(CREATE_LINK pockettrio.6.gz ${pt_out}/man/pockettrio-play.6.gz SYMBOLIC)
-install(FILES ${pt_out}/man/pockettrio.6.gz ${pt_out}/man/pockettrio-play.6.gz
+install(FILES ${pt_out}/man/pockettrio.6.gz ${pt_out}/man/pockettrio-play.6.gz ${pt_out}/man/pockettrio-economy.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 install(FILES ${pt_out}/man/pockettrio-save.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT game)
 

@@ -39,14 +39,13 @@ trap cleanup EXIT
 SYNCHRONOUS="$synchronous" BUILD="$build" scripts/ha-cluster start "$work/cluster"
 source "$work/cluster/env"
 api="${API#http://}"
-export PGPASSWORD
-PGPASSWORD="$(cat "$SUPERUSER_PASSWORD_FILE")"
+superuser="$(cat "$SUPERUSER_PASSWORD_FILE")"
 
 sql() {  # NODE SQL…: runs on that node's PostgreSQL, prints the rows
   local node="$1" at
   shift
   at="NODE${node}_PG"
-  psql -XAtq -v ON_ERROR_STOP=1 -h "${!at%:*}" -p "${!at##*:}" -U postgres -d pockettrio -F ' ' "$@"
+  PGPASSWORD="$superuser" psql -XAtq -v ON_ERROR_STOP=1 -h "${!at%:*}" -p "${!at##*:}" -U postgres -d pockettrio -F ' ' "$@"
 }
 
 primary() {  # prints the number of the node whose Patroni answers /primary
@@ -168,6 +167,8 @@ for i in $(seq 1 "$NODES"); do
   fi
 done
 for i in $(seq 1 "$SERVERS"); do
-  echo "server $i: $(grep -c "event=write_failed" "$work/cluster/server.$i.log" || true) write_failed lines"
+  echo "server $i: $(grep -c "event=write_failed" "$work/cluster/server.$i.log" || true) write_failed lines;" \
+    "503 busy for: $(grep -o 'event=busy error="[^:"]*:\?[^:"]*' "$work/cluster/server.$i.log" | sort | uniq -c |
+      sed 's/event=busy error="//' | tr '\n' ';' || true)"
 done
 exit "$status"

@@ -14,8 +14,7 @@ namespace pt::server::store {
 // another process's transaction) are retried by the writer with a fresh snapshot.
 class StoreError : public std::runtime_error {
 public:
-    explicit StoreError(const std::string& what, bool retryable = false)
-        : std::runtime_error(what), _retryable(retryable) {}
+    explicit StoreError(const std::string& what, bool retryable = false) : std::runtime_error(what), _retryable(retryable) {}
     bool Retryable() const { return _retryable; }
 
 private:
@@ -41,6 +40,13 @@ public:
 class StoreUnavailable : public StoreBusy {
 public:
     using StoreBusy::StoreBusy;
+};
+
+// A COMMIT whose answer was lost, then found on the primary not to have committed (and no
+// longer able to): the transaction may run again.
+class StoreNotCommitted : public StoreUnavailable {
+public:
+    using StoreUnavailable::StoreUnavailable;
 };
 
 // One prepared statement with `?` placeholders, owned by its Connection. Bindings and results

@@ -36,15 +36,11 @@ std::unique_ptr<Database> OpenDatabase(Database::Options options) {
     return std::make_unique<SqliteDatabase>(std::move(options));
 }
 
-Database::~Database() {
-    Stop();
-}
+Database::~Database() { Stop(); }
 
 void Database::Subscribe(const std::string&, std::function<void(const std::string&)>) {}
 
-std::unique_ptr<JobLock> Database::TryLock(std::int64_t) {
-    return std::make_unique<SoleLock>();
-}
+std::unique_ptr<JobLock> Database::TryLock(std::int64_t) { return std::make_unique<SoleLock>(); }
 
 void Database::Publish(Connection&, const std::vector<std::pair<std::string, std::string>>&) {}
 
@@ -300,8 +296,7 @@ Database::Outcome Database::TryBatch(Connection& c, std::vector<std::unique_ptr<
                     throw;  // the connection's failure, not the job's
                 } catch (const StoreError& e) {
                     if (e.Retryable() && !lastAttempt) throw;
-                } catch (...) {
-                }
+                } catch (...) {}
                 job->error = std::current_exception();
                 job->failed = true;
                 notes.resize(mark);
@@ -324,7 +319,9 @@ Database::Outcome Database::TryBatch(Connection& c, std::vector<std::unique_ptr<
         if (committing) committing.unlock();
         Rollback(c);
         notes.clear();
-        if (!commitSent && dynamic_cast<const StoreUnavailable*>(&e) != nullptr) return Outcome::Lost;
+        // Unavailable before COMMIT was sent, or after and then found not committed: run again.
+        const bool notCommitted = !commitSent || dynamic_cast<const StoreNotCommitted*>(&e) != nullptr;
+        if (notCommitted && dynamic_cast<const StoreUnavailable*>(&e) != nullptr) return Outcome::Lost;
         if (e.Retryable() && !lastAttempt) return Outcome::Conflict;
         // Nothing of this batch is durable: every job fails, none is acknowledged.
         const std::exception_ptr error = std::current_exception();

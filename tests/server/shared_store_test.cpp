@@ -15,9 +15,7 @@ using nlohmann::json;
 
 httplib::Headers Admin() { return Bearer(kAdminKey); }
 
-json Status(const ServerProcess& server) {
-    return Json(server.Client().Get("/v1/admin/status", Admin()));
-}
+json Status(const ServerProcess& server) { return Json(server.Client().Get("/v1/admin/status", Admin())); }
 
 // Waits up to 10 s for `done`; true if it came.
 template <typename Fn>
@@ -79,8 +77,7 @@ TEST_F(SharedStore, EveryAcknowledgedWriteIsReadBackFromBoth) {
                 const json entry = {{"Id", id}, {"ScoreCount", w * 10 + round}, {"Name", "p"}, {"TimeStamp", 1}};
                 // The same record from both processes at once: a conflict is retried, never lost.
                 auto res = client.Put("/v1/tree/Scores/Run/" + id, Admin(), entry.dump(), "application/json");
-                auto shared = client.Put("/v1/tree/Shared/all", Admin(),
-                                         json{{"n", round}}.dump(), "application/json");
+                auto shared = client.Put("/v1/tree/Shared/all", Admin(), json{{"n", round}}.dump(), "application/json");
                 if (res && res->status == 200 && shared && shared->status == 200) ++acknowledged;
             }
         });
@@ -165,7 +162,8 @@ TEST_F(SharedStore, AHeldTopFiftyFollowsTheOtherProcesssWrites) {
         held();  // the reply is held before the other process writes
         put(c.path, c.value);
         c.model();
-        EXPECT_TRUE(Eventually([&] { return held() == expected(); })) << ::testing::PrintToString(held()) << "\n" << ::testing::PrintToString(expected());
+        EXPECT_TRUE(Eventually([&] { return held() == expected(); })) << ::testing::PrintToString(held()) << "\n"
+                                                                      << ::testing::PrintToString(expected());
     }
 }
 
@@ -177,8 +175,7 @@ TEST_F(SharedStore, KillingThePeriodJobsProcessMovesTheJob) {
     servers[holder]->Kill();
     EXPECT_TRUE(Eventually([&] { return Status(other)["periodJob"] == true; })) << other.Log();
     // It runs the job: an operator's move lands, and a missing ServerTime is written again.
-    ASSERT_EQ(other.Client().Put("/v1/admin/period", Admin(), json{{"startMs", 1234}}.dump(), "application/json")->status,
-              200);
+    ASSERT_EQ(other.Client().Put("/v1/admin/period", Admin(), json{{"startMs", 1234}}.dump(), "application/json")->status, 200);
     EXPECT_EQ(Json(other.Client().Get("/v1/tree/ServerTime", Admin())), 1234);
 }
 
@@ -189,8 +186,9 @@ TEST_F(SharedStore, EveryConnectionCutWritesAreStoredAndNotesAndTheJobComeBack) 
     ASSERT_EQ(reader.Get(top, Admin())->status, 200);  // held by the second process
     ASSERT_TRUE(Eventually([&] { return Status(*servers[0])["periodJob"] != Status(*servers[1])["periodJob"]; }));
 
-    db->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
-             "pid <> pg_backend_pid()");
+    db->Exec(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+        "pid <> pg_backend_pid()");
 
     // Each writer and pooled reader finds its connection gone: the write runs again on a new one.
     httplib::Client writer = servers[0]->Client();
@@ -211,6 +209,44 @@ TEST_F(SharedStore, EveryConnectionCutWritesAreStoredAndNotesAndTheJobComeBack) 
     }));
     // The weekly job's lock went with its session: one process takes it again.
     EXPECT_TRUE(Eventually([&] { return Status(*servers[0])["periodJob"] != Status(*servers[1])["periodJob"]; }));
+}
+
+
+TEST_F(SharedStore, ACommitCutOffBeforeItCommittedIsRunAgainAndAcknowledged) {
+    // The first commit of a "slow" score waits in a deferred trigger, and its session is ended
+    // there: the server never hears how its COMMIT ended, and must find out on the database.
+    db->Exec(R"SQL(
+CREATE SEQUENCE slow_commits;
+CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF nextval('slow_commits') = 1 THEN PERFORM pg_sleep(30); END IF;
+  RETURN NULL;
+END $$;
+CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT OR UPDATE ON tree DEFERRABLE INITIALLY DEFERRED
+  FOR EACH ROW WHEN (NEW.path LIKE 'Scores/Run/slow%') EXECUTE FUNCTION slow_commit();
+)SQL");
+    auto put = std::async(std::launch::async, [&] {
+        const json entry = {{"Id", "slow"}, {"ScoreCount", 7}, {"Name", "p"}, {"TimeStamp", 1}};
+        return servers[0]->Client().Put("/v1/tree/Scores/Run/slow", Admin(), entry.dump(), "application/json");
+    });
+    db->Exec(R"SQL(
+DO $$ BEGIN
+  FOR i IN 1..200 LOOP
+    IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND query = 'COMMIT'
+               AND datname = current_database() AND pid <> pg_backend_pid()) THEN
+      PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND query = 'COMMIT'
+        AND datname = current_database() AND pid <> pg_backend_pid();
+      RETURN;
+    END IF;
+    PERFORM pg_sleep(0.05);
+  END LOOP;
+  RAISE EXCEPTION 'no COMMIT waited in the trigger';
+END $$;
+)SQL");
+    const auto res = put.get();
+    ASSERT_TRUE(res) << servers[0]->Log();
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Json(servers[1]->Client().Get("/v1/tree/Scores/Run/slow", Admin()))["ScoreCount"], 7);
 }
 
 }  // namespace

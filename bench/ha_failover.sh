@@ -88,7 +88,7 @@ before=$!
 load=$!
 receiver=""
 if [ "$synchronous" != true ]; then
-  sleep "$(echo "$kill_at - $lag" | bc)"
+  sleep $((kill_at - lag))
   standby=$(( $(primary) % NODES + 1 ))
   receiver="$(sql "$standby" -d postgres -c "SELECT pid FROM pg_stat_wal_receiver")"
   [ -n "$receiver" ] && kill -STOP "$receiver"

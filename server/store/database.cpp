@@ -97,7 +97,20 @@ void Database::StartWriters(std::vector<std::unique_ptr<Connection>> writers) {
     for (const auto& c : _writers) _threads.emplace_back([this, &c = *c] { WriterLoop(c); });
 }
 
-void Database::RunRead(const std::function<void(Connection&)>& fn) {
+void Database::RunRead(const std::function<void(Connection&)>& fn, bool again) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(_options.readWaitMs);
+    for (;;) {
+        try {
+            RunReadOnce(fn);
+            return;
+        } catch (const StoreUnavailable&) {
+            if (!again || std::chrono::steady_clock::now() >= until) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+void Database::RunReadOnce(const std::function<void(Connection&)>& fn) {
     std::unique_ptr<Connection> c;
     {
         std::unique_lock lock(_readMutex);

@@ -357,7 +357,8 @@ PostgresConnection::PostgresConnection(const std::string& address, const std::st
         const std::string message = _conn != nullptr ? PQerrorMessage(_conn) : "out of memory";
         PQfinish(_conn);
         _conn = nullptr;
-        throw StoreError("connect to PostgreSQL: " + message.substr(0, message.find_last_not_of('\n') + 1));
+        // Not reachable (or, through the proxy, no primary for now): the client may try again.
+        throw StoreUnavailable("connect to PostgreSQL: " + message.substr(0, message.find_last_not_of('\n') + 1));
     }
     Setup();
 }

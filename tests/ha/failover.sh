@@ -8,7 +8,7 @@ set -euo pipefail
 build="$1"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 missing=()
-for tool in patroni patronictl etcd haproxy psql curl bc; do
+for tool in patroni patronictl etcd haproxy psql curl; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1 || missing+=(postgresql)

@@ -90,9 +90,17 @@ receiver=""
 if [ "$synchronous" != true ]; then
   sleep $((kill_at - lag))
   standby=$(( $(primary) % NODES + 1 ))
-  receiver="$(sql "$standby" -d postgres -c "SELECT pid FROM pg_stat_wal_receiver")"
-  [ -n "$receiver" ] && kill -STOP "$receiver"
-  echo "== node$standby's WAL receiver (pid $receiver) stopped for ${lag}s"
+  for _ in $(seq 1 50); do
+    receiver="$(sql "$standby" -d postgres -c "SELECT pid FROM pg_stat_wal_receiver WHERE status = 'streaming'")"
+    [ -n "$receiver" ] && break
+    sleep 0.2
+  done
+  if [ -n "$receiver" ]; then
+    kill -STOP "$receiver"
+    echo "== node$standby's WAL receiver (pid $receiver) stopped for ${lag}s"
+  else
+    echo "== node$standby has no streaming WAL receiver to stop"
+  fi
   sleep "$lag"
 else
   sleep "$kill_at"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game's coins across a failover, on loopback: scripts/ha-cluster (Patroni's shorter
 # timings, TTL 10), then the game's endofgame bot (one game, +500 coins) three times on one
-# data folder against the cluster's servers: once before, once right after the primary's machine
-# is cut off (Patroni and PostgreSQL killed), once after the standby took over. Afterwards the
+# data folder against the cluster's servers: once before; once cut off by the failure of the
+# primary's machine (Patroni and PostgreSQL killed) just after it signed in, so that its coin
+# write meets the outage; once after the standby took over. Afterwards the
 # cloud's coin record must hold what the game holds locally: a balance earned while no write
 # could be stored reaches the cloud later (the next write of the record, or the next start's
 # reconciliation), none is lost. BUILD (default build/release); PORT_BASE (default 24400).
@@ -45,9 +46,13 @@ game before
 echo "  local $(local_coins), cloud $(cloud_coins)"
 old="$(primary)"
 data="NODE${old}_DATA"
+# Cut off once the second game has signed in, so that its end-of-game coin write meets the outage.
+game during &
+playing=$!
+until grep -q "\[Login\]\[Auth\] ID:" "$work/during.out" 2>/dev/null; do sleep 0.02; done
 kill -9 "$(cat "$work/cluster/pids/patroni.$old")" "$(head -1 "${!data}/postmaster.pid")"
-echo "== node$old (primary) cut off at $(date -u +%T)"
-game during
+echo "== node$old (primary) cut off at $(date -u +%T.%3N), the game signed in"
+wait "$playing"
 grep -h "\[Cloud\]\|\[Login\]" "$work/during.out" | sort | uniq -c | head -5 || true
 echo "  local $(local_coins), cloud $(cloud_coins || echo '(no answer)')"
 until p="$(primary)" && [ "$p" != "$old" ]; do sleep 0.5; done

@@ -166,7 +166,7 @@ for i in $(seq 1 "$NODES"); do
     lost="$(comm -23 "$work/all.log" "$work/node$i.kept" | wc -l)"
     echo "  node$i ($role): lost=$lost of $total acknowledged writes"
     if [ "$lost" -gt 0 ]; then
-      comm -23 "$work/all.log" "$work/node$i.kept" | head -3 | sed 's/^/    e.g. /'
+      { comm -23 "$work/all.log" "$work/node$i.kept" | head -3 | sed 's/^/    e.g. /'; } || true
       [ "$synchronous" = true ] && status=1
     fi
   else

@@ -14,7 +14,8 @@ namespace pt::server::store {
 // another process's transaction) are retried by the writer with a fresh snapshot.
 class StoreError : public std::runtime_error {
 public:
-    explicit StoreError(const std::string& what, bool retryable = false) : std::runtime_error(what), _retryable(retryable) {}
+    explicit StoreError(const std::string& what, bool retryable = false)
+        : std::runtime_error(what), _retryable(retryable) {}
     bool Retryable() const { return _retryable; }
 
 private:

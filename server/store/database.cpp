@@ -36,11 +36,15 @@ std::unique_ptr<Database> OpenDatabase(Database::Options options) {
     return std::make_unique<SqliteDatabase>(std::move(options));
 }
 
-Database::~Database() { Stop(); }
+Database::~Database() {
+    Stop();
+}
 
 void Database::Subscribe(const std::string&, std::function<void(const std::string&)>) {}
 
-std::unique_ptr<JobLock> Database::TryLock(std::int64_t) { return std::make_unique<SoleLock>(); }
+std::unique_ptr<JobLock> Database::TryLock(std::int64_t) {
+    return std::make_unique<SoleLock>();
+}
 
 void Database::Publish(Connection&, const std::vector<std::pair<std::string, std::string>>&) {}
 
@@ -309,7 +313,8 @@ Database::Outcome Database::TryBatch(Connection& c, std::vector<std::unique_ptr<
                     throw;  // the connection's failure, not the job's
                 } catch (const StoreError& e) {
                     if (e.Retryable() && !lastAttempt) throw;
-                } catch (...) {}
+                } catch (...) {
+                }
                 job->error = std::current_exception();
                 job->failed = true;
                 notes.resize(mark);

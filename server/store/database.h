@@ -40,9 +40,9 @@ public:
 class Database {
 public:
     struct Options {
-        std::string path;                          // the SQLite file, or the PostgreSQL connection address
+        std::string path;  // the SQLite file, or the PostgreSQL connection address
         std::vector<std::string> indexedChildren;  // child fields the tree orders by, each with an index
-        std::string passwordFile;                  // PostgreSQL only: the password, read from this file
+        std::string passwordFile;  // PostgreSQL only: the password, read from this file
         std::size_t maxBatch = 1024;
         std::size_t writers = 4;  // PostgreSQL only: writer connections (SQLite has one)
         // PostgreSQL only: every connection the process opens (writers, the notes' listener,
@@ -113,13 +113,13 @@ protected:
     virtual void BeginRead(Connection& c) = 0;
     virtual void EndRead(Connection& c) = 0;  // must leave the connection usable or throw
     virtual void BeginWrite(Connection& c) = 0;
-    virtual void Commit(Connection& c) = 0;  // the transaction is durable once this returns
+    virtual void Commit(Connection& c) = 0;   // the transaction is durable once this returns
     virtual void Rollback(Connection& c) noexcept = 0;
     // True where a savepoint costs next to nothing (in process): each job then runs inside one.
     // Otherwise (a round trip each) jobs run without, and a job that fails has the batch run
     // again without it.
     virtual bool CheapSavepoints() const = 0;
-    virtual bool Usable(Connection& c) = 0;  // false: drop the connection (or reconnect the writer)
+    virtual bool Usable(Connection& c) = 0;   // false: drop the connection (or reconnect the writer)
     virtual void Reconnect(Connection& c) = 0;
     // Sends the batch's notes inside its transaction (delivered at commit).
     virtual void Publish(Connection& c, const std::vector<std::pair<std::string, std::string>>& notes);

@@ -245,7 +245,9 @@ void CheckPostgresAddress(const std::string& address) {
     }
 }
 
-PostgresStatement::~PostgresStatement() { PQclear(_result); }
+PostgresStatement::~PostgresStatement() {
+    PQclear(_result);
+}
 
 Statement& PostgresStatement::Reset() {
     PQclear(_result);
@@ -321,15 +323,15 @@ void PostgresStatement::Run() {
 Statement::ColumnType PostgresStatement::Type(int column) const {
     if (PQgetisnull(_result, _row, column) != 0) return ColumnType::Null;
     switch (PQftype(_result, column)) {
-    case kBool:
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kFloat4:
-    case kFloat8:
-    case kNumeric: return ColumnType::Number;
-    case kBytea: return ColumnType::Blob;
-    default: return ColumnType::Text;
+        case kBool:
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kFloat4:
+        case kFloat8:
+        case kNumeric: return ColumnType::Number;
+        case kBytea: return ColumnType::Blob;
+        default: return ColumnType::Text;
     }
 }
 
@@ -339,14 +341,18 @@ std::int64_t PostgresStatement::Int(int column) const {
     return std::strtoll(text, nullptr, 10);
 }
 
-double PostgresStatement::Double(int column) const { return std::strtod(PQgetvalue(_result, _row, column), nullptr); }
+double PostgresStatement::Double(int column) const {
+    return std::strtod(PQgetvalue(_result, _row, column), nullptr);
+}
 
 std::string_view PostgresStatement::Text(int column) const {
     if (PQgetisnull(_result, _row, column) != 0) return {};
     return {PQgetvalue(_result, _row, column), static_cast<std::size_t>(PQgetlength(_result, _row, column))};
 }
 
-bool PostgresStatement::IsNull(int column) const { return PQgetisnull(_result, _row, column) != 0; }
+bool PostgresStatement::IsNull(int column) const {
+    return PQgetisnull(_result, _row, column) != 0;
+}
 
 PostgresConnection::PostgresConnection(const std::string& address, const std::string& password) {
     // The address is expanded by libpq; a password comes only from here or from PGPASSFILE.
@@ -374,8 +380,7 @@ void PostgresConnection::Setup() {
     _writeBegun = false;
     _notifies.clear();
     // Notices ("index … does not exist, skipping") are not errors; they stay out of the log.
-    PQsetNoticeProcessor(
-        _conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(_conn, [](void*, const char*) {}, nullptr);
     // An acknowledged write must be on the primary's disk whatever the server's default says;
     // a pooled read connection waits in an opened transaction (that holds no snapshot).
     Exec("SET synchronous_commit = on");
@@ -396,7 +401,9 @@ void PostgresConnection::Setup() {
     throw StoreError(std::string(what) + ": " + message, retry);
 }
 
-void PostgresConnection::Exec(std::string_view sql) { Command(sql); }
+void PostgresConnection::Exec(std::string_view sql) {
+    Command(sql);
+}
 
 std::string PostgresConnection::Command(std::string_view sql) {
     Drain();
@@ -423,7 +430,9 @@ Statement& PostgresConnection::Prepare(std::string_view sql) {
     return *slot;
 }
 
-void PostgresConnection::LockUntilCommit(std::int64_t key) { Prepare("SELECT pg_advisory_xact_lock(?)").Bind(1, key).Run(); }
+void PostgresConnection::LockUntilCommit(std::int64_t key) {
+    Prepare("SELECT pg_advisory_xact_lock(?)").Bind(1, key).Run();
+}
 
 std::int64_t PostgresConnection::NextNumber(std::string_view counter) {
     auto& next = Prepare("SELECT nextval(CAST(? AS regclass))");
@@ -607,7 +616,9 @@ PostgresDatabase::PostgresDatabase(Options options) : Database(std::move(options
     StartWriters(std::move(writers));
 }
 
-PostgresDatabase::~PostgresDatabase() { Stop(); }
+PostgresDatabase::~PostgresDatabase() {
+    Stop();
+}
 
 void PostgresDatabase::Stop() {
     Database::Stop();
@@ -619,7 +630,9 @@ std::unique_ptr<PostgresConnection> PostgresDatabase::Connect() const {
     return std::make_unique<PostgresConnection>(GetOptions().path, _password);
 }
 
-std::unique_ptr<Connection> PostgresDatabase::OpenReader() { return Connect(); }
+std::unique_ptr<Connection> PostgresDatabase::OpenReader() {
+    return Connect();
+}
 
 void PostgresDatabase::BeginRead(Connection& c) {
     // One snapshot for every statement of the read, as a SQLite read transaction gives.
@@ -708,9 +721,13 @@ void PostgresDatabase::Rollback(Connection& c) noexcept {
     PQclear(PQexec(pg.Raw(), "ROLLBACK"));
 }
 
-bool PostgresDatabase::Usable(Connection& c) { return static_cast<PostgresConnection&>(c).Ok(); }
+bool PostgresDatabase::Usable(Connection& c) {
+    return static_cast<PostgresConnection&>(c).Ok();
+}
 
-void PostgresDatabase::Reconnect(Connection& c) { static_cast<PostgresConnection&>(c).Reconnect(); }
+void PostgresDatabase::Reconnect(Connection& c) {
+    static_cast<PostgresConnection&>(c).Reconnect();
+}
 
 void PostgresDatabase::Publish(Connection& c, const std::vector<std::pair<std::string, std::string>>& notes) {
     // Each channel's notes in as few NOTIFYs as fit; a note too long for one says "*".
@@ -808,13 +825,14 @@ std::unique_ptr<JobLock> PostgresDatabase::TryLock(std::int64_t key) {
 
 std::string PostgresDatabase::OrderedQuerySql(const std::string& field) const {
     const FieldOrder o = Order(field);
-    return "SELECT path, value, " + o.number + ", " + o.text + " FROM tree WHERE parent = ? ORDER BY " + o.rank + " DESC, " +
-           o.number + " DESC, " + o.text + " DESC, path DESC LIMIT ?";
+    return "SELECT path, value, " + o.number + ", " + o.text + " FROM tree WHERE parent = ? ORDER BY " + o.rank +
+           " DESC, " + o.number + " DESC, " + o.text + " DESC, path DESC LIMIT ?";
 }
 
 std::string PostgresDatabase::IndexSql(const std::string& field) const {
     const FieldOrder o = Order(field);
-    return "CREATE INDEX \"tree_by_" + field + "\" ON tree (parent, " + o.rank + ", " + o.number + ", " + o.text + ", path)";
+    return "CREATE INDEX \"tree_by_" + field + "\" ON tree (parent, " + o.rank + ", " + o.number + ", " + o.text +
+           ", path)";
 }
 
 

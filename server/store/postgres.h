@@ -102,8 +102,8 @@ private:
 
     pg_conn* _conn = nullptr;
     std::int64_t _changes = 0;
-    bool _pending = false;     // results of EndAndBeginRead not yet taken
-    bool _readBegun = false;   // the next read's transaction is open
+    bool _pending = false;    // results of EndAndBeginRead not yet taken
+    bool _readBegun = false;  // the next read's transaction is open
     bool _writeBegun = false;  // the next write's transaction is open
     std::vector<std::pair<std::string, std::string>> _notifies;
     std::unordered_map<std::string, std::unique_ptr<PostgresStatement>, TextHash, std::equal_to<>> _statements;

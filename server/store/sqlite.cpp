@@ -25,7 +25,9 @@ namespace {
 
 }  // namespace
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(_stmt); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(_stmt);
+}
 
 Statement& SqliteStatement::Reset() {
     sqlite3_reset(_stmt);
@@ -60,22 +62,27 @@ bool SqliteStatement::Step() {
 }
 
 void SqliteStatement::Run() {
-    while (Step()) {}
+    while (Step()) {
+    }
 }
 
 Statement::ColumnType SqliteStatement::Type(int column) const {
     switch (sqlite3_column_type(_stmt, column)) {
-    case SQLITE_NULL: return ColumnType::Null;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return ColumnType::Number;
-    case SQLITE_TEXT: return ColumnType::Text;
-    default: return ColumnType::Blob;
+        case SQLITE_NULL: return ColumnType::Null;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return ColumnType::Number;
+        case SQLITE_TEXT: return ColumnType::Text;
+        default: return ColumnType::Blob;
     }
 }
 
-double SqliteStatement::Double(int column) const { return sqlite3_column_double(_stmt, column); }
+double SqliteStatement::Double(int column) const {
+    return sqlite3_column_double(_stmt, column);
+}
 
-std::int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(_stmt, column); }
+std::int64_t SqliteStatement::Int(int column) const {
+    return sqlite3_column_int64(_stmt, column);
+}
 
 std::string_view SqliteStatement::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
@@ -83,10 +90,13 @@ std::string_view SqliteStatement::Text(int column) const {
     return {text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column))};
 }
 
-bool SqliteStatement::IsNull(int column) const { return sqlite3_column_type(_stmt, column) == SQLITE_NULL; }
+bool SqliteStatement::IsNull(int column) const {
+    return sqlite3_column_type(_stmt, column) == SQLITE_NULL;
+}
 
 SqliteConnection::SqliteConnection(const std::string& path, bool readOnly) {
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_NOMUTEX;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
+                      SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
         const std::string message = _db != nullptr ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
@@ -114,8 +124,8 @@ Statement& SqliteConnection::Prepare(std::string_view sql) {
     if (it != _statements.end()) return it->second->Reset();
     const std::string key(sql);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v3(_db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK) {
         Fail(_db, "prepare \"" + key.substr(0, 60) + "\"");
     }
     auto& slot = _statements[key];
@@ -351,9 +361,13 @@ std::unique_ptr<SqliteConnection> SqliteDatabase::Open(bool writer) const {
     return c;
 }
 
-std::unique_ptr<Connection> SqliteDatabase::OpenReader() { return Open(false); }
+std::unique_ptr<Connection> SqliteDatabase::OpenReader() {
+    return Open(false);
+}
 
-void SqliteDatabase::BeginRead(Connection& c) { c.Prepare("BEGIN").Run(); }
+void SqliteDatabase::BeginRead(Connection& c) {
+    c.Prepare("BEGIN").Run();
+}
 
 void SqliteDatabase::EndRead(Connection& c) {
     // A statement left on a row keeps its snapshot past COMMIT; the next read would be stale.
@@ -366,9 +380,13 @@ void SqliteDatabase::EndRead(Connection& c) {
     }
 }
 
-void SqliteDatabase::BeginWrite(Connection& c) { c.Prepare("BEGIN IMMEDIATE").Run(); }
+void SqliteDatabase::BeginWrite(Connection& c) {
+    c.Prepare("BEGIN IMMEDIATE").Run();
+}
 
-void SqliteDatabase::Commit(Connection& c) { c.Prepare("COMMIT").Run(); }
+void SqliteDatabase::Commit(Connection& c) {
+    c.Prepare("COMMIT").Run();
+}
 
 void SqliteDatabase::Rollback(Connection& c) noexcept {
     sqlite3_exec(static_cast<SqliteConnection&>(c).Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -376,8 +394,8 @@ void SqliteDatabase::Rollback(Connection& c) noexcept {
 
 std::string SqliteDatabase::OrderedQuerySql(const std::string& field) const {
     const std::string expression = FieldExpression(field);
-    return "SELECT path, value, " + expression + ", " + expression + " FROM tree WHERE parent = ? ORDER BY " + expression +
-           " DESC, path DESC LIMIT ?";
+    return "SELECT path, value, " + expression + ", " + expression + " FROM tree WHERE parent = ? ORDER BY " +
+           expression + " DESC, path DESC LIMIT ?";
 }
 
 std::string SqliteDatabase::IndexSql(const std::string& field) const {

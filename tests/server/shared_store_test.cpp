@@ -15,7 +15,9 @@ using nlohmann::json;
 
 httplib::Headers Admin() { return Bearer(kAdminKey); }
 
-json Status(const ServerProcess& server) { return Json(server.Client().Get("/v1/admin/status", Admin())); }
+json Status(const ServerProcess& server) {
+    return Json(server.Client().Get("/v1/admin/status", Admin()));
+}
 
 // Waits up to 10 s for `done`; true if it came.
 template <typename Fn>
@@ -77,7 +79,8 @@ TEST_F(SharedStore, EveryAcknowledgedWriteIsReadBackFromBoth) {
                 const json entry = {{"Id", id}, {"ScoreCount", w * 10 + round}, {"Name", "p"}, {"TimeStamp", 1}};
                 // The same record from both processes at once: a conflict is retried, never lost.
                 auto res = client.Put("/v1/tree/Scores/Run/" + id, Admin(), entry.dump(), "application/json");
-                auto shared = client.Put("/v1/tree/Shared/all", Admin(), json{{"n", round}}.dump(), "application/json");
+                auto shared = client.Put("/v1/tree/Shared/all", Admin(),
+                                         json{{"n", round}}.dump(), "application/json");
                 if (res && res->status == 200 && shared && shared->status == 200) ++acknowledged;
             }
         });
@@ -162,8 +165,7 @@ TEST_F(SharedStore, AHeldTopFiftyFollowsTheOtherProcesssWrites) {
         held();  // the reply is held before the other process writes
         put(c.path, c.value);
         c.model();
-        EXPECT_TRUE(Eventually([&] { return held() == expected(); })) << ::testing::PrintToString(held()) << "\n"
-                                                                      << ::testing::PrintToString(expected());
+        EXPECT_TRUE(Eventually([&] { return held() == expected(); })) << ::testing::PrintToString(held()) << "\n" << ::testing::PrintToString(expected());
     }
 }
 
@@ -175,7 +177,8 @@ TEST_F(SharedStore, KillingThePeriodJobsProcessMovesTheJob) {
     servers[holder]->Kill();
     EXPECT_TRUE(Eventually([&] { return Status(other)["periodJob"] == true; })) << other.Log();
     // It runs the job: an operator's move lands, and a missing ServerTime is written again.
-    ASSERT_EQ(other.Client().Put("/v1/admin/period", Admin(), json{{"startMs", 1234}}.dump(), "application/json")->status, 200);
+    ASSERT_EQ(other.Client().Put("/v1/admin/period", Admin(), json{{"startMs", 1234}}.dump(), "application/json")->status,
+              200);
     EXPECT_EQ(Json(other.Client().Get("/v1/tree/ServerTime", Admin())), 1234);
 }
 
@@ -186,9 +189,8 @@ TEST_F(SharedStore, EveryConnectionCutWritesAreStoredAndNotesAndTheJobComeBack) 
     ASSERT_EQ(reader.Get(top, Admin())->status, 200);  // held by the second process
     ASSERT_TRUE(Eventually([&] { return Status(*servers[0])["periodJob"] != Status(*servers[1])["periodJob"]; }));
 
-    db->Exec(
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
-        "pid <> pg_backend_pid()");
+    db->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+             "pid <> pg_backend_pid()");
 
     // Each writer and pooled reader finds its connection gone: the write runs again on a new one.
     httplib::Client writer = servers[0]->Client();

@@ -77,6 +77,18 @@ GRANT INSERT ON load_writes TO pockettrio;
 CREATE TRIGGER load_write_kept AFTER INSERT OR UPDATE ON tree FOR EACH ROW EXECUTE FUNCTION load_write_kept();
 SQL
 
+receiver=""
+if [ "$synchronous" != true ]; then
+  # The standby's WAL receiver, looked up before the load: it may be restarting just after start.
+  standby=$((first % NODES + 1))
+  for _ in $(seq 1 100); do
+    receiver="$(sql "$standby" -d postgres -c "SELECT pid FROM pg_stat_wal_receiver WHERE status = 'streaming'")"
+    [ -n "$receiver" ] && break
+    sleep 0.2
+  done
+  [ -n "$receiver" ] || { echo "ha_failover: node$standby has no streaming WAL receiver to stop" >&2; exit 1; }
+fi
+
 echo "== load: 2 x $users players; the first stop writing 1s after the primary fails at ${kill_at}s, the others write for ${seconds}s ($round, synchronous $synchronous)"
 # Each write overwrites the player's record: the players who stop just after the failure leave
 # their last records as they were then, for the read-back through the API.
@@ -86,21 +98,10 @@ before=$!
 "$build/bench/bench_server_failover_load" --server "$api" --users "$users" --seconds "$seconds" \
   --acknowledged "$work/acknowledged" --log "$work/acknowledged.log" >"$work/load.txt" 2>"$work/load.err" &
 load=$!
-receiver=""
 if [ "$synchronous" != true ]; then
   sleep $((kill_at - lag))
-  standby=$(( $(primary) % NODES + 1 ))
-  for _ in $(seq 1 50); do
-    receiver="$(sql "$standby" -d postgres -c "SELECT pid FROM pg_stat_wal_receiver WHERE status = 'streaming'")"
-    [ -n "$receiver" ] && break
-    sleep 0.2
-  done
-  if [ -n "$receiver" ]; then
-    kill -STOP "$receiver"
-    echo "== node$standby's WAL receiver (pid $receiver) stopped for ${lag}s"
-  else
-    echo "== node$standby has no streaming WAL receiver to stop"
-  fi
+  kill -STOP "$receiver" || echo "== node$standby's WAL receiver (pid $receiver) was gone: not stopped"
+  echo "== node$standby's WAL receiver (pid $receiver) stopped for ${lag}s"
   sleep "$lag"
 else
   sleep "$kill_at"

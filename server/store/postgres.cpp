@@ -30,9 +30,10 @@ constexpr Oid kNumeric = 1700;
 
 // NOTIFY carries at most 8000 bytes; a longer batch of notes is sent in several.
 constexpr std::size_t kMaxNoteBytes = 7000;
-// Commit marks are swept every so many commits, those older than a failover could ask about.
+// Commit marks are swept every so many commits, those older than a failover could ask about
+// (a writer asks for at most --db-wait-ms after its COMMIT was sent).
 constexpr std::int64_t kMarkSweepEvery = 1024;
-constexpr std::int64_t kMarkKeepMs = 10 * 60 * 1000;
+constexpr std::int64_t kMarkKeepMs = 60 * 1000;
 
 // The schema, one step per version; a step once released is never changed. Paths compare
 // bytewise ("C"), as the tree's range scans over "<path>/" … "<path>0" need.
@@ -672,7 +673,7 @@ void PostgresDatabase::Commit(Connection& c) {
         pg.Prepare("DELETE FROM commit_marks WHERE id >= ? AND id < ? AND at_ms < ?")
             .Bind(1, _origin + ".")
             .Bind(2, _origin + "/")
-            .Bind(3, nowMs - kMarkKeepMs)
+            .Bind(3, nowMs - std::max(kMarkKeepMs, 3 * GetOptions().readWaitMs))
             .Run();
     }
     std::string tag;

@@ -6,11 +6,13 @@
 # write meets the outage; once after the standby took over. Afterwards the
 # cloud's coin record must hold what the game holds locally: a balance earned while no write
 # could be stored reaches the cloud later (the next write of the record, or the next start's
-# reconciliation), none is lost. BUILD (default build/release); PORT_BASE (default 24400).
+# reconciliation), none is lost. TTL, LOOP_WAIT, RETRY_TIMEOUT as scripts/ha-cluster (default
+# 10 2 4; with Patroni's 30 10 10 the outage outlasts the server's wait, and the game's write is
+# answered 503). BUILD (default build/release); PORT_BASE (default 24400).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD:-build/release}"
-export PORT_BASE="${PORT_BASE:-24400}" TTL=10 LOOP_WAIT=2 RETRY_TIMEOUT=4
+export PORT_BASE="${PORT_BASE:-24400}" TTL="${TTL:-10}" LOOP_WAIT="${LOOP_WAIT:-2}" RETRY_TIMEOUT="${RETRY_TIMEOUT:-4}"
 work="$(mktemp -d /tmp/pt-hacoins.XXXXXX)"
 chmod 755 "$work"
 cleanup() { scripts/ha-cluster stop "$work/cluster" >/dev/null 2>&1 || true; rm -rf "$work"; }

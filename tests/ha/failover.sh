@@ -13,8 +13,11 @@ for tool in patroni patronictl etcd haproxy psql curl; do
 done
 ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1 || missing+=(postgresql)
 if [ ${#missing[@]} -gt 0 ]; then
+  if [ "${PT_REQUIRE_HA:-}" = 1 ]; then
+    echo "ha failover test: ${missing[*]} not installed (scripts/setup --ha), and PT_REQUIRE_HA=1 requires it" >&2
+    exit 1
+  fi
   echo "ha failover test: ${missing[*]} not installed (scripts/setup --ha); skipped"
-  [ "${PT_REQUIRE_HA:-}" = 1 ] && exit 1
   exit 77
 fi
 # ttl 10, loop_wait 2, retry_timeout 4: the leader key expires within 10 s of the cut.

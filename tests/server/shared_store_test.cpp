@@ -241,6 +241,7 @@ DO $$ BEGIN
       RETURN;
     END IF;
     PERFORM pg_sleep(0.05);
+    PERFORM pg_stat_clear_snapshot();  -- else the loop sees the first look again
   END LOOP;
   RAISE EXCEPTION 'no COMMIT waited in the trigger';
 END $$;
@@ -249,6 +250,37 @@ END $$;
     ASSERT_TRUE(res) << servers[0]->Log();
     EXPECT_EQ(res->status, 200) << res->body;
     EXPECT_EQ(Json(servers[1]->Client().Get("/v1/tree/Scores/Run/slow", Admin()))["ScoreCount"], 7);
+}
+
+
+TEST_F(SharedStore, AReadWhoseConnectionIsCutRunsAgain) {
+    const json entry = {{"Id", "r"}, {"ScoreCount", 3}, {"Name", "p"}, {"TimeStamp", 1}};
+    ASSERT_EQ(servers[0]->Client().Put("/v1/tree/Scores/Run/r", Admin(), entry.dump(), "application/json")->status, 200);
+    // The read waits behind a lock, and its session is ended there.
+    auto get = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return servers[1]->Client().Get("/v1/tree/Scores/Run/r", Admin());
+    });
+    db->Exec(R"SQL(
+DO $$ BEGIN
+  LOCK TABLE tree IN ACCESS EXCLUSIVE MODE;
+  FOR i IN 1..200 LOOP
+    IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()
+               AND pid <> pg_backend_pid()) THEN
+      PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event_type = 'Lock'
+        AND datname = current_database() AND pid <> pg_backend_pid();
+      RETURN;
+    END IF;
+    PERFORM pg_sleep(0.05);
+    PERFORM pg_stat_clear_snapshot();  -- else the loop sees the first look again
+  END LOOP;
+  RAISE EXCEPTION 'no read waited for the lock';
+END $$;
+)SQL");
+    const auto res = get.get();
+    ASSERT_TRUE(res) << servers[1]->Log();
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Json(res)["ScoreCount"], 3);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // (after Retry-After when the reply names one). At the end it prints what was acknowledged,
 // how the others were answered, and the longest time no write was acknowledged by anyone;
 // `--acknowledged FILE` keeps each player's last acknowledged numbers, which `--verify FILE`
-// (run later, against whichever primary there is then) reads back: "lost=N of M".
+// (run later, against whichever primary there is then) reads back: "lost=N of M"; `--log FILE`
+// keeps every acknowledged write, one "PATH NUMBER" a line, for a read-back of each of them.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -71,20 +72,27 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-void Play(Player& p, Clock::time_point start, Clock::time_point end, Counts& counts, std::vector<long long>& acks) {
+struct Ack {
+    long long atMs;
+    bool score;
+    long number;
+};
+
+void Play(Player& p, Clock::time_point start, Clock::time_point end, Counts& counts, std::vector<Ack>& acks) {
     httplib::Client client = NewClient();
     const httplib::Headers auth = {{"Authorization", "Bearer " + p.token}};
     long next = 0;
     bool scoreTurn = true;
     while (Clock::now() < end) {
         const std::string path = scoreTurn ? "/v1/tree/Scores/Run/" + p.id : "/v1/tree/Users/" + p.id;
-        const json body = scoreTurn ? json{{"Id", p.id}, {"ScoreCount", next}, {"Name", "Load"}, {"TimeStamp", {{"$serverTime", true}}}}
-                                    : json{{"Id", p.id}, {"Version", next}, {"CurrencyCount", next}};
+        const json body = scoreTurn
+                              ? json{{"Id", p.id}, {"ScoreCount", next}, {"Name", "Load"}, {"TimeStamp", {{"$serverTime", true}}}}
+                              : json{{"Id", p.id}, {"Version", next}, {"CurrencyCount", next}};
         const auto sent = Clock::now();
         const auto res = client.Put(path, auth, body.dump(), "application/json");
         if (res && res->status == 200) {
             ++counts.acknowledged;
-            acks.push_back(MsSince(start));
+            acks.push_back({MsSince(start), scoreTurn, next});
             (scoreTurn ? p.score : p.coins) = next;
             if (!scoreTurn) ++next;
             scoreTurn = !scoreTurn;
@@ -106,7 +114,8 @@ void Play(Player& p, Clock::time_point start, Clock::time_point end, Counts& cou
             std::cerr << "status " << res->status << ": " << res->body.substr(0, 200) << "\n";
         }
         // The same record again, as the game sends it again.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(pauseMs, std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()))));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(
+            pauseMs, std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()))));
     }
 }
 
@@ -145,6 +154,7 @@ int main(int argc, char** argv) {
     int seconds = 30;
     std::string acknowledged;
     std::string verify;
+    std::string log;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -158,11 +168,13 @@ int main(int argc, char** argv) {
             seconds = std::atoi(value().c_str());
         } else if (arg == "--acknowledged") {
             acknowledged = value();
+        } else if (arg == "--log") {
+            log = value();
         } else if (arg == "--verify") {
             verify = value();
         } else {
             std::cerr << "usage: bench_server_failover_load --server HOST:PORT [--users N] [--seconds S] "
-                         "[--acknowledged FILE] | --verify FILE\n";
+                         "[--acknowledged FILE] [--log FILE] | --verify FILE\n";
             return 2;
         }
     }
@@ -185,7 +197,7 @@ int main(int argc, char** argv) {
         }
     }
     Counts counts;
-    std::vector<std::vector<long long>> acks(players.size());
+    std::vector<std::vector<Ack>> acks(players.size());
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     std::vector<std::thread> threads;
@@ -195,7 +207,9 @@ int main(int argc, char** argv) {
     for (std::thread& t : threads) t.join();
 
     std::vector<long long> all;
-    for (const auto& a : acks) all.insert(all.end(), a.begin(), a.end());
+    for (const auto& a : acks) {
+        for (const Ack& ack : a) all.push_back(ack.atMs);
+    }
     std::sort(all.begin(), all.end());
     long long gap = all.empty() ? seconds * 1000LL : all.front();
     long long gapAt = 0;
@@ -212,6 +226,14 @@ int main(int argc, char** argv) {
     if (!acknowledged.empty()) {
         std::ofstream out(acknowledged);
         for (const Player& p : players) out << p.id << " " << p.token << " " << p.score << " " << p.coins << "\n";
+    }
+    if (!log.empty()) {
+        std::ofstream out(log);
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            for (const Ack& ack : acks[i]) {
+                out << (ack.score ? "Scores/Run/" : "Users/") << players[i].id << " " << ack.number << "\n";
+            }
+        }
     }
     std::cout << "acknowledged=" << counts.acknowledged << " unavailable_5xx_retry_after=" << counts.unavailable
               << " other_errors=" << counts.otherErrors << " no_reply=" << counts.noReply << " hung=" << counts.hung

@@ -563,6 +563,7 @@ struct Server::Impl {
 
     // Overloaded for now: the client tries again shortly.
     static void Busy(http::Response& res, const std::string& message) {
+        spdlog::warn("event=busy error=\"{}\"", message.substr(0, 300));
         ReplyError(res, 503, "busy", message);
         res.headers.emplace_back("Retry-After", "1");
     }

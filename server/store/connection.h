@@ -43,6 +43,13 @@ public:
     using StoreBusy::StoreBusy;
 };
 
+// A COMMIT whose answer was lost, then found on the primary not to have committed (and no
+// longer able to): the transaction may run again.
+class StoreNotCommitted : public StoreUnavailable {
+public:
+    using StoreUnavailable::StoreUnavailable;
+};
+
 // One prepared statement with `?` placeholders, owned by its Connection. Bindings and results
 // are cleared by Reset, which Connection::Prepare does on every call.
 class Statement {

@@ -101,7 +101,20 @@ void Database::StartWriters(std::vector<std::unique_ptr<Connection>> writers) {
     for (const auto& c : _writers) _threads.emplace_back([this, &c = *c] { WriterLoop(c); });
 }
 
-void Database::RunRead(const std::function<void(Connection&)>& fn) {
+void Database::RunRead(const std::function<void(Connection&)>& fn, bool again) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(_options.readWaitMs);
+    for (;;) {
+        try {
+            RunReadOnce(fn);
+            return;
+        } catch (const StoreUnavailable&) {
+            if (!again || std::chrono::steady_clock::now() >= until) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+void Database::RunReadOnce(const std::function<void(Connection&)>& fn) {
     std::unique_ptr<Connection> c;
     {
         std::unique_lock lock(_readMutex);
@@ -324,7 +337,9 @@ Database::Outcome Database::TryBatch(Connection& c, std::vector<std::unique_ptr<
         if (committing) committing.unlock();
         Rollback(c);
         notes.clear();
-        if (!commitSent && dynamic_cast<const StoreUnavailable*>(&e) != nullptr) return Outcome::Lost;
+        // Unavailable before COMMIT was sent, or after and then found not committed: run again.
+        const bool notCommitted = !commitSent || dynamic_cast<const StoreNotCommitted*>(&e) != nullptr;
+        if (notCommitted && dynamic_cast<const StoreUnavailable*>(&e) != nullptr) return Outcome::Lost;
         if (e.Retryable() && !lastAttempt) return Outcome::Conflict;
         // Nothing of this batch is durable: every job fails, none is acknowledged.
         const std::exception_ptr error = std::current_exception();

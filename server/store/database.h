@@ -64,7 +64,8 @@ public:
             RunRead([&](Connection& c) { fn(c); });
         } else {
             std::optional<Result> out;
-            RunRead([&](Connection& c) { out.emplace(fn(c)); });
+            // What it returns is made afresh on each run: it may run again on a new connection.
+            RunRead([&](Connection& c) { out.emplace(fn(c)); }, true);
             return std::move(*out);
         }
     }
@@ -153,7 +154,10 @@ private:
     // Lost: the connection failed before COMMIT was sent, so the batch may run again.
     enum class Outcome { Done, Conflict, JobFailed, Lost };
 
-    void RunRead(const std::function<void(Connection&)>& fn);
+    // `again`: a read the database became unavailable under runs again, on a new connection,
+    // once a primary answers (for up to readWaitMs).
+    void RunRead(const std::function<void(Connection&)>& fn, bool again = false);
+    void RunReadOnce(const std::function<void(Connection&)>& fn);
     void WriterLoop(Connection& c);
     void CommitBatch(Connection& c, std::vector<std::unique_ptr<Job>>& batch);
     // `committing` is taken for the commit and left held when it succeeds.

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <spdlog/spdlog.h>
 
@@ -28,6 +30,10 @@ constexpr Oid kNumeric = 1700;
 
 // NOTIFY carries at most 8000 bytes; a longer batch of notes is sent in several.
 constexpr std::size_t kMaxNoteBytes = 7000;
+// Commit marks are swept every so many commits, those older than a failover could ask about
+// (a writer asks for at most --db-wait-ms after its COMMIT was sent).
+constexpr std::int64_t kMarkSweepEvery = 1024;
+constexpr std::int64_t kMarkKeepMs = 60 * 1000;
 
 // The schema, one step per version; a step once released is never changed. Paths compare
 // bytewise ("C"), as the tree's range scans over "<path>/" … "<path>0" need.
@@ -369,7 +375,8 @@ PostgresConnection::PostgresConnection(const std::string& address, const std::st
         const std::string message = _conn != nullptr ? PQerrorMessage(_conn) : "out of memory";
         PQfinish(_conn);
         _conn = nullptr;
-        throw StoreError("connect to PostgreSQL: " + message.substr(0, message.find_last_not_of('\n') + 1));
+        // Not reachable (or, through the proxy, no primary for now): the client may try again.
+        throw StoreUnavailable("connect to PostgreSQL: " + message.substr(0, message.find_last_not_of('\n') + 1));
     }
     Setup();
 }
@@ -454,7 +461,7 @@ void PostgresConnection::EndAndBeginRead() {
     _pending = _readBegun;
 }
 
-std::string PostgresConnection::CommitAndBegin(const char* begin) {
+std::string PostgresConnection::CommitAndBegin(const char* begin, const std::string* mark, std::int64_t atMs) {
     Drain();
     _writeBegun = false;
     std::vector<std::pair<std::string, std::string>> notifies = std::move(_notifies);
@@ -464,6 +471,12 @@ std::string PostgresConnection::CommitAndBegin(const char* begin) {
         return PQsendQueryParams(_conn, sql, count, nullptr, values, nullptr, nullptr, 0) == 1;
     };
     bool sent = true;
+    const std::size_t first = mark != nullptr ? 1 : 0;  // the results before COMMIT's
+    if (mark != nullptr) {
+        const std::string at = std::to_string(atMs);
+        const char* values[] = {mark->c_str(), at.c_str()};
+        sent = send("INSERT INTO commit_marks (id, at_ms) VALUES ($1, $2)", 2, values);
+    }
     for (const auto& [channel, payload] : notifies) {
         const char* values[] = {channel.c_str(), payload.c_str()};
         sent = sent && send("SELECT pg_notify($1, $2)", 2, values);
@@ -472,7 +485,8 @@ std::string PostgresConnection::CommitAndBegin(const char* begin) {
     // Each query answers one result then a null; after a failure the rest answer "aborted".
     std::string tag;
     pg_result* failed = nullptr;
-    const std::size_t queries = notifies.size() + 2;
+    const std::size_t queries = first + notifies.size() + 2;
+    const std::size_t commitAt = first + notifies.size();
     for (std::size_t i = 0; sent && i < queries; ++i) {
         pg_result* result = PQgetResult(_conn);
         if (result == nullptr) {
@@ -481,8 +495,8 @@ std::string PostgresConnection::CommitAndBegin(const char* begin) {
         }
         const ExecStatusType status = PQresultStatus(result);
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-        if (i == notifies.size() && ok) tag = PQcmdStatus(result);
-        if (i == notifies.size() + 1 && ok) _writeBegun = tag == "COMMIT";
+        if (i == commitAt && ok) tag = PQcmdStatus(result);
+        if (i == commitAt + 1 && ok) _writeBegun = tag == "COMMIT";
         if (status == PGRES_FATAL_ERROR && failed == nullptr) {
             failed = result;
         } else {
@@ -583,6 +597,14 @@ PostgresDatabase::PostgresDatabase(Options options) : Database(std::move(options
         // Several processes may start at once: one migrates, the others then find it done.
         writer->LockUntilCommit(kMigrationLock);
         Migrate(*writer, kSteps, "BIGINT");
+        // Kept apart from the numbered steps: nothing but the writers' failover reads it. The
+        // marks of processes that ended are swept here.
+        writer->Exec("CREATE TABLE IF NOT EXISTS commit_marks (id TEXT COLLATE \"C\" PRIMARY KEY, at_ms BIGINT NOT NULL)");
+        writer->Prepare("DELETE FROM commit_marks WHERE at_ms < ?")
+            .Bind(1, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                             .count() -
+                         kMarkKeepMs)
+            .Run();
         // Each ordered-query index carries the statement that made it as its comment.
         SyncIndexes(*writer,
                     "SELECT i.relname, COALESCE(obj_description(i.oid, 'pg_class'), '') FROM pg_index x "
@@ -649,9 +671,59 @@ void PostgresDatabase::BeginWrite(Connection& c) {
 }
 
 void PostgresDatabase::Commit(Connection& c) {
+    auto& pg = static_cast<PostgresConnection&>(c);
+    // Each transaction leaves a mark: when the answer to its COMMIT is lost (the primary
+    // failed, or was switched over, meanwhile), the mark on the primary then says whether it
+    // committed, so that it is neither answered as failed nor run twice.
+    const std::int64_t number = ++_commits;
+    const std::string mark = _origin + "." + std::to_string(number);
+    const std::int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (number % kMarkSweepEvery == 0) {
+        // This process's marks, once no failover can still ask about them.
+        pg.Prepare("DELETE FROM commit_marks WHERE id >= ? AND id < ? AND at_ms < ?")
+            .Bind(1, _origin + ".")
+            .Bind(2, _origin + "/")
+            .Bind(3, nowMs - std::max(kMarkKeepMs, 3 * GetOptions().readWaitMs))
+            .Run();
+    }
+    std::string tag;
+    try {
+        tag = pg.CommitAndBegin(kBeginWrite, &mark, nowMs);
+    } catch (const StoreUnavailable&) {
+        FindCommit(pg, mark);
+        return;
+    }
     // COMMIT of a failed transaction answers "ROLLBACK": nothing was written.
-    const std::string tag = static_cast<PostgresConnection&>(c).CommitAndBegin(kBeginWrite);
     if (tag != "COMMIT") throw StoreError("the transaction was rolled back by PostgreSQL");
+}
+
+void PostgresDatabase::FindCommit(PostgresConnection& c, const std::string& mark) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(GetOptions().readWaitMs);
+    for (;;) {
+        try {
+            if (!c.Ok()) c.Reconnect();
+            // The mark again, in a transaction that is then undone: a committed mark makes it
+            // insert nothing; a transaction still waiting on it (for its standby) holds it, and the
+            // insert waits for that one's end. So a mark inserted here was never committed, and
+            // now never can be. A standby (read-only) or a wait cut short decides nothing.
+            c.Command("BEGIN");
+            c.Command("SET LOCAL lock_timeout = '1s'");
+            c.Prepare("INSERT INTO commit_marks (id, at_ms) VALUES (?, 0) ON CONFLICT (id) DO NOTHING").Bind(1, mark).Run();
+            const std::int64_t inserted = c.Changes();
+            c.Command("ROLLBACK");
+            if (inserted == 0) return;
+            throw StoreNotCommitted("commit on PostgreSQL: its answer was lost, and it did not commit");
+        } catch (const StoreNotCommitted&) {
+            throw;
+        } catch (const StoreError& e) {
+            PQclear(PQexec(c.Raw(), "ROLLBACK"));
+            if (std::chrono::steady_clock::now() >= until) {
+                throw StoreUnavailable(std::string("commit on PostgreSQL: its outcome is not known: ") + e.what());
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 void PostgresDatabase::Rollback(Connection& c) noexcept {

@@ -81,8 +81,9 @@ public:
     void ForgetNotifies() { _notifies.clear(); }
     // Sends the queued notes, COMMIT and then `begin` (the next write transaction, which holds no
     // snapshot until its first statement) in one pipeline: one round trip. Returns COMMIT's tag
-    // ("ROLLBACK" when the transaction had failed).
-    std::string CommitAndBegin(const char* begin);
+    // ("ROLLBACK" when the transaction had failed). `mark`, when given, is first inserted into
+    // commit_marks (with `atMs`), in the same pipeline.
+    std::string CommitAndBegin(const char* begin, const std::string* mark = nullptr, std::int64_t atMs = 0);
     // True (once) when CommitAndBegin opened the transaction this write is to use.
     bool TakeBegunWrite();
 
@@ -138,11 +139,15 @@ protected:
 
 private:
     std::unique_ptr<PostgresConnection> Connect() const;
+    // Whether the transaction that inserted `mark` committed, once a primary answers: true, or
+    // StoreNotCommitted, or (not known within the wait) StoreUnavailable.
+    void FindCommit(PostgresConnection& c, const std::string& mark);
     void ListenLoop();
     void Deliver(const std::string& channel, const std::string& payload);
 
     std::string _password;
-    std::string _origin;  // this process's mark on its notes, so it skips its own
+    std::string _origin;                    // this process's mark on its notes, so it skips its own
+    std::atomic<std::int64_t> _commits{0};  // numbers this process's commit marks
 
     std::mutex _listenMutex;  // the listening connection and the subscribers
     std::unique_ptr<PostgresConnection> _listener;

@@ -228,5 +228,75 @@ TEST_F(SharedStore, EveryConnectionCutWritesAreStoredAndNotesAndTheJobComeBack) 
     EXPECT_TRUE(Eventually([&] { return Status(*servers[0])["periodJob"] != Status(*servers[1])["periodJob"]; }));
 }
 
+
+TEST_F(SharedStore, ACommitCutOffBeforeItCommittedIsRunAgainAndAcknowledged) {
+    // The first commit of a "slow" score waits in a deferred trigger, and its session is ended
+    // there: the server never hears how its COMMIT ended, and must find out on the database.
+    db->Exec(R"SQL(
+CREATE SEQUENCE slow_commits;
+CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF nextval('slow_commits') = 1 THEN PERFORM pg_sleep(30); END IF;
+  RETURN NULL;
+END $$;
+CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT OR UPDATE ON tree DEFERRABLE INITIALLY DEFERRED
+  FOR EACH ROW WHEN (NEW.path LIKE 'Scores/Run/slow%') EXECUTE FUNCTION slow_commit();
+)SQL");
+    auto put = std::async(std::launch::async, [&] {
+        const json entry = {{"Id", "slow"}, {"ScoreCount", 7}, {"Name", "p"}, {"TimeStamp", 1}};
+        return servers[0]->Client().Put("/v1/tree/Scores/Run/slow", Admin(), entry.dump(), "application/json");
+    });
+    db->Exec(R"SQL(
+DO $$ BEGIN
+  FOR i IN 1..200 LOOP
+    IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND query = 'COMMIT'
+               AND datname = current_database() AND pid <> pg_backend_pid()) THEN
+      PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND query = 'COMMIT'
+        AND datname = current_database() AND pid <> pg_backend_pid();
+      RETURN;
+    END IF;
+    PERFORM pg_sleep(0.05);
+    PERFORM pg_stat_clear_snapshot();  -- else the loop sees the first look again
+  END LOOP;
+  RAISE EXCEPTION 'no COMMIT waited in the trigger';
+END $$;
+)SQL");
+    const auto res = put.get();
+    ASSERT_TRUE(res) << servers[0]->Log();
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Json(servers[1]->Client().Get("/v1/tree/Scores/Run/slow", Admin()))["ScoreCount"], 7);
+}
+
+
+TEST_F(SharedStore, AReadWhoseConnectionIsCutRunsAgain) {
+    const json entry = {{"Id", "r"}, {"ScoreCount", 3}, {"Name", "p"}, {"TimeStamp", 1}};
+    ASSERT_EQ(servers[0]->Client().Put("/v1/tree/Scores/Run/r", Admin(), entry.dump(), "application/json")->status, 200);
+    // The read waits behind a lock, and its session is ended there.
+    auto get = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return servers[1]->Client().Get("/v1/tree/Scores/Run/r", Admin());
+    });
+    db->Exec(R"SQL(
+DO $$ BEGIN
+  LOCK TABLE tree IN ACCESS EXCLUSIVE MODE;
+  FOR i IN 1..200 LOOP
+    IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()
+               AND pid <> pg_backend_pid()) THEN
+      PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event_type = 'Lock'
+        AND datname = current_database() AND pid <> pg_backend_pid();
+      RETURN;
+    END IF;
+    PERFORM pg_sleep(0.05);
+    PERFORM pg_stat_clear_snapshot();  -- else the loop sees the first look again
+  END LOOP;
+  RAISE EXCEPTION 'no read waited for the lock';
+END $$;
+)SQL");
+    const auto res = get.get();
+    ASSERT_TRUE(res) << servers[1]->Log();
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(Json(res)["ScoreCount"], 3);
+}
+
 }  // namespace
 }  // namespace pt::server::testing

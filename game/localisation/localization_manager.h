@@ -9,7 +9,7 @@
 // format for its arguments comes back unformatted.
 
 #include "engine/core/event.h"
-#include "game/localisation/language_phrase_data_scriptable.h"
+#include "game/localisation/phrase_table.h"
 
 #include <fmt/args.h>
 
@@ -44,7 +44,7 @@ public:
     static engine::Event<>& OnLanguageChange();
 
     // The table of the selected language; null before one is loaded.
-    static std::shared_ptr<const LanguagePhraseDataScriptable> PhraseData();
+    static std::shared_ptr<const PhraseTable> PhraseData();
 
     // Back to no language and no table, keeping subscribers. Tests only.
     static void Reset();

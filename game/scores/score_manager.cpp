@@ -5,9 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/paths.h"
+#include "game/saves/player_data.h"
 #include "game/saves/player_data_links.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/startup/cloud_services.h"
 #include "game/startup/credential_manager.h"
 
@@ -251,7 +251,7 @@ engine::Task<bool> ScoreManager::LoadData(int timeoutMilliSec, std::stop_token t
     engine::log::Info("[Login][Leaderboard][All-time]  Count {}", S().scoreDict[EMiniGame::None].size());
     if (Credential() && Credential()->ProviderType() != LoginProvider::Guest) {
         for (const EMiniGame game : {EMiniGame::Run, EMiniGame::StackJump, EMiniGame::FutureTwist}) {
-            SetNewHighScore(game, PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(game, S().serverTimeStamp));
+            SetNewHighScore(game, PlayerSavesResource::PlayerData::GetHighScore(game, S().serverTimeStamp));
         }
     }
     for (const auto& [game, score] : TakePending(userId)) {

@@ -1,6 +1,6 @@
 #pragma once
 // Whether the network is reachable: a synchronous query, a check that also tells subscribers,
-// and an asynchronous check with retries that start-up runs before signing in. NRReachability
+// and an asynchronous check with retries that start-up runs before signing in. ReachabilityCheck
 // asks the operating system (platform/device/reachability.h) and sends no traffic.
 
 #include "engine/core/component.h"
@@ -12,15 +12,15 @@
 #include <functional>
 #include <stop_token>
 
-class INRReachability {
+class IReachabilityCheck {
 public:
-    virtual ~INRReachability() = default;
+    virtual ~IReachabilityCheck() = default;
     virtual bool CheckWiFi() = 0;
     virtual bool CheckMobile() = 0;
-    virtual engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) = 0;
+    virtual engine::Routine CheckConnection(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) = 0;
 };
 
-class NRReachability final : public engine::Component, public INRReachability {
+class ReachabilityCheck final : public engine::Component, public IReachabilityCheck {
 public:
     static bool IsNetworkConnected();
 
@@ -30,10 +30,10 @@ public:
     bool CheckMobile() override { return IsNetworkConnected(); }
     // A positive answer more than 10 s after the last confirmed one is checked again at the end of
     // the frame before it is believed.
-    engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) override;
-    // Up to `attemps` checks 100 ms apart; true at the first positive one. OperationCanceled when
+    engine::Routine CheckConnection(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) override;
+    // Up to `attempts` checks 100 ms apart; true at the first positive one. TaskCanceled when
     // `token` stops.
-    engine::Task<bool> CheckConnectionAndSendAsync(std::uint8_t attemps, std::stop_token token);
+    engine::Task<bool> CheckConnectionAsync(std::uint8_t attempts, std::stop_token token);
 
 private:
     // Engine time of the last confirmed check (the current App's); set on load.
@@ -55,6 +55,6 @@ public:
     void OnDisable() override;
 
 private:
-    engine::Ref<NRReachability> _utility;
+    engine::Ref<ReachabilityCheck> _utility;
     engine::RoutineId _worker;
 };

@@ -60,7 +60,7 @@ void CloudSavesResource::WriteCloudRecord() {
 void CloudSavesResource::Reconcile(PersistenceSavesResource& local, CloudSavesResource& cloud,
                                    const std::shared_ptr<CurrencyData>& cloudRecord, LoginProvider provider) {
     const std::shared_ptr<CurrencyData> localRecord = local.UserSaveData();
-    const bool platform = provider == LoginProvider::GameCenter || provider == LoginProvider::GamesService;
+    const bool platform = provider == LoginProvider::GamesService;
     const bool localWins =
         localRecord->Version > cloudRecord->Version && (localRecord->Id == cloudRecord->Id || localRecord->Id.empty());
     if (localWins) {

@@ -66,7 +66,7 @@ engine::Task<std::optional<AllTimeResult>> LoadAllTime(std::stop_token token) {
     }
     const auto games = CloudServices::Games();
     const std::string id = Credential()->LeaderboardId();
-    const int count = Credential()->ProviderType() == LoginProvider::GameCenter ? 100 : 30;
+    const int count = 30;
     const engine::Task<AllTimeResult> load = RunRequest([games, id, count, token] {
         AllTimeResult r;
         r.scores = games->LoadScores(id, count, token);

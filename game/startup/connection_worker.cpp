@@ -19,15 +19,15 @@ double& ReachabilityCheck::LastPingSend() { return R().lastPingSend; }
 ConnectionWorker* ConnectionWorker::Instance() { return engine::InstanceSlot<ConnectionWorker>().Get(); }
 engine::Event<bool>& ConnectionWorker::InternetStatusChange() { return R().internetStatusChange; }
 
-bool ReachabilityCheck::IsNetworkConnected() { return platform::device::Reachability::IsNetworkConnected(); }
+using platform::device::Reachability;
 
 void ReachabilityCheck::Awake() { LastPingSend() = engine::Time::RealTime() - 20.0; }
 
 engine::Routine ReachabilityCheck::CheckConnection(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) {
-    bool canConnect = CheckWiFi() || CheckMobile();
+    bool canConnect = Reachability::IsNetworkConnected();
     if (engine::Time::RealTime() > LastPingSend() + 10.0 && canConnect) {
         co_await engine::Wait::EndOfFrame();
-        canConnect = CheckWiFi() || CheckMobile();
+        canConnect = Reachability::IsNetworkConnected();
         if (canConnect) LastPingSend() = engine::Time::RealTime();
     }
     if (canConnect) {
@@ -40,7 +40,7 @@ engine::Routine ReachabilityCheck::CheckConnection(std::function<void()> onCanCo
 engine::Task<bool> ReachabilityCheck::CheckConnectionAsync(std::uint8_t attempts, std::stop_token token) {
     for (std::uint8_t i = 0; i < attempts; ++i) {
         co_await engine::Delay(100, token);
-        if (CheckWiFi() || CheckMobile()) co_return true;
+        if (Reachability::IsNetworkConnected()) co_return true;
     }
     co_return false;
 }
@@ -54,7 +54,7 @@ void ConnectionWorker::OnDisable() {
     if (_worker) StopRoutine(std::exchange(_worker, {}));
 }
 
-bool ConnectionWorker::IsInternetReachable() const { return _utility && (_utility->CheckWiFi() || _utility->CheckMobile()); }
+bool ConnectionWorker::IsInternetReachable() const { return _utility && Reachability::IsNetworkConnected(); }
 
 void ConnectionWorker::Ping(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) {
     if (_worker) StopRoutine(std::exchange(_worker, {}));
@@ -71,6 +71,6 @@ void ConnectionWorker::Ping(std::function<void()> onCanConnect, std::function<vo
 }
 
 engine::Task<bool> ConnectionWorker::PingAsync(std::stop_token token) {
-    if (!_utility) return engine::FromResult(ReachabilityCheck::IsNetworkConnected());
+    if (!_utility) return engine::FromResult(Reachability::IsNetworkConnected());
     return _utility->CheckConnectionAsync(3, token);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Whether the network is reachable: a synchronous query, a check that also tells subscribers,
-// and an asynchronous check with retries that start-up runs before signing in. ReachabilityCheck
-// asks the operating system (platform/device/reachability.h) and sends no traffic.
+// Whether the network is reachable: a check that also tells subscribers, and an asynchronous check
+// with retries that start-up runs before signing in. Both ask the operating system
+// (platform/device/reachability.h) and send no traffic.
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -12,25 +12,12 @@
 #include <functional>
 #include <stop_token>
 
-class IReachabilityCheck {
+class ReachabilityCheck final : public engine::Component {
 public:
-    virtual ~IReachabilityCheck() = default;
-    virtual bool CheckWiFi() = 0;
-    virtual bool CheckMobile() = 0;
-    virtual engine::Routine CheckConnection(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) = 0;
-};
-
-class ReachabilityCheck final : public engine::Component, public IReachabilityCheck {
-public:
-    static bool IsNetworkConnected();
-
     void Awake() override;
-    // The OS does not tell the kinds of network apart: both ask whether any is connected.
-    bool CheckWiFi() override { return IsNetworkConnected(); }
-    bool CheckMobile() override { return IsNetworkConnected(); }
     // A positive answer more than 10 s after the last confirmed one is checked again at the end of
     // the frame before it is believed.
-    engine::Routine CheckConnection(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) override;
+    engine::Routine CheckConnection(std::function<void()> onCanConnect, std::function<void()> onCannotConnect);
     // Up to `attempts` checks 100 ms apart; true at the first positive one. TaskCanceled when
     // `token` stops.
     engine::Task<bool> CheckConnectionAsync(std::uint8_t attempts, std::stop_token token);

@@ -22,6 +22,7 @@
 #include "game/startup/cloud_services.h"
 #include "game/startup/connection_worker.h"
 #include "game/startup/credential_manager.h"
+#include "platform/device/reachability.h"
 
 #include <cstdlib>
 
@@ -133,7 +134,7 @@ engine::Task<void> ProjectInitializer::Run() {
 engine::Task<StartupMode> ProjectInitializer::FirstMode(std::stop_token token) {
     ConnectionWorker* worker = ConnectionWorker::Instance();
     // Each wait is a statement of its own on a named task (g++ 12: see engine/core/routine.h).
-    bool reachable = ReachabilityCheck::IsNetworkConnected();
+    bool reachable = platform::device::Reachability::IsNetworkConnected();
     // The check runs even when --offline has decided already, so a seeded run spends the frames of a
     // start without a network, as it always has.
     if (worker != nullptr) {

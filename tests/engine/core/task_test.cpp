@@ -187,7 +187,7 @@ TEST_F(TaskTest, FaultsAndCancellationsSurfaceAsExceptionsWhenAwaited) {
             case TaskStatus::Canceled: {
                 try {
                     static_cast<void>(outer.Result());
-                    ADD_FAILURE() << "expected OperationCanceled";
+                    ADD_FAILURE() << "expected TaskCanceled";
                 } catch (const TaskCanceled& e) {
                     EXPECT_EQ(e.what(), c.message);
                 }

@@ -77,7 +77,7 @@ std::unique_ptr<PersistenceSavesResource> Player(bool onDisk, const std::shared_
     auto resource = Open(onDisk, memory);
     resource->SaveOpenedCharacter({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     for (int slot = 0; slot < 4; ++slot) {
-        resource->UpdateBuyedEggCount(slot, 3 + slot);
+        resource->UpdateBoughtEggCount(slot, 3 + slot);
     }
     return resource;
 }

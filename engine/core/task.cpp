@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 
-std::string AggregateMessage(const std::vector<std::exception_ptr>& errors) {
+std::string CombinedMessage(const std::vector<std::exception_ptr>& errors) {
     std::string first = "unknown error";
     if (!errors.empty() && errors.front()) {
         try {
@@ -24,7 +24,7 @@ std::string AggregateMessage(const std::vector<std::exception_ptr>& errors) {
 bool IsCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
-    } catch (const OperationCanceled&) {
+    } catch (const TaskCanceled&) {
         return true;
     } catch (...) {
         return false;
@@ -33,8 +33,8 @@ bool IsCancellation(const std::exception_ptr& error) {
 
 }  // namespace
 
-AggregateError::AggregateError(std::vector<std::exception_ptr> errors)
-    : std::runtime_error(AggregateMessage(errors)), _errors(std::move(errors)) {}
+CombinedError::CombinedError(std::vector<std::exception_ptr> errors)
+    : std::runtime_error(CombinedMessage(errors)), _errors(std::move(errors)) {}
 
 namespace detail {
 
@@ -70,7 +70,7 @@ bool StateBase::TrySetCanceled(std::exception_ptr error) {
         return false;  // spares building the error
     }
     if (!error) {
-        error = std::make_exception_ptr(OperationCanceled());
+        error = std::make_exception_ptr(TaskCanceled());
     }
     return TryFinish(TaskStatus::Canceled, std::move(error), [] {});
 }

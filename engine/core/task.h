@@ -11,14 +11,14 @@
 //   }
 //
 // A Task<T> is a shared handle to one outcome: running, then succeeded (a value), faulted (an error)
-// or canceled (an OperationCanceled). It completes once, from any thread; copies see the same task.
+// or canceled (a TaskCanceled). It completes once, from any thread; copies see the same task.
 //
 // A function returning Task<T> may be a coroutine. It starts at once and runs on the caller's thread
 // until its first wait on an unfinished task; from then on it runs on the main thread: every
 // `co_await` of an unfinished task resumes through MainThread::Post, never on the thread that
 // finished it, so the code after a wait may touch game objects. Awaiting a finished task goes on at
-// once. Awaiting gives the value, or throws the fault, or throws OperationCanceled; an exception that
-// leaves the coroutine faults its task, and an OperationCanceled cancels it. Pass values, not
+// once. Awaiting gives the value, or throws the fault, or throws TaskCanceled; an exception that
+// leaves the coroutine faults its task, and a TaskCanceled cancels it. Pass values, not
 // references, into a coroutine that waits: it outlives the caller's frame.
 //
 // Tasks nobody awaits may fail quietly: the error stays in the task. In routines, `co_await task`
@@ -48,17 +48,17 @@ namespace engine {
 enum class TaskStatus : std::uint8_t { Running, Succeeded, Faulted, Canceled };
 
 // The error of a canceled task.
-class OperationCanceled : public std::runtime_error {
+class TaskCanceled : public std::runtime_error {
 public:
-    OperationCanceled() : std::runtime_error("The operation was canceled.") {}
-    explicit OperationCanceled(const std::string& message) : std::runtime_error(message) {}
+    TaskCanceled() : std::runtime_error("The operation was canceled.") {}
+    explicit TaskCanceled(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Several errors at once, for steps that gather the failures of parallel work. The message names
 // the first one.
-class AggregateError : public std::runtime_error {
+class CombinedError : public std::runtime_error {
 public:
-    explicit AggregateError(std::vector<std::exception_ptr> errors);
+    explicit CombinedError(std::vector<std::exception_ptr> errors);
     const std::vector<std::exception_ptr>& Errors() const { return _errors; }
 
 private:
@@ -88,9 +88,9 @@ public:
     // that finishes it. Engine plumbing: keep `fn` short and let it post anything heavier.
     void OnDone(std::function<void()> fn);
 
-    // Faults the task, or cancels it when `error` is an OperationCanceled. False if already done.
+    // Faults the task, or cancels it when `error` is a TaskCanceled. False if already done.
     bool TrySetError(std::exception_ptr error);
-    // Null `error`: a plain OperationCanceled.
+    // Null `error`: a plain TaskCanceled.
     bool TrySetCanceled(std::exception_ptr error = nullptr);
 
 protected:
@@ -219,7 +219,7 @@ public:
     bool Valid() const { return _state != nullptr; }
     bool IsDone() const { return Checked().IsDone(); }
     TaskStatus Status() const { return Checked().Status(); }
-    // The value; or rethrows the fault; or throws OperationCanceled.
+    // The value; or rethrows the fault; or throws TaskCanceled.
     T Result() const;
     // The fault or the cancellation error; null while running and after success.
     std::exception_ptr Error() const { return Checked().Error(); }
@@ -266,7 +266,7 @@ public:
     {
         return Checked()->TrySetResult();
     }
-    // An OperationCanceled error cancels the task instead of faulting it.
+    // A TaskCanceled error cancels the task instead of faulting it.
     bool TrySetException(std::exception_ptr error) const { return Checked()->TrySetError(std::move(error)); }
     bool TrySetCanceled() const { return Checked()->TrySetCanceled(); }
 
@@ -292,8 +292,8 @@ private:
         Owner& operator=(const Owner&) = delete;
         ~Owner() {
             try {
-                state->TrySetCanceled(std::make_exception_ptr(
-                    OperationCanceled("The task was abandoned: its TaskSource went before completing it.")));
+                state->TrySetCanceled(
+                    std::make_exception_ptr(TaskCanceled("The task was abandoned: its TaskSource went before completing it.")));
             } catch (...) {
                 // Only allocation can fail here.
             }
@@ -341,7 +341,7 @@ Task<T> FromCanceled() {
 // ---- Worker threads, time and combinators ----------------------------------------------------
 
 // Runs `fn` on the shared worker pool. Its return value completes the task; an exception faults it
-// (an OperationCanceled cancels it). `fn` is copied to the worker: give it values, not references
+// (a TaskCanceled cancels it). `fn` is copied to the worker: give it values, not references
 // to the caller's locals.
 template <typename F, typename R = std::invoke_result_t<std::decay_t<F>&>>
 [[nodiscard]] Task<R> RunOnWorker(F&& fn) {

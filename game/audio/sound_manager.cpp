@@ -7,7 +7,7 @@
 #include "game/audio/sfx_manager.h"
 #include "game/audio/source_pool.h"
 #include "game/audio/voice_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 
 namespace Audio {
 
@@ -41,7 +41,7 @@ void SoundManager::Awake() {
         [this]() -> engine::AudioSource& { return SourcePool(GetNode(), _def.sourceTemplate).Create(); });
 
     AudioLibrary::Init(&sfx, &music, _voice.get(), _def.durationBetweenCheckSounds, _def.limitSound);
-    EnableSound(PlayerSavesResource::UserPreferenceSavesManager::EnabledSound());
+    EnableSound(PlayerSavesResource::PlayerData::EnabledSound());
 }
 
 void SoundManager::OnDestroy() {

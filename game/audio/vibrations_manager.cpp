@@ -1,7 +1,7 @@
 #include "game/audio/vibrations_manager.h"
 
 #include "engine/core/app.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "platform/device/vibration.h"
 
 namespace Audio {
@@ -17,7 +17,7 @@ platform::device::IVibrator*& Override() { return engine::App::Current().Local<V
 }  // namespace
 
 void VibrationsManager::PlayVibration() {
-    if (!PlayerSavesResource::UserPreferenceSavesManager::EnabledVibrations()) {
+    if (!PlayerSavesResource::PlayerData::EnabledVibrations()) {
         return;
     }
     platform::device::IVibrator* vibrator = Override();

@@ -1,6 +1,5 @@
 #include "game/autoplay/eggs_scenario.h"
 
-#include "game/replay/replay.h"
 #include "game/autoplay/autoplay.h"
 #include "game/autoplay/end_of_game_steps.h"
 #include "game/autoplay/main_menu_steps.h"
@@ -9,8 +8,9 @@
 #include "game/meta/character_unlock_screen.h"
 #include "game/meta/egg_clock.h"
 #include "game/meta/user_eggs_manager.h"
+#include "game/replay/replay.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/ui/screens_controller.h"
 
 #include "engine/core/node.h"
@@ -24,8 +24,8 @@
 namespace Autoplay {
 namespace {
 
+using PlayerSavesResource::PlayerData;
 using PlayerSavesResource::UserDataManager;
-using PlayerSavesResource::UserPreferenceSavesManager;
 
 constexpr int kSlot = 2;     // a new player's first free slot
 constexpr int kChange = 37;  // coins beyond the price
@@ -73,7 +73,7 @@ engine::Routine PlayEggs(Bot& bot) {
 
     // The bot brings the egg's price and some change itself, as the developer buttons would: a fresh
     // player has none. The change is what must be left, in the wallet and in the saved record.
-    const int price = UserEggsManager::GetEggPrise(kSlot);
+    const int price = UserEggsManager::GetEggPrice(kSlot);
     Replay::GrantCoins(price + kChange);
     const engine::Routine buy = bot.TapPath(kSlotPath + "EggSlotBuy/Available/Buy");
     co_await buy;
@@ -194,7 +194,7 @@ engine::Routine PlayEggs(Bot& bot) {
 
     // The first legendary reveal asks for a rating once the unlock screen is left; the prompt covers
     // the main screen until the player answers it, so the bot says "Later" as a player would.
-    const bool ratingAsked = !UserPreferenceSavesManager::WasRateUsPopupShowed() &&
+    const bool ratingAsked = !PlayerData::WasRateUsPopupShown() &&
                              CharacterContainerManager::GetCharacterData(newest).Rarity() == ECharacterRarity::Legendary;
     const engine::Routine close = bot.TapPath(kScreens + "CharacterUnlockScreen/Close");
     co_await close;

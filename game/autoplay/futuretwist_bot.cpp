@@ -312,7 +312,7 @@ void WatchTwist(Autoplay::Bot& bot) {
         throw std::runtime_error("the FutureTwist scene has no camera or runner");
     }
     engine::Ref<engine::Node> rig = camera->Parent();
-    engine::Ref<MyPlayerController> runner = hub.player.Get();
+    engine::Ref<TwistRunner> runner = hub.player.Get();
     bot.Watch().Game({.character = &hub.player->GetNode(),
                       .camera = camera->GetComponent<engine::Camera>(),
                       .characterHeight = 1.2f,

@@ -1,7 +1,7 @@
 #include "game/autoplay/settings_scenario.h"
 
 #include "game/autoplay/autoplay.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "game/ui/popups/ad_experience_popup.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/settings_popup.h"
@@ -18,7 +18,7 @@ namespace Autoplay {
 namespace {
 
 using PlayerSavesResource::EAppTrackingStatus;
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 using UI::Popups::PopupsController;
 
 template <typename T>
@@ -42,7 +42,7 @@ engine::Routine PlaySettings(Bot& bot) {
         co_await bot.Shot("consent");
         co_await bot.TapNode(Top<UI::Popups::AdExperiencePopup>()->DenyButton()->GetNode());
         co_await bot.WaitFrames(2);
-        if (UserPreferenceSavesManager::AppTrackingPermission() != EAppTrackingStatus::Deny) {
+        if (PlayerData::AppTrackingPermission() != EAppTrackingStatus::Deny) {
             bot.Fail("deny did not store its answer");
             co_return;
         }
@@ -56,7 +56,7 @@ engine::Routine PlaySettings(Bot& bot) {
     co_await bot.TapNode(settings.SoundButton()->GetNode());
     co_await bot.WaitFrames(kSettle / 2);
     co_await bot.Shot("settings-sound-off");
-    if (UserPreferenceSavesManager::EnabledSound()) {
+    if (PlayerData::EnabledSound()) {
         bot.Fail("the sound switch did not store off");
         co_return;
     }

@@ -208,7 +208,7 @@ std::vector<Step> TourSteps() {
         {"egg-hatching",
          always,
          [](Bot& bot) {
-             Replay::GrantCoins(UserEggsManager::GetEggPrise(kSlot));
+             Replay::GrantCoins(UserEggsManager::GetEggPrice(kSlot));
              return Tap(bot, kSlotPath + "EggSlotBuy/Available/Buy");
          },
          [] { return SlotView("EggSlotInProgress"); },

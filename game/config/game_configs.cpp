@@ -71,8 +71,8 @@ StackGameEntity ReadStackRow(const Json& j, std::string_view w) {
     return StackGameEntity{
         .StackSpeedMultiplierMin = RequireFloat(j, "StackSpeedMultiplierMin", w),
         .StackSpeedMultiplierMax = RequireFloat(j, "StackSpeedMultiplierMax", w),
-        .StackSpawnCooldownInMiliSecondsMin = RequireInt(j, "StackSpawnCooldownInMiliSecondsMin", w),
-        .StackSpawnCooldownInMiliSecondsMax = RequireInt(j, "StackSpawnCooldownInMiliSecondsMax", w),
+        .StackSpawnCooldownInMillisecondsMin = RequireInt(j, "StackSpawnCooldownInMiliSecondsMin", w),
+        .StackSpawnCooldownInMillisecondsMax = RequireInt(j, "StackSpawnCooldownInMiliSecondsMax", w),
         .PowerupChance = RequireFloat(j, "PowerupChance", w),
         .PowerupDurationInSeconds = RequireInt(j, "PowerupDurationInSeconds", w),
         .IncrementDistance = RequireInt(j, "IncrementDistance", w),
@@ -139,8 +139,8 @@ void to_json(Json& j, const StackGameEntity& e) {
     j = Json::object();
     j["StackSpeedMultiplierMin"] = FloatToJson(e.StackSpeedMultiplierMin);
     j["StackSpeedMultiplierMax"] = FloatToJson(e.StackSpeedMultiplierMax);
-    j["StackSpawnCooldownInMiliSecondsMin"] = e.StackSpawnCooldownInMiliSecondsMin;
-    j["StackSpawnCooldownInMiliSecondsMax"] = e.StackSpawnCooldownInMiliSecondsMax;
+    j["StackSpawnCooldownInMiliSecondsMin"] = e.StackSpawnCooldownInMillisecondsMin;
+    j["StackSpawnCooldownInMiliSecondsMax"] = e.StackSpawnCooldownInMillisecondsMax;
     j["PowerupChance"] = FloatToJson(e.PowerupChance);
     j["PowerupDurationInSeconds"] = e.PowerupDurationInSeconds;
     j["IncrementDistance"] = e.IncrementDistance;

@@ -38,8 +38,8 @@ struct RunGameConfig {
 struct StackGameEntity {
     float StackSpeedMultiplierMin = 0;
     float StackSpeedMultiplierMax = 0;
-    std::int32_t StackSpawnCooldownInMiliSecondsMin = 0;
-    std::int32_t StackSpawnCooldownInMiliSecondsMax = 0;
+    std::int32_t StackSpawnCooldownInMillisecondsMin = 0;
+    std::int32_t StackSpawnCooldownInMillisecondsMax = 0;
     float PowerupChance = 0;
     std::int32_t PowerupDurationInSeconds = 0;
     std::int32_t IncrementDistance = 0;

@@ -9,7 +9,7 @@ namespace {
 
 struct State {
     ELanguage selectedLanguage = ELanguage::None;
-    std::shared_ptr<const LanguagePhraseDataScriptable> phraseData;  // set by SetLanguage only
+    std::shared_ptr<const PhraseTable> phraseData;  // set by SetLanguage only
     engine::Event<> onLanguageChange;
 };
 
@@ -22,9 +22,9 @@ ELanguage LocalizationManager::SelectedLanguage() { return S().selectedLanguage;
 void LocalizationManager::SetLanguage(ELanguage language) {
     State& s = S();
     if (language == s.selectedLanguage) return;
-    s.phraseData = LanguagePhraseDataScriptable::Load(language);
+    s.phraseData = PhraseTable::Load(language);
     if (!s.phraseData) {
-        engine::log::Error("[Localisation] No phrase table at {}", LanguagePhraseDataScriptable::ResourcePath(language));
+        engine::log::Error("[Localisation] No phrase table at {}", PhraseTable::ResourcePath(language));
     }
     s.selectedLanguage = language;
     s.onLanguageChange.Raise();
@@ -65,6 +65,6 @@ std::string LocalizationManager::GetRarity(ECharacterRarity rarity) {
 
 engine::Event<>& LocalizationManager::OnLanguageChange() { return S().onLanguageChange; }
 
-std::shared_ptr<const LanguagePhraseDataScriptable> LocalizationManager::PhraseData() { return S().phraseData; }
+std::shared_ptr<const PhraseTable> LocalizationManager::PhraseData() { return S().phraseData; }
 
 }  // namespace Localisation

@@ -9,7 +9,7 @@
 // format for its arguments comes back unformatted.
 
 #include "engine/core/event.h"
-#include "game/localisation/language_phrase_data_scriptable.h"
+#include "game/localisation/phrase_table.h"
 
 #include <fmt/args.h>
 
@@ -44,7 +44,7 @@ public:
     static engine::Event<>& OnLanguageChange();
 
     // The table of the selected language; null before one is loaded.
-    static std::shared_ptr<const LanguagePhraseDataScriptable> PhraseData();
+    static std::shared_ptr<const PhraseTable> PhraseData();
 
 private:
     static std::string FormatPhrase(EPhrase phrase, const fmt::dynamic_format_arg_store<fmt::format_context>& args);

@@ -1,6 +1,6 @@
 #include "game/meta/character_container_manager.h"
 
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "game/services/analytics_manager.h"
 #include "game/shared/resources_loader.h"
 
@@ -13,13 +13,13 @@
 #include <map>
 #include <stdexcept>
 
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 
 namespace {
 
 struct Roster {
-    engine::Event<const CharactersDataScriptable&> onCharacterUnlock;
-    std::map<int, std::shared_ptr<const CharactersDataScriptable>> charactersDataDictionary;
+    engine::Event<const CharacterData&> onCharacterUnlock;
+    std::map<int, std::shared_ptr<const CharacterData>> charactersDataDictionary;
     std::vector<int> loadOrder;
     std::vector<int> openedCharacterIds;
     bool initialised = false;
@@ -29,15 +29,15 @@ Roster& R() { return engine::App::Current().Local<Roster>(); }
 
 }  // namespace
 
-engine::Event<const CharactersDataScriptable&>& CharacterContainerManager::OnCharacterUnlock() { return R().onCharacterUnlock; }
+engine::Event<const CharacterData&>& CharacterContainerManager::OnCharacterUnlock() { return R().onCharacterUnlock; }
 bool CharacterContainerManager::IsInitialised() { return R().initialised; }
 bool CharacterContainerManager::HasCharacterData(int id) { return R().charactersDataDictionary.contains(id); }
 
 void CharacterContainerManager::Initialise() {
-    std::vector<CharactersDataScriptable> roster;
+    std::vector<CharacterData> roster;
     for (const auto& asset : ResourcesLoader::LoadCharactersData()) {
         try {
-            roster.push_back(CharactersDataScriptable::FromJson(asset));
+            roster.push_back(CharacterData::FromJson(asset));
         } catch (const std::exception& e) {
             // One broken asset must not cost the player the rest of the roster.
             engine::log::Error("[Characters] Skipped a character asset: {}", e.what());
@@ -46,7 +46,7 @@ void CharacterContainerManager::Initialise() {
     Initialise(roster);
 }
 
-void CharacterContainerManager::Initialise(const std::vector<CharactersDataScriptable>& roster) {
+void CharacterContainerManager::Initialise(const std::vector<CharacterData>& roster) {
     Roster& r = R();
     r.charactersDataDictionary.clear();
     r.loadOrder.clear();
@@ -54,15 +54,15 @@ void CharacterContainerManager::Initialise(const std::vector<CharactersDataScrip
         if (!r.charactersDataDictionary.contains(data.Id())) {
             r.loadOrder.push_back(data.Id());
         }
-        r.charactersDataDictionary[data.Id()] = std::make_shared<const CharactersDataScriptable>(data);
+        r.charactersDataDictionary[data.Id()] = std::make_shared<const CharacterData>(data);
     }
-    r.openedCharacterIds = UserPreferenceSavesManager::GetOpenedCharactersId();
+    r.openedCharacterIds = PlayerData::GetOpenedCharactersId();
     r.initialised = true;
 }
 
-std::vector<std::shared_ptr<const CharactersDataScriptable>> CharacterContainerManager::GetListOfAllCharactersData() {
+std::vector<std::shared_ptr<const CharacterData>> CharacterContainerManager::GetListOfAllCharactersData() {
     Roster& r = R();
-    std::vector<std::shared_ptr<const CharactersDataScriptable>> list;
+    std::vector<std::shared_ptr<const CharacterData>> list;
     list.reserve(r.loadOrder.size());
     for (int id : r.loadOrder) {
         list.push_back(r.charactersDataDictionary.at(id));
@@ -70,7 +70,7 @@ std::vector<std::shared_ptr<const CharactersDataScriptable>> CharacterContainerM
     return list;
 }
 
-const CharactersDataScriptable& CharacterContainerManager::GetCharacterData(int id) {
+const CharacterData& CharacterContainerManager::GetCharacterData(int id) {
     Roster& r = R();
     const auto it = r.charactersDataDictionary.find(id);
     if (it == r.charactersDataDictionary.end()) {
@@ -152,10 +152,10 @@ int CharacterContainerManager::UnlockNewCharacter(ECharacterRarity rarity) {
 int CharacterContainerManager::Unlock(int id) {
     Roster& r = R();
     r.openedCharacterIds.push_back(id);
-    const CharactersDataScriptable& data = GetCharacterData(id);
+    const CharacterData& data = GetCharacterData(id);
     engine::log::Info("Open new character {} with id {}", data.Name(), id);
     r.onCharacterUnlock.Raise(data);
     AnalyticsManager::UnlockCharacter(static_cast<int>(r.openedCharacterIds.size()), data.Name());
-    UserPreferenceSavesManager::SaveOpenedCharacter(r.openedCharacterIds);
+    PlayerData::SaveOpenedCharacter(r.openedCharacterIds);
     return id;
 }

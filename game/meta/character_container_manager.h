@@ -3,7 +3,7 @@
 // available; afterwards the opened list only grows, and each growth is saved at once. The state is
 // the current App's: a new App starts with an empty roster.
 
-#include "game/meta/characters_data_scriptable.h"
+#include "game/meta/character_data.h"
 #include "game/shared/types.h"
 
 #include "engine/core/event.h"
@@ -15,17 +15,17 @@ class CharacterContainerManager {
 public:
     CharacterContainerManager() = delete;
 
-    static engine::Event<const CharactersDataScriptable&>& OnCharacterUnlock();
+    static engine::Event<const CharacterData&>& OnCharacterUnlock();
 
     // Loads every character asset and the saved opened ids.
     static void Initialise();
     // The same from a given roster (tests, tools); later entries replace earlier ones of their id.
-    static void Initialise(const std::vector<CharactersDataScriptable>& roster);
+    static void Initialise(const std::vector<CharacterData>& roster);
     static bool IsInitialised();
 
-    static std::vector<std::shared_ptr<const CharactersDataScriptable>> GetListOfAllCharactersData();
+    static std::vector<std::shared_ptr<const CharacterData>> GetListOfAllCharactersData();
     // std::out_of_range "Can't find character data with {id}".
-    static const CharactersDataScriptable& GetCharacterData(int id);
+    static const CharacterData& GetCharacterData(int id);
     static bool HasCharacterData(int id);
 
     // `None` counts every rarity.

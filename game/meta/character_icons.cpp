@@ -34,8 +34,7 @@ std::shared_ptr<engine::RenderTexture> CharacterIcons::IconOf(int id) {
 }
 
 void CharacterIconStudio::OnEnable() {
-    _onUnlock =
-        CharacterContainerManager::OnCharacterUnlock().Add([this](const CharactersDataScriptable& data) { Redraw(data.Id()); });
+    _onUnlock = CharacterContainerManager::OnCharacterUnlock().Add([this](const CharacterData& data) { Redraw(data.Id()); });
 }
 
 void CharacterIconStudio::OnDisable() { _onUnlock.Reset(); }

@@ -114,7 +114,7 @@ void RenderCharacterController::Update() {
     }
 }
 
-void RenderCharacterController::SetCharacter(const CharactersDataScriptable& data, bool unlocked) {
+void RenderCharacterController::SetCharacter(const CharacterData& data, bool unlocked) {
     RenderCharacterController* self = Instance();
     if (!self || !self->_characterSpawnTransform) {
         return;

@@ -3,7 +3,7 @@
 // filmed by its own camera into a picture that the screens show (CharacterTextureRenderer), and the
 // name and rarity labels beside it (CharacterInfoView).
 
-#include "game/meta/characters_data_scriptable.h"
+#include "game/meta/character_data.h"
 #include "game/shared/types.h"
 
 #include "engine/core/component.h"
@@ -38,7 +38,7 @@ public:
     static engine::Event<bool>& RenderStateChange();
 
     static RenderCharacterController* Instance();
-    static void SetCharacter(const CharactersDataScriptable& data, bool unlocked);
+    static void SetCharacter(const CharacterData& data, bool unlocked);
     static void SetUnlocked(bool unlocked);
     static void EnableRotation(bool on);
     // A burst of sparks in the rarity's color around the model (the reveal).

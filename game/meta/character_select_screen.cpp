@@ -6,8 +6,8 @@
 #include "game/meta/character_icons.h"
 #include "game/meta/character_preview.h"
 #include "game/meta/meta_ui.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/shared/palette.h"
 #include "game/ui/portrait_column.h"
 
@@ -168,7 +168,7 @@ void CharactersSelectorController::Awake() {
     });
 }
 
-void CharactersSelectorController::Initialise(const std::vector<std::shared_ptr<const CharactersDataScriptable>>& list) {
+void CharactersSelectorController::Initialise(const std::vector<std::shared_ptr<const CharacterData>>& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         Node& cell = BuildCell(*_container, static_cast<int>(i));
         auto* frame = cell.GetComponent<CharacterSelectFrame>();
@@ -270,7 +270,7 @@ void CharacterSelectScreenController::Preview(int id) {
         return;
     }
     _selectedCharacterId = id;
-    const CharactersDataScriptable& data = CharacterContainerManager::GetCharacterData(id);
+    const CharacterData& data = CharacterContainerManager::GetCharacterData(id);
     const bool owned = CharacterContainerManager::IsCharacterOpened(id);
     if (_infoView) {
         _infoView->SetInfo(data.GetLocalisedName(LocalizationManager::SelectedLanguage()), data.Rarity());
@@ -289,7 +289,6 @@ void CharacterSelectScreenController::SelectCharacter() {
     UserDataManager::SetUserSelectedCharacterId(_selectedCharacterId);
     // The store writes a selection only with its next save; make that save now, so a player who
     // picks a character and closes the game keeps the pick.
-    PlayerSavesResource::UserPreferenceSavesManager::SaveOpenedCharacter(
-        PlayerSavesResource::UserPreferenceSavesManager::GetOpenedCharactersId());
+    PlayerSavesResource::PlayerData::SaveOpenedCharacter(PlayerSavesResource::PlayerData::GetOpenedCharactersId());
     HideScreen();
 }

@@ -2,7 +2,7 @@
 // The character selection screen: a grid of the whole roster, owned or not, with the owned count;
 // a tap previews a character, and the select button (only for owned ones) makes it the player's.
 
-#include "game/meta/characters_data_scriptable.h"
+#include "game/meta/character_data.h"
 #include "game/ui/base_screen.h"
 #include "game/ui/screen_type.h"
 
@@ -74,7 +74,7 @@ public:
 
     engine::Event<int> OnCharacterSelectEvent;
 
-    void Initialise(const std::vector<std::shared_ptr<const CharactersDataScriptable>>& list);
+    void Initialise(const std::vector<std::shared_ptr<const CharacterData>>& list);
     CharacterSelectFrame* SelectedFrame() const { return _selectedFrame.Get(); }
     CharacterSelectFrame* FrameOf(int id) const;
 

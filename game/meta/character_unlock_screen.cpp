@@ -10,10 +10,10 @@
 #include "game/config/egg_configs.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_preview.h"
-#include "game/meta/egg_rarity_sprite_data_scriptable.h"
+#include "game/meta/egg_rarity_sprite_table.h"
 #include "game/meta/meta_ui.h"
 #include "game/meta/user_eggs_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "game/shared/palette.h"
 #include "game/shared/resources_loader.h"
 #include "game/ui/popups/popups_controller.h"
@@ -34,7 +34,7 @@
 namespace build = engine::build;
 namespace Palette = UI::Palette;
 using engine::Node;
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 
 namespace {
 
@@ -150,10 +150,10 @@ void CharacterUnlockScreen::OnEnable() {
     }
 }
 
-void CharacterUnlockScreen::Initialize(const CharactersDataScriptable& charactersData) {
+void CharacterUnlockScreen::Initialize(const CharacterData& charactersData) {
     _charactersData = charactersData;
     try {
-        _eggCrackSprites = EggRaritySpriteDataScriptable::GetSprites(CurrentReveal().eggRarity);
+        _eggCrackSprites = EggRaritySpriteTable::GetSprites(CurrentReveal().eggRarity);
         _hasSprites = true;
         if (_eggImage) {
             _eggImage->SetSprite(_eggCrackSprites[0]);
@@ -246,15 +246,14 @@ void CharacterUnlockScreen::OnDisable() {
         _picture->SetActive(true);
     }
     // The one-time rating prompt, after the first legendary reveal.
-    if (!_charactersData || _charactersData->Rarity() != ECharacterRarity::Legendary ||
-        UserPreferenceSavesManager::WasRateUsPopupShowed()) {
+    if (!_charactersData || _charactersData->Rarity() != ECharacterRarity::Legendary || PlayerData::WasRateUsPopupShown()) {
         return;
     }
     ShowRateUsPrompt();
 }
 
 void CharacterUnlockScreen::ShowRateUsPrompt() {
-    UserPreferenceSavesManager::SetWasRateUsPopupShowed(true);
+    PlayerData::SetWasRateUsPopupShown(true);
     auto& popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::RateUsPopup>();
     popup.Initialize([] { UI::OpenUrlFromSetting(UI::Popups::RateUsPopup::kStorePageSetting); });
 }

@@ -4,7 +4,7 @@
 // voice line plays. The shakes and the pop are states of the screen's own animation graph; their
 // behaviours (EggAnimation, CharacterPopIn) report to the screen.
 
-#include "game/meta/characters_data_scriptable.h"
+#include "game/meta/character_data.h"
 #include "game/shared/types.h"
 #include "game/ui/base_screen.h"
 #include "game/ui/screen_type.h"
@@ -51,7 +51,7 @@ public:
 
     static void SetEggColor(int slotID);
     static EEggRarity EggRarity();
-    void Initialize(const CharactersDataScriptable& charactersData);
+    void Initialize(const CharacterData& charactersData);
 
     // The shake state's name, for the graph and for whoever watches the sequence.
     static constexpr std::string_view kShakeState = "Shake";
@@ -77,7 +77,7 @@ private:
     engine::Ref<engine::Node> _picture;
     std::array<std::shared_ptr<engine::Sprite>, 3> _eggCrackSprites{};
     bool _hasSprites = false;
-    std::optional<CharactersDataScriptable> _charactersData;
+    std::optional<CharacterData> _charactersData;
     bool _revealed = false;
     float _popTime = -1.0f;
     engine::Subscription _onLoop;

@@ -3,7 +3,7 @@
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_unlock_screen.h"
 #include "game/meta/egg_clock.h"
-#include "game/meta/egg_rarity_sprite_data_scriptable.h"
+#include "game/meta/egg_rarity_sprite_table.h"
 #include "game/meta/speed_up_popup.h"
 #include "game/meta/user_eggs_manager.h"
 #include "game/shared/palette.h"
@@ -122,7 +122,7 @@ Node& BuildBuyView(Node& parent) {
     Node& root = SlotRoot(parent, "EggSlotBuy");
     Node& available = build::Box(root, "Available", {0, 0, kSlotSize.x, kSlotSize.y});
     engine::Image& ghost = EggPicture(available, {56, 130, 176, 280});
-    ghost.SetSprite(EggRaritySpriteDataScriptable::GetSpriteData(EEggRarity::Bronze).FullSprite);
+    ghost.SetSprite(EggRaritySpriteTable::GetSpriteData(EEggRarity::Bronze).FullSprite);
     ghost.SetColor(engine::Rgb(0xd9d0ee, 0.9f));  // an egg still to come, in the well's shade
     build::Text(build::Box(available, "Plus", {56, 170, 176, 240}), "+", 80.0f, Palette::kWhite, engine::FontFace::Bold,
                 engine::HAlign::Center);
@@ -194,7 +194,7 @@ void SetSprite(const engine::Ref<engine::Image>& image, EEggRarity rarity) {
         return;
     }
     try {
-        image->SetSprite(EggRaritySpriteDataScriptable::GetSpriteData(rarity).FullSprite);
+        image->SetSprite(EggRaritySpriteTable::GetSpriteData(rarity).FullSprite);
     } catch (const std::out_of_range& e) {
         engine::log::Error("[Eggs] {}", e.what());
     }
@@ -211,7 +211,7 @@ struct EggSlotTemplates {
 };
 }  // namespace
 
-void EggSlotDataScriptable::Load(const std::vector<std::pair<EEggState, std::string>>& dataList) {
+void EggSlotViewTable::Load(const std::vector<std::pair<EEggState, std::string>>& dataList) {
     auto& map = engine::App::Current().Local<EggSlotTemplates>().map;
     if (map) {
         return;
@@ -222,7 +222,7 @@ void EggSlotDataScriptable::Load(const std::vector<std::pair<EEggState, std::str
     }
 }
 
-const std::string& EggSlotDataScriptable::GetTemplate(EEggState state) {
+const std::string& EggSlotViewTable::GetTemplate(EEggState state) {
     if (const auto& map = engine::App::Current().Local<EggSlotTemplates>().map) {
         if (const auto it = map->find(state); it != map->end()) {
             return it->second;
@@ -245,7 +245,7 @@ void EggSlotBuy::Initialise(int slotId) {
     const bool available = UserEggsManager::IsNewEggIsAvailable();
     ShowAvailable(available);
     if (available && _priseCountLabel) {
-        _priseCountLabel->SetText(std::to_string(UserEggsManager::GetEggPrise(slotId)));
+        _priseCountLabel->SetText(std::to_string(UserEggsManager::GetEggPrice(slotId)));
     }
 }
 
@@ -492,7 +492,7 @@ void EggSlotHolder::SpawnView(int slotId, EEggState state) {
         _eggSlotTable.erase(it);
     }
     Node& place = *_eggPlaceholders[static_cast<std::size_t>(slotId)];
-    Node& view = engine::Resources::Instantiate(EggSlotDataScriptable::GetTemplate(state), place);
+    Node& view = engine::Resources::Instantiate(EggSlotViewTable::GetTemplate(state), place);
     auto* slot = view.GetComponent<EggSlotBase>();
     if (!slot) {
         throw std::logic_error(fmt::format("The view for state {} has no slot component", static_cast<int>(state)));
@@ -539,7 +539,7 @@ void RegisterEggPanelTemplates() {
     engine::Resources::RegisterTemplate(views[1].second, BuildInProgressView);
     engine::Resources::RegisterTemplate(views[2].second, BuildReadyView);
     engine::Resources::RegisterTemplate(views[3].second, BuildLockedView);
-    EggSlotDataScriptable::Load({std::begin(views), std::end(views)});
+    EggSlotViewTable::Load({std::begin(views), std::end(views)});
 }
 
 namespace {
@@ -549,7 +549,7 @@ Node& BuildBird(Node& panel) {
     Node& root = panel.AddChild("EggBird");
     root.AddComponent<engine::UiRect>().Place({0.0f, 0.0f}, {180.0f, 200.0f}, {-240.0f, 560.0f});
     engine::Image& egg = EggPicture(root, {60, 0, 120, 80});
-    egg.SetSprite(EggRaritySpriteDataScriptable::GetSpriteData(EEggRarity::Silver).FullSprite);
+    egg.SetSprite(EggRaritySpriteTable::GetSpriteData(EEggRarity::Silver).FullSprite);
     build::Rounded(build::Box(root, "Body", {30, 70, 150, 170}), 50.0f, engine::Rgb(0x5fb8f0));
     build::Rounded(build::Box(root, "Belly", {60, 76, 140, 140}), 32.0f, engine::Rgb(0xe6f6ff));
     build::Rounded(build::Box(root, "Wing", {20, 110, 90, 180}), 30.0f, engine::Rgb(0x3f7fd6));

@@ -30,9 +30,9 @@ class Slider;
 }  // namespace engine
 
 // Which view template each slot state shows.
-class EggSlotDataScriptable {
+class EggSlotViewTable {
 public:
-    EggSlotDataScriptable() = delete;
+    EggSlotViewTable() = delete;
     // The authored list; a later pair for the same state replaces an earlier one. Kept from the
     // first load on.
     static void Load(const std::vector<std::pair<EEggState, std::string>>& dataList);

@@ -2,7 +2,7 @@
 
 #include "game/config/config_manager.h"
 #include "game/localisation/localization_manager.h"
-#include "game/meta/egg_rarity_sprite_data_scriptable.h"
+#include "game/meta/egg_rarity_sprite_table.h"
 #include "game/services/ads_manager.h"
 #include "game/shared/palette.h"
 #include "game/ui/popups/popup_frame.h"
@@ -57,7 +57,7 @@ void SpeedUpPopup::Awake() {
 
 void SpeedUpPopup::Init(EEggRarity rarity) {
     if (_eggImage) {
-        _eggImage->SetSprite(EggRaritySpriteDataScriptable::GetSpriteData(rarity).Crack1Sprite);
+        _eggImage->SetSprite(EggRaritySpriteTable::GetSpriteData(rarity).Crack1Sprite);
     }
 }
 

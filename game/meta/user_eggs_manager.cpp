@@ -5,8 +5,8 @@
 #include "game/config/egg_configs.h"
 #include "game/meta/character_container_manager.h"
 #include "game/meta/egg_clock.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -19,8 +19,8 @@
 
 using ConfigData::ConfigManager;
 using PlayerSavesResource::EggOpeningData;
+using PlayerSavesResource::PlayerData;
 using PlayerSavesResource::UserDataManager;
-using PlayerSavesResource::UserPreferenceSavesManager;
 
 namespace {
 
@@ -64,7 +64,7 @@ engine::Event<int>& UserEggsManager::OnSlotSpeedUp() { return Slots().onSlotSpee
 engine::Event<int>& UserEggsManager::OnNotEnoughCoins() { return Slots().onNotEnoughCoins; }
 
 void UserEggsManager::Initialise() {
-    Slots().states = UserPreferenceSavesManager::GetEggStates();
+    Slots().states = PlayerData::GetEggStates();
     if (Slots().states.size() != kSlotCount) {
         engine::log::Warning("[Eggs] The save holds {} slot states, not {}: missing slots are empty", Slots().states.size(),
                              kSlotCount);
@@ -98,7 +98,7 @@ void UserEggsManager::KeepClockForward() {
             if (Slots().states[static_cast<std::size_t>(slot)] == EEggState::InProgress) {
                 EggOpeningData data = GetEggOpeningData(slot);
                 data.StartTimeInTicks -= back;
-                UserPreferenceSavesManager::SaveEggOpeningData(slot, data);
+                PlayerData::SaveEggOpeningData(slot, data);
             }
         }
     }
@@ -121,7 +121,7 @@ bool UserEggsManager::InState(int slotId, EEggState state) {
 
 EggOpeningData UserEggsManager::GetEggOpeningData(int slotId) {
     try {
-        return UserPreferenceSavesManager::GetEggOpeningData(slotId);
+        return PlayerData::GetEggOpeningData(slotId);
     } catch (const std::exception& e) {
         // An empty or damaged record must not keep an egg from hatching: it is ready now.
         engine::log::Warning("[Eggs] Slot {} hatching record unreadable ({}): ready now", slotId, e.what());
@@ -129,8 +129,8 @@ EggOpeningData UserEggsManager::GetEggOpeningData(int slotId) {
     }
 }
 
-std::int32_t UserEggsManager::GetEggPrise(int slotId) {
-    return ConfigManager::EggPriceConfig().GetPrice(UserPreferenceSavesManager::GetBuyedEggCount(slotId));
+std::int32_t UserEggsManager::GetEggPrice(int slotId) {
+    return ConfigManager::EggPriceConfig().GetPrice(PlayerData::GetBoughtEggCount(slotId));
 }
 
 std::int32_t UserEggsManager::GetSlotUnlockPriceSoft() { return ConfigManager::DefaultConfig().SoftSlotPrice; }
@@ -146,7 +146,7 @@ bool UserEggsManager::IsNewEggIsAvailable() {
 
 void UserEggsManager::ChangeState(int slotId, EEggState state) {
     Slots().states[static_cast<std::size_t>(slotId)] = state;
-    UserPreferenceSavesManager::SaveEggStates(Slots().states);
+    PlayerData::SaveEggStates(Slots().states);
     Slots().onSlotChange.Raise(slotId, state);
 }
 
@@ -176,15 +176,15 @@ void UserEggsManager::BuyEgg(int slotId) {
     }
     const ECharacterRarity rarity = CharacterContainerManager::GetCharacterData(rolled).Rarity();
     UserDataManager::TryToPurchaseSoft(
-        GetEggPrise(slotId),
+        GetEggPrice(slotId),
         [slotId, rarity] {
             PlaySfx(Audio::SfxClipName::EggPurchase);
             PlayVoice({Audio::EVoiceClipName::EggPurchase1, Audio::EVoiceClipName::EggPurchase2});
             const EEggRarity eggRarity = ConfigData::ConfigExt::ToEggRarity(rarity);
-            UserPreferenceSavesManager::SaveEggOpeningData(
+            PlayerData::SaveEggOpeningData(
                 slotId, EggOpeningData(eggRarity, EggClock::UtcNowTicks(), ConfigManager::EggUnlockConfig().Get(eggRarity), 0));
             ChangeState(slotId, EEggState::InProgress);
-            UserPreferenceSavesManager::IncreaseBuyedEggsCount(slotId);
+            PlayerData::IncreaseBoughtEggsCount(slotId);
             if (!IsNewEggIsAvailable()) {
                 Slots().onLockBuyNewCharacterEvent.Raise();
             }
@@ -195,7 +195,7 @@ void UserEggsManager::BuyEgg(int slotId) {
 EggOpeningData UserEggsManager::SpeedUpProgress(int slotId) {
     EggOpeningData data = GetEggOpeningData(slotId);
     data.SkippedTimeInSeconds += ConfigManager::DefaultConfig().SecondsOfReduceTheHatchTimeByAds;
-    UserPreferenceSavesManager::SaveEggOpeningData(slotId, data);
+    PlayerData::SaveEggOpeningData(slotId, data);
     Slots().onSlotSpeedUp.Raise(slotId);
     return data;
 }

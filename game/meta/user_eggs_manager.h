@@ -32,7 +32,7 @@ public:
     static EEggState GetEggSlotState(int slotId);
     // The slot's hatching record; a record that cannot be read is logged and reads as ready now.
     static PlayerSavesResource::EggOpeningData GetEggOpeningData(int slotId);
-    static std::int32_t GetEggPrise(int slotId);
+    static std::int32_t GetEggPrice(int slotId);
     static std::int32_t GetSlotUnlockPriceSoft();
     static bool IsNewEggIsAvailable();
     static int CalculateSlotsInProgress();

@@ -137,8 +137,8 @@ void PersistenceSavesResource::SetNewHighScore(EMiniGame game, std::int32_t high
     SaveData();
 }
 
-std::int32_t PersistenceSavesResource::GetBuyedEggCount(int slotId) {
-    const auto& counts = _userProgression.BuyedInSlotEggsCount;
+std::int32_t PersistenceSavesResource::GetBoughtEggCount(int slotId) {
+    const auto& counts = _userProgression.BoughtInSlotEggsCount;
     if (!counts || slotId < 0 || static_cast<std::size_t>(slotId) >= counts->size()) {
         engine::log::Error("IndexOutOfRangeException: Index was outside the bounds of the array");
         return 0;
@@ -146,11 +146,11 @@ std::int32_t PersistenceSavesResource::GetBuyedEggCount(int slotId) {
     return (*counts)[static_cast<std::size_t>(slotId)];
 }
 
-void PersistenceSavesResource::UpdateBuyedEggCount(int slotId, std::int32_t count) {
-    if (!_userProgression.BuyedInSlotEggsCount) {
-        _userProgression.BuyedInSlotEggsCount = std::vector<std::int32_t>(4, 0);
+void PersistenceSavesResource::UpdateBoughtEggCount(int slotId, std::int32_t count) {
+    if (!_userProgression.BoughtInSlotEggsCount) {
+        _userProgression.BoughtInSlotEggsCount = std::vector<std::int32_t>(4, 0);
     }
-    At(*_userProgression.BuyedInSlotEggsCount, slotId, "slotId") = count;
+    At(*_userProgression.BoughtInSlotEggsCount, slotId, "slotId") = count;
     SaveData();
 }
 

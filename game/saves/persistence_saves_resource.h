@@ -41,9 +41,9 @@ public:
     void SaveEggOpeningData(int slotId, const EggOpeningData& eggOpeningData) override;
     std::int32_t GetHighScore(EMiniGame game, std::int64_t sinceTime) override;
     void SetNewHighScore(EMiniGame game, std::int32_t highScore) override;
-    std::int32_t GetBuyedEggCount(int slotId) override;
+    std::int32_t GetBoughtEggCount(int slotId) override;
     // std::out_of_range for a slot outside the list.
-    void UpdateBuyedEggCount(int slotId, std::int32_t count) override;
+    void UpdateBoughtEggCount(int slotId, std::int32_t count) override;
 
 private:
     static std::int64_t NewTimeStamp();

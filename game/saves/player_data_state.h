@@ -1,6 +1,6 @@
 #pragma once
 // The player's data for one App: the store in use, the signed-in user and the values read from the
-// store so far. UserDataManager and UserPreferenceSavesManager are its static faces; a new App
+// store so far. UserDataManager and PlayerData are its static faces; a new App
 // starts with none of it, as a new process would.
 
 #include "game/saves/player_saves_resource.h"

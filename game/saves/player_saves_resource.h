@@ -1,6 +1,6 @@
 #pragma once
 // The store of one player's data. The game holds exactly one active store (the App's
-// PlayerDataState, set through UserPreferenceSavesManager::Initialise) and never knows which kind
+// PlayerDataState, set through PlayerData::Initialise) and never knows which kind
 // it is.
 
 #include "game/saves/save_records.h"
@@ -30,8 +30,8 @@ public:
     // `sinceTime`: Unix milliseconds; scores recorded before it count as 0. 0 for no limit.
     virtual std::int32_t GetHighScore(EMiniGame game, std::int64_t sinceTime) = 0;
     virtual void SetNewHighScore(EMiniGame game, std::int32_t highScore) = 0;
-    virtual std::int32_t GetBuyedEggCount(int slotId) = 0;
-    virtual void UpdateBuyedEggCount(int slotId, std::int32_t count) = 0;
+    virtual std::int32_t GetBoughtEggCount(int slotId) = 0;
+    virtual void UpdateBoughtEggCount(int slotId, std::int32_t count) = 0;
 };
 
 }  // namespace PlayerSavesResource

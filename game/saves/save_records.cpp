@@ -110,7 +110,7 @@ Json ListToJson(const std::optional<std::vector<T>>& list) {
 template <typename R>
 void WriteProgression(Json& j, const R& r) {
     j["OpenedCharactersId"] = ListToJson(r.OpenedCharactersId);
-    j["BuyedInSlotEggsCount"] = ListToJson(r.BuyedInSlotEggsCount);
+    j["BuyedInSlotEggsCount"] = ListToJson(r.BoughtInSlotEggsCount);
     j["EggOpeningData"] = ListToJson(r.EggOpeningData);
     j["EggStates"] = ListToJson(r.EggStates);
 }
@@ -120,7 +120,7 @@ void ReadProgression(const Json& j, R& r, std::string_view w) {
     r.SelectedGame = ReadGame(j, w);
     r.SelectedCharacter = json_fields::ReadInt(j, "SelectedCharacter", 1, w);
     r.OpenedCharactersId = ReadIntList(j, "OpenedCharactersId", w);
-    r.BuyedInSlotEggsCount = ReadIntList(j, "BuyedInSlotEggsCount", w);
+    r.BoughtInSlotEggsCount = ReadIntList(j, "BuyedInSlotEggsCount", w);
     r.EggOpeningData = ReadTextList(j, "EggOpeningData", w);
     r.EggStates = ReadStates(j, w);
 }

@@ -62,7 +62,7 @@ struct UserProgression {
     EMiniGame SelectedGame = EMiniGame::StackJump;
     std::int32_t SelectedCharacter = 1;
     std::optional<std::vector<std::int32_t>> OpenedCharactersId = std::vector<std::int32_t>{1};
-    std::optional<std::vector<std::int32_t>> BuyedInSlotEggsCount = std::vector<std::int32_t>{0, 0, 0, 0};
+    std::optional<std::vector<std::int32_t>> BoughtInSlotEggsCount = std::vector<std::int32_t>{0, 0, 0, 0};
     // A new player's slot 0 holds a bronze egg of one second, ready at once.
     std::optional<std::vector<std::string>> EggOpeningData = std::vector<std::string>{"1 0 1 0", "", "", ""};
     std::optional<std::vector<EEggState>> EggStates =
@@ -92,7 +92,7 @@ struct UserSaveData {
     std::int32_t SelectedCharacter = 1;
     std::optional<std::string> HighScoresText;
     std::optional<std::vector<std::int32_t>> OpenedCharactersId = std::vector<std::int32_t>{1};
-    std::optional<std::vector<std::int32_t>> BuyedInSlotEggsCount = std::vector<std::int32_t>{0, 0, 0, 0};
+    std::optional<std::vector<std::int32_t>> BoughtInSlotEggsCount = std::vector<std::int32_t>{0, 0, 0, 0};
     std::optional<std::vector<std::string>> EggOpeningData = std::vector<std::string>{"1 0 1 0", "", "", ""};
     std::optional<std::vector<EEggState>> EggStates =
         std::vector<EEggState>{EEggState::Ready, EEggState::LockedSlotSoft, EEggState::BuyEgg, EEggState::BuyEgg};

@@ -34,7 +34,7 @@ PlayerDataState& CurrentPlayerData() { return engine::App::Current().Local<Playe
 IPlayerSavesResource& SavesResource() {
     const std::shared_ptr<IPlayerSavesResource>& resource = CurrentPlayerData().resource;
     if (!resource) {
-        throw std::logic_error("UserPreferenceSavesManager: no save resource before start-up has set one");
+        throw std::logic_error("PlayerData: no save resource before start-up has set one");
     }
     return *resource;
 }

@@ -45,7 +45,7 @@ void UserDataMigration::RunMigration() {
         progression.SelectedGame = old->SelectedGame;
         progression.EggOpeningData = old->EggOpeningData;
         progression.OpenedCharactersId = old->OpenedCharactersId;
-        progression.BuyedInSlotEggsCount = old->BuyedInSlotEggsCount;
+        progression.BoughtInSlotEggsCount = old->BoughtInSlotEggsCount;
         _dataProvider->SaveModel(progression);
     }
     PlayerSavesResource::CurrencyData currency;

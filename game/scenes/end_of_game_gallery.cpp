@@ -3,7 +3,7 @@
 #include "game/saves/user_data_manager.h"
 #include "game/scenes/backdrop.h"
 #include "game/shared/palette.h"
-#include "game/ui/popups_helper.h"
+#include "game/ui/end_of_game_flow.h"
 #include "game/ui/when_clicked.h"
 
 #include "engine/core/component.h"
@@ -36,11 +36,11 @@ public:
 
     std::int64_t ScoreCount() const override { return static_cast<std::int64_t>(_score); }
     int ZoneCount() const override { return 1 + static_cast<int>(_score / 100.0); }
-    UI::Popups::PopupsHelper& Helper() { return _popupsHelper; }
+    UI::Popups::EndOfGameFlow& Helper() { return _endOfGameFlow; }
 
     void Start() override {
-        _popupsHelper.Initialise(PlayerSavesResource::UserDataManager::UserSelectedGame(), *this, *this);
-        _onRevive = _popupsHelper.OnReviveEvent.Add([this] {
+        _endOfGameFlow.Initialise(PlayerSavesResource::UserDataManager::UserSelectedGame(), *this, *this);
+        _onRevive = _endOfGameFlow.OnReviveEvent.Add([this] {
             _revived = true;
             _playing = true;
         });
@@ -54,9 +54,9 @@ public:
                 _score = static_cast<double>(deathAt);
                 _playing = false;
                 if (_revived) {
-                    _popupsHelper.ShowRewardsPopup();
+                    _endOfGameFlow.ShowRewardsPopup();
                 } else {
-                    _popupsHelper.ShowRestartPopup();
+                    _endOfGameFlow.ShowRestartPopup();
                 }
             }
         }
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    UI::Popups::PopupsHelper _popupsHelper;
+    UI::Popups::EndOfGameFlow _endOfGameFlow;
     engine::Subscription _onRevive;
     engine::Ref<engine::Label> _scoreText;
     double _score = 0.0;

@@ -124,7 +124,7 @@ public:
 
     void OnEnable() override {
         _click = _characters->OnClick.Add([] { UI::ScreensController::Instance()->OpenScreen(EScreen::CharacterSelect); });
-        _onUnlock = CharacterContainerManager::OnCharacterUnlock().Add([](const CharactersDataScriptable& data) {
+        _onUnlock = CharacterContainerManager::OnCharacterUnlock().Add([](const CharacterData& data) {
             UI::ScreensController* screens = UI::ScreensController::Instance();
             screens->OpenScreen(EScreen::CharacterUnlock);
             if (auto* unlock = screens->CurrentScreenAs<CharacterUnlockScreen>()) {

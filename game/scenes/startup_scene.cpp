@@ -153,7 +153,7 @@ void BuildStartupScene(engine::Scene& scene) {
         [](std::function<void()> dismissed) { UI::Popups::PopupsController::Instance().NoInternetPopup(std::move(dismissed)); });
     if (CloudServices::Push()) PushNotifications::PushNotificationsController::Create(scene, CloudServices::Push());
     Node& connection = scene.CreateNode("ConnectionWorker");
-    connection.AddComponent<NRReachability>();
+    connection.AddComponent<ReachabilityCheck>();
     connection.AddComponent<ConnectionWorker>();
     auto& initializer = scene.CreateNode("ProjectInitializer").AddComponent<ProjectInitializer>(engine::Ref<LoadingBar>(bar));
     auto& splash = scene.CreateNode("SplashScreenPlayer").AddComponent<SplashScreenPlayer>();

@@ -5,9 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/paths.h"
+#include "game/saves/player_data.h"
 #include "game/saves/player_data_links.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/startup/cloud_services.h"
 #include "game/startup/credential_manager.h"
 
@@ -66,7 +66,7 @@ engine::Task<std::optional<AllTimeResult>> LoadAllTime(std::stop_token token) {
     }
     const auto games = CloudServices::Games();
     const std::string id = Credential()->LeaderboardId();
-    const int count = Credential()->ProviderType() == LoginProvider::GameCenter ? 100 : 30;
+    const int count = 30;
     const engine::Task<AllTimeResult> load = RunRequest([games, id, count, token] {
         AllTimeResult r;
         r.scores = games->LoadScores(id, count, token);
@@ -251,7 +251,7 @@ engine::Task<bool> ScoreManager::LoadData(int timeoutMilliSec, std::stop_token t
     engine::log::Info("[Login][Leaderboard][All-time]  Count {}", S().scoreDict[EMiniGame::None].size());
     if (Credential() && Credential()->ProviderType() != LoginProvider::Guest) {
         for (const EMiniGame game : {EMiniGame::Run, EMiniGame::StackJump, EMiniGame::FutureTwist}) {
-            SetNewHighScore(game, PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(game, S().serverTimeStamp));
+            SetNewHighScore(game, PlayerSavesResource::PlayerData::GetHighScore(game, S().serverTimeStamp));
         }
     }
     for (const auto& [game, score] : TakePending(userId)) {

@@ -123,7 +123,7 @@ void AdsManager::PlayRewardVideo(ShowResultAction onComplete) {
         return;
     }
     _showResultAction = {};
-    if (_rewarded && _rewarded->IsLoad()) {
+    if (_rewarded && _rewarded->IsReady()) {
         _showResult = EShowResult::Skipped;
         _showResultAction = std::move(onComplete);
         _videoPending = true;
@@ -136,7 +136,7 @@ void AdsManager::PlayRewardVideo(ShowResultAction onComplete) {
     if (onComplete) onComplete(EShowResult::Failed);
 }
 
-bool AdsManager::IsAdLoad(EAdType type) const { return type == EAdType::RewardedVideo && _rewarded && _rewarded->IsLoad(); }
+bool AdsManager::IsAdReady(EAdType type) const { return type == EAdType::RewardedVideo && _rewarded && _rewarded->IsReady(); }
 
 void AdsManager::AllowProvideContent(bool allow) {
     if (auto* service = platform::ads::RewardedVideoService::Instance()) service->SetConsent(allow);

@@ -53,7 +53,7 @@ public:
     // Otherwise one result on the frame after the video closes: Finished when it was rewarded,
     // Skipped when not, Failed when the network could not show it after all.
     void PlayRewardVideo(ShowResultAction onComplete);
-    bool IsAdLoad(EAdType type) const;
+    bool IsAdReady(EAdType type) const;
     void AllowProvideContent(bool allow);
     void SetNoNetworkPrompt(NoNetworkPrompt prompt) { _noNetworkPrompt = std::move(prompt); }
 

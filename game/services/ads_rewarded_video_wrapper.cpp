@@ -38,7 +38,7 @@ void AdRewardedVideoWrapper::Show() {
     _wasRewarded = false;
 }
 
-void AdRewardedVideoWrapper::OnAvailabilityChanged(bool available) { _isLoad = available; }
+void AdRewardedVideoWrapper::OnAvailabilityChanged(bool available) { _isReady = available; }
 
 void AdRewardedVideoWrapper::OnStarted() { AnalyticsManager::AdStart(true, Placement()); }
 

@@ -22,7 +22,7 @@ public:
 
     explicit AdRewardedVideoWrapper(platform::ads::RewardedVideoService& service) : _service(service) {}
 
-    bool IsLoad() const override { return _isLoad; }
+    bool IsReady() const override { return _isReady; }
     void SetupAds() override;
     // `videoFailedAction` (may be empty) runs when the network could not show the video it was
     // asked for, so the caller can end the freeze.
@@ -38,7 +38,7 @@ private:
     void OnShowFailed(const std::string& error);
 
     engine::Ref<platform::ads::RewardedVideoService> _service;
-    bool _isLoad = false;       // the network's last availability report
+    bool _isReady = false;      // the network's last availability report
     bool _wasRewarded = false;  // set by the reward of the video on screen, cleared by Show
     std::function<void()> _rewardBasedVideoClosed;
     std::function<void()> _rewardBasedVideoRewarded;

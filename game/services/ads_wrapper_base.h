@@ -8,7 +8,7 @@ public:
     virtual ~AdWrapperBase() = default;
 
     // A video of this kind is ready to show.
-    virtual bool IsLoad() const = 0;
+    virtual bool IsReady() const = 0;
     // Subscribes to the network's notifications for this kind.
     virtual void SetupAds() = 0;
 };

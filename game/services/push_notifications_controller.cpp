@@ -7,8 +7,8 @@
 #include "engine/core/single_instance.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_rect.h"
-#include "game/services/firebase_token_label.h"
 #include "game/services/push_notifications_stream.h"
+#include "game/services/push_token_label.h"
 #include "game/shared/palette.h"
 
 #include <utility>
@@ -36,12 +36,12 @@ PushNotificationsController& PushNotificationsController::Create(engine::Scene& 
 
 void PushNotificationsController::AddTokenLabel(engine::Node& parent) {
     PushNotificationsController* controller = Instance();
-    if (controller == nullptr || !FirebaseTokenLabel::IsDevelopmentBuild()) return;
+    if (controller == nullptr || !PushTokenLabel::IsDevelopmentBuild()) return;
     engine::Node& box = parent.AddChild("TokenLabel");
     box.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {1040.0f, 34.0f}, {0.0f, 6.0f});
     engine::Label& label =
         engine::build::Text(box, "", 26.0f, UI::Palette::kInk, engine::FontFace::Regular, engine::HAlign::Center);
-    box.AddComponent<FirebaseTokenLabel>(label, *controller);
+    box.AddComponent<PushTokenLabel>(label, *controller);
 }
 
 PushNotificationsController::PushNotificationsController(std::shared_ptr<platform::cloud::PushMessaging> service)

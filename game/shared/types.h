@@ -15,7 +15,7 @@ enum class EEggState : std::uint8_t { None = 0, BuyEgg = 1, InProgress = 2, Read
 
 enum class ELanguage : std::uint8_t { None = 0, English = 1, Ukrainian = 2, Spanish = 3 };
 
-enum class LoginProvider : std::uint8_t { None = 0, Guest = 1, GameCenter = 2, GooglePlay = 3 };
+enum class LoginProvider : std::uint8_t { None = 0, Guest = 1, GamesService = 3 };
 
 // The game's name is also its scene name and its key in the score database.
 constexpr std::string_view ToString(EMiniGame game) {
@@ -32,8 +32,7 @@ constexpr std::string_view ToString(LoginProvider provider) {
     switch (provider) {
         case LoginProvider::None: return "None";
         case LoginProvider::Guest: return "Guest";
-        case LoginProvider::GameCenter: return "GameCenter";
-        case LoginProvider::GooglePlay: return "GooglePlay";
+        case LoginProvider::GamesService: return "GooglePlay";
     }
     return "Unknown";
 }

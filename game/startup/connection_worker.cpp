@@ -15,20 +15,19 @@ struct Reachable {
 Reachable& R() { return engine::App::Current().Local<Reachable>(); }
 }  // namespace
 
-double& NRReachability::LastPingSend() { return R().lastPingSend; }
+double& ReachabilityCheck::LastPingSend() { return R().lastPingSend; }
 ConnectionWorker* ConnectionWorker::Instance() { return engine::InstanceSlot<ConnectionWorker>().Get(); }
 engine::Event<bool>& ConnectionWorker::InternetStatusChange() { return R().internetStatusChange; }
 
-bool NRReachability::IsNetworkConnected() { return platform::device::Reachability::IsNetworkConnected(); }
+using platform::device::Reachability;
 
-void NRReachability::Awake() { LastPingSend() = engine::Time::RealTime() - 20.0; }
+void ReachabilityCheck::Awake() { LastPingSend() = engine::Time::RealTime() - 20.0; }
 
-engine::Routine NRReachability::CheckConnectionAndSend(std::function<void()> onCanConnect,
-                                                       std::function<void()> onCannotConnect) {
-    bool canConnect = CheckWiFi() || CheckMobile();
+engine::Routine ReachabilityCheck::CheckConnection(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) {
+    bool canConnect = Reachability::IsNetworkConnected();
     if (engine::Time::RealTime() > LastPingSend() + 10.0 && canConnect) {
         co_await engine::Wait::EndOfFrame();
-        canConnect = CheckWiFi() || CheckMobile();
+        canConnect = Reachability::IsNetworkConnected();
         if (canConnect) LastPingSend() = engine::Time::RealTime();
     }
     if (canConnect) {
@@ -38,29 +37,29 @@ engine::Routine NRReachability::CheckConnectionAndSend(std::function<void()> onC
     }
 }
 
-engine::Task<bool> NRReachability::CheckConnectionAndSendAsync(std::uint8_t attemps, std::stop_token token) {
-    for (std::uint8_t i = 0; i < attemps; ++i) {
+engine::Task<bool> ReachabilityCheck::CheckConnectionAsync(std::uint8_t attempts, std::stop_token token) {
+    for (std::uint8_t i = 0; i < attempts; ++i) {
         co_await engine::Delay(100, token);
-        if (CheckWiFi() || CheckMobile()) co_return true;
+        if (Reachability::IsNetworkConnected()) co_return true;
     }
     co_return false;
 }
 
 void ConnectionWorker::Awake() {
     if (!engine::ClaimSingleInstance(*this, engine::InstanceSlot<ConnectionWorker>())) return;
-    _utility = engine::Ref<NRReachability>(GetNode().GetComponent<NRReachability>());
+    _utility = engine::Ref<ReachabilityCheck>(GetNode().GetComponent<ReachabilityCheck>());
 }
 
 void ConnectionWorker::OnDisable() {
     if (_worker) StopRoutine(std::exchange(_worker, {}));
 }
 
-bool ConnectionWorker::IsInternetReachable() const { return _utility && (_utility->CheckWiFi() || _utility->CheckMobile()); }
+bool ConnectionWorker::IsInternetReachable() const { return _utility && Reachability::IsNetworkConnected(); }
 
 void ConnectionWorker::Ping(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) {
     if (_worker) StopRoutine(std::exchange(_worker, {}));
     if (!_utility) return;
-    _worker = StartRoutine(_utility->CheckConnectionAndSend(
+    _worker = StartRoutine(_utility->CheckConnection(
         [onCanConnect] {
             if (onCanConnect) onCanConnect();
             InternetStatusChange().Raise(true);
@@ -72,6 +71,6 @@ void ConnectionWorker::Ping(std::function<void()> onCanConnect, std::function<vo
 }
 
 engine::Task<bool> ConnectionWorker::PingAsync(std::stop_token token) {
-    if (!_utility) return engine::FromResult(NRReachability::IsNetworkConnected());
-    return _utility->CheckConnectionAndSendAsync(3, token);
+    if (!_utility) return engine::FromResult(Reachability::IsNetworkConnected());
+    return _utility->CheckConnectionAsync(3, token);
 }

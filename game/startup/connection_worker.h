@@ -1,7 +1,7 @@
 #pragma once
-// Whether the network is reachable: a synchronous query, a check that also tells subscribers,
-// and an asynchronous check with retries that start-up runs before signing in. NRReachability
-// asks the operating system (platform/device/reachability.h) and sends no traffic.
+// Whether the network is reachable: a check that also tells subscribers, and an asynchronous check
+// with retries that start-up runs before signing in. Both ask the operating system
+// (platform/device/reachability.h) and send no traffic.
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -12,28 +12,15 @@
 #include <functional>
 #include <stop_token>
 
-class INRReachability {
+class ReachabilityCheck final : public engine::Component {
 public:
-    virtual ~INRReachability() = default;
-    virtual bool CheckWiFi() = 0;
-    virtual bool CheckMobile() = 0;
-    virtual engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) = 0;
-};
-
-class NRReachability final : public engine::Component, public INRReachability {
-public:
-    static bool IsNetworkConnected();
-
     void Awake() override;
-    // The OS does not tell the kinds of network apart: both ask whether any is connected.
-    bool CheckWiFi() override { return IsNetworkConnected(); }
-    bool CheckMobile() override { return IsNetworkConnected(); }
     // A positive answer more than 10 s after the last confirmed one is checked again at the end of
     // the frame before it is believed.
-    engine::Routine CheckConnectionAndSend(std::function<void()> onCanConnect, std::function<void()> onCannotConnect) override;
-    // Up to `attemps` checks 100 ms apart; true at the first positive one. OperationCanceled when
+    engine::Routine CheckConnection(std::function<void()> onCanConnect, std::function<void()> onCannotConnect);
+    // Up to `attempts` checks 100 ms apart; true at the first positive one. TaskCanceled when
     // `token` stops.
-    engine::Task<bool> CheckConnectionAndSendAsync(std::uint8_t attemps, std::stop_token token);
+    engine::Task<bool> CheckConnectionAsync(std::uint8_t attempts, std::stop_token token);
 
 private:
     // Engine time of the last confirmed check (the current App's); set on load.
@@ -55,6 +42,6 @@ public:
     void OnDisable() override;
 
 private:
-    engine::Ref<NRReachability> _utility;
+    engine::Ref<ReachabilityCheck> _utility;
     engine::RoutineId _worker;
 };

@@ -25,11 +25,11 @@ void CredentialManager::SetProvider(std::shared_ptr<ICredential> credential) {
 
 void CredentialManager::SetForTests(std::shared_ptr<ICredential> credential) { SetProvider(std::move(credential)); }
 
-engine::Task<std::optional<std::string>> GooglePlayCredential::GetCredential() {
+engine::Task<std::optional<std::string>> GamesServiceCredential::GetCredential() {
     return RunRequest([games = _games]() -> std::optional<std::string> { return games->GetServerAuthCode(); });
 }
 
-void GooglePlayCredential::Initialize() {
+void GamesServiceCredential::Initialize() {
     // The service asks for a server authorisation code with every sign-in; nothing else to set up.
     engine::log::Info("[Login][Auth] Games service ready (server authorisation code requested)");
 }
@@ -42,7 +42,7 @@ engine::Task<UserInfoPtr> CredentialManager::SocialLoginAsync(std::stop_token to
     if (token.stop_requested()) co_return nullptr;
     const auto games = CloudServices::Games();
     const auto client = CloudServices::Client();
-    auto credential = std::make_shared<GooglePlayCredential>(games, CloudServices::Settings().leaderboardAllTimeId);
+    auto credential = std::make_shared<GamesServiceCredential>(games, CloudServices::Settings().leaderboardAllTimeId);
     SetProvider(credential);
     // Without a platform account there is no platform to ask: the step is skipped, not failed.
     if (!games || !games->HasAccount()) {

@@ -43,11 +43,11 @@ public:
     virtual void Initialize() = 0;
 };
 
-class GooglePlayCredential final : public ICredential {
+class GamesServiceCredential final : public ICredential {
 public:
-    GooglePlayCredential(std::shared_ptr<platform::games::GamesService> games, std::string leaderboardId)
+    GamesServiceCredential(std::shared_ptr<platform::games::GamesService> games, std::string leaderboardId)
         : _games(std::move(games)), _leaderboardId(std::move(leaderboardId)) {}
-    LoginProvider ProviderType() const override { return LoginProvider::GooglePlay; }
+    LoginProvider ProviderType() const override { return LoginProvider::GamesService; }
     bool IsLoggedIn() const override { return _games && _games->IsAuthenticated(); }
     std::string LeaderboardId() const override { return _leaderboardId; }
     engine::Task<std::optional<std::string>> GetCredential() override;

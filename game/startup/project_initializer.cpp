@@ -11,24 +11,25 @@
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
 #include "game/meta/user_eggs_manager.h"
+#include "game/saves/cloud_saves_resource.h"
 #include "game/saves/persistence_saves_resource.h"
-#include "game/saves/player_firebase_database_saves_resource.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_data_migration.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/scores/score_manager.h"
 #include "game/services/local_notifications_runner.h"
 #include "game/startup/application_quit_utility.h"
 #include "game/startup/cloud_services.h"
 #include "game/startup/connection_worker.h"
 #include "game/startup/credential_manager.h"
+#include "platform/device/reachability.h"
 
 #include <cstdlib>
 
+using PlayerSavesResource::CloudSavesResource;
 using PlayerSavesResource::PersistenceSavesResource;
-using PlayerSavesResource::PlayerFirebaseDatabaseSavesResource;
+using PlayerSavesResource::PlayerData;
 using PlayerSavesResource::UserDataManager;
-using PlayerSavesResource::UserPreferenceSavesManager;
 using UserPtr = std::shared_ptr<const IUserInfo>;
 
 namespace {
@@ -37,9 +38,9 @@ namespace {
 void LogStepError(std::string_view tag, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
-    } catch (const engine::AggregateError& e) {
+    } catch (const engine::CombinedError& e) {
         engine::log::Error("[AggregateException][{}] {}", tag, e.what());
-    } catch (const engine::OperationCanceled& e) {
+    } catch (const engine::TaskCanceled& e) {
         engine::log::Error("[OperationCanceledException][{}] {}", tag, e.what());
     } catch (const std::exception& e) {
         engine::log::Error("[Exception][{}] {}", tag, e.what());
@@ -133,7 +134,7 @@ engine::Task<void> ProjectInitializer::Run() {
 engine::Task<StartupMode> ProjectInitializer::FirstMode(std::stop_token token) {
     ConnectionWorker* worker = ConnectionWorker::Instance();
     // Each wait is a statement of its own on a named task (g++ 12: see engine/core/routine.h).
-    bool reachable = NRReachability::IsNetworkConnected();
+    bool reachable = platform::device::Reachability::IsNetworkConnected();
     // The check runs even when --offline has decided already, so a seeded run spends the frames of a
     // start without a network, as it always has.
     if (worker != nullptr) {
@@ -212,14 +213,14 @@ engine::Task<std::optional<platform::cloud::DatabaseReference>> ProjectInitializ
         auto local = std::make_shared<PersistenceSavesResource>();
         local->Initialise();
         if (mode == StartupMode::Offline) {
-            UserPreferenceSavesManager::Initialise(local);
+            PlayerData::Initialise(local);
             engine::log::Info("[Login][Database] Complete! Offline");
             co_return std::nullopt;
         }
         // One server holds one database: the project id names it in the log only.
         const platform::cloud::DatabaseReference root(CloudServices::Client());
         engine::log::Info("[Login][Database] Opening {}", instanceName);
-        auto cloud = std::make_shared<PlayerFirebaseDatabaseSavesResource>(UserDataManager::UserId(), root, local);
+        auto cloud = std::make_shared<CloudSavesResource>(UserDataManager::UserId(), root, local);
         std::shared_ptr<PlayerSavesResource::CurrencyData> record;
         for (int i = 1; i <= attempts && !record; ++i) {
             const engine::Task<std::shared_ptr<PlayerSavesResource::CurrencyData>> read =
@@ -231,8 +232,8 @@ engine::Task<std::optional<platform::cloud::DatabaseReference>> ProjectInitializ
             engine::log::Error("[Login][Database] Failed");
             co_return std::nullopt;
         }
-        PlayerFirebaseDatabaseSavesResource::Reconcile(*local, *cloud, record, provider);
-        UserPreferenceSavesManager::Initialise(cloud);
+        CloudSavesResource::Reconcile(*local, *cloud, record, provider);
+        PlayerData::Initialise(cloud);
         engine::log::Info("[Login][Database] Provider {} Complete!", ToString(provider));
         co_return root;
     } catch (...) {

@@ -48,7 +48,7 @@ void GameCardView::Start() {
 void GameCardView::OnDestroy() { _onLanguage.Reset(); }
 
 void GameCardView::Fill() {
-    const MiniGameData& data = MiniGameDataScriptable::GetData(_gameId);
+    const MiniGameData& data = MiniGameTable::GetData(_gameId);
     _gameNameLabel->SetText(data.LocalisedGameName());
     if (auto picture = data.ThumbnailPortrait()) {
         _gameImage->SetSprite(std::move(picture));

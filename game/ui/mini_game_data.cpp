@@ -57,13 +57,13 @@ std::string MiniGameData::LocalisedGameName() const {
     return std::string(ToString(_miniGame));
 }
 
-void MiniGameDataScriptable::Load(std::vector<MiniGameData> records) {
+void MiniGameTable::Load(std::vector<MiniGameData> records) {
     Map().clear();
     for (MiniGameData& record : records) Map().insert_or_assign(record.MiniGame(), std::move(record));
     T().loaded = true;
 }
 
-std::vector<MiniGameData> MiniGameDataScriptable::DefaultRecords() {
+std::vector<MiniGameData> MiniGameTable::DefaultRecords() {
     auto record = [](EMiniGame game, std::vector<LocalisedNameData> names) {
         const std::string stem = "Thumbnails/" + std::string(ToString(game));
         return MiniGameData(game, stem + "_Portrait.png", stem + "_Landscape.png", std::move(names));
@@ -77,7 +77,7 @@ std::vector<MiniGameData> MiniGameDataScriptable::DefaultRecords() {
                {{ELanguage::English, "Future Twist"}, {ELanguage::Spanish, "Giro futuro"}, {ELanguage::Ukrainian, "Поворот"}})};
 }
 
-const MiniGameData& MiniGameDataScriptable::GetData(EMiniGame game) {
+const MiniGameData& MiniGameTable::GetData(EMiniGame game) {
     if (!T().loaded) Load(DefaultRecords());
     auto it = Map().find(game);
     if (it == Map().end()) throw std::out_of_range(fmt::format("Data is empty for Mini Game {}", ToString(game)));

@@ -41,7 +41,7 @@ private:
     mutable std::shared_ptr<engine::Sprite> _landscape;
 };
 
-class MiniGameDataScriptable {
+class MiniGameTable {
 public:
     // Rebuilds the map; a later record for the same game replaces the earlier.
     static void Load(std::vector<MiniGameData> records);

@@ -5,7 +5,7 @@
 // stored value).
 //
 //   auto& sound = button.GetNode().AddComponent<UI::ToggleButton>(onLook, offLook);
-//   sound.Toggle(UserPreferenceSavesManager::EnabledSound());
+//   sound.Toggle(PlayerData::EnabledSound());
 //   sound.OnClickEvent.Add([](bool on) { ... });
 
 #include "engine/core/component.h"

@@ -23,17 +23,17 @@ engine::Routine LerpExtensions::Lerp(float time, Block block, bool includeZero) 
     }
 }
 
-engine::RoutineId LerpExtensions::LerpCoroutine(engine::Node& gameObj, float time, Block block, bool includeZero) {
-    for (std::size_t i = 0; i < gameObj.ComponentCount(); ++i) {
-        engine::Component& component = gameObj.ComponentAt(i);
+engine::RoutineId LerpExtensions::LerpRoutine(engine::Node& node, float time, Block block, bool includeZero) {
+    for (std::size_t i = 0; i < node.ComponentCount(); ++i) {
+        engine::Component& component = node.ComponentAt(i);
         if (component.IsAlive()) {
-            return LerpCoroutine(component, time, std::move(block), includeZero);
+            return LerpRoutine(component, time, std::move(block), includeZero);
         }
     }
     return {};
 }
 
-engine::RoutineId LerpExtensions::LerpCoroutine(engine::Component& behaviour, float time, Block block, bool includeZero) {
+engine::RoutineId LerpExtensions::LerpRoutine(engine::Component& behaviour, float time, Block block, bool includeZero) {
     if (!block) {
         return {};
     }

@@ -2,7 +2,7 @@
 // Tweens in game time: a function called once a frame with a progress from 0 to 1 over a time,
 // run as a routine of a component (so it stops when that component is disabled or destroyed).
 //
-//   Utils::LerpExtensions::LerpCoroutine(*this, 0.15f, [this](float t) { MoveAlong(t); });
+//   Utils::LerpExtensions::LerpRoutine(*this, 0.15f, [this](float t) { MoveAlong(t); });
 //
 // Without includeZero the first call comes at once with this frame's time / time; the last call is
 // always exactly 1. A time of 0 or less calls block(1) once and nothing else.
@@ -21,9 +21,9 @@ public:
     using Block = std::function<void(float)>;
 
     // On the node's first component; an empty handle (and nothing run) when it has none.
-    static engine::RoutineId LerpCoroutine(engine::Node& gameObj, float time, Block block, bool includeZero = false);
+    static engine::RoutineId LerpRoutine(engine::Node& node, float time, Block block, bool includeZero = false);
     // As a routine of `behaviour`; the handle stops it (`behaviour.StopRoutine(id)`).
-    static engine::RoutineId LerpCoroutine(engine::Component& behaviour, float time, Block block, bool includeZero = false);
+    static engine::RoutineId LerpRoutine(engine::Component& behaviour, float time, Block block, bool includeZero = false);
 
     // `block` gets a component T of the behaviour's node and the progress (never 0 first). Runs
     // nothing when block is empty, the node has no T or the node is not active.
@@ -37,7 +37,7 @@ public:
             return {};
         }
         engine::Ref<T> target(component);
-        return LerpCoroutine(
+        return LerpRoutine(
             behaviour, time,
             [target, block = std::move(block)](float t) {
                 if (target) {

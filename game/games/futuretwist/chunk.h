@@ -22,7 +22,7 @@ class ParticleBurst;
 
 namespace FutureTwist {
 
-class MyPlayerController;
+class TwistRunner;
 
 // Slides its node over a time: blocks move back behind the runner, and sink with it when it falls.
 class BlockMove final : public engine::Component {
@@ -167,7 +167,7 @@ public:
         : chunkLength(def.chunkLength), chunkPrebuildOffset(def.chunkPrebuildOffset), content(container), spawnOrigin(origin) {}
 
     void Reset();
-    void AssignTarget(MyPlayerController* theTarget) { target = theTarget; }
+    void AssignTarget(TwistRunner* theTarget) { target = theTarget; }
     void Resume();
     void Pause();
     void SpawnChunk();
@@ -192,7 +192,7 @@ public:
     float chunkPrebuildOffset;
     engine::Ref<engine::Node> content;
     engine::Ref<Spawner> spawnOrigin;
-    engine::Ref<MyPlayerController> target;
+    engine::Ref<TwistRunner> target;
 
 private:
     engine::Routine BuildPlatform();

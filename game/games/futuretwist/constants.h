@@ -9,7 +9,7 @@
 namespace FutureTwist {
 
 struct Constants {
-    static constexpr std::string_view GO_NAME_SEPERATOR = "_";  // pooled instances: Name_variant_index
+    static constexpr std::string_view POOL_NAME_SEPARATOR = "_";  // pooled instances: Name_variant_index
     static constexpr std::string_view TAG_PLAYER = "Player";    // the runner's collider node
     static constexpr std::string_view TUTORIAL_PASSED = "FutureTwistTutorialPassed";
 };

@@ -14,8 +14,8 @@
 #include "game/games/futuretwist/pool.h"
 #include "game/games/futuretwist/scenery.h"
 #include "game/games/futuretwist/tutorial.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/shared/types.h"
 #include "game/utils/floating_text_controller.h"
@@ -29,7 +29,7 @@ namespace FutureTwist {
 
 namespace {
 using ConfigData::ConfigManager;
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 
 constexpr float kStartDelay = 1.0f;
 constexpr float kPowerupColorPeriod = 0.2f;
@@ -145,7 +145,7 @@ void UIManager::UpdateScoreText(const std::string& txt) {
 ScoreController::ScoreController(Utils::FloatingTextController* floatingText, float scorePickupTimer)
     : _floatingText(floatingText), _scorePickupTimer(scorePickupTimer) {}
 
-void ScoreController::Start() { _highScore.SetScore(UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0)); }
+void ScoreController::Start() { _highScore.SetScore(PlayerData::GetHighScore(EMiniGame::FutureTwist, 0)); }
 
 void ScoreController::Update() { _scorePickupTimer -= engine::Time::DeltaTime(); }
 
@@ -180,7 +180,7 @@ void ScoreController::ShowScore() const {
 
 void ScoreController::OnDisable() {
     if (_highScoreSet) {
-        UserPreferenceSavesManager::SetNewHighScore(EMiniGame::FutureTwist, static_cast<std::int32_t>(_highScore.Score()));
+        PlayerData::SetNewHighScore(EMiniGame::FutureTwist, static_cast<std::int32_t>(_highScore.Score()));
         _highScoreSet = false;  // written once; a later enable and disable writes only a newer best
     }
 }
@@ -214,9 +214,9 @@ void LevelManager::Init() {
         player->SetViewCharacter(PlayerSavesResource::UserDataManager::UserSelectedCharacterId());
     }
     if (scoreController && zoneController) {
-        _popupsHelper.Initialise(EMiniGame::FutureTwist, *scoreController, *zoneController);
+        _endOfGameFlow.Initialise(EMiniGame::FutureTwist, *scoreController, *zoneController);
     }
-    _onRevive = _popupsHelper.OnReviveEvent.Add([this] { RevivePlayer(); });
+    _onRevive = _endOfGameFlow.OnReviveEvent.Add([this] { RevivePlayer(); });
     AnalyticsManager::MiniGameStart(std::string(ToString(EMiniGame::FutureTwist)));
     Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::FutureTwistMusic});
     if (platformGenerator && TutorialManager::IsTutorialPassed()) {
@@ -308,7 +308,7 @@ void LevelManager::UpdatScore(int points) {
 
 void LevelManager::Pause() {
     if (player && !player->IsDead()) {
-        _popupsHelper.ShowPausePopup();
+        _endOfGameFlow.ShowPausePopup();
     }
 }
 
@@ -349,9 +349,9 @@ void LevelManager::ShowEndGamePopup() {
     }
     ++_endGamePopupsShown;
     if (_playerRevived) {
-        _popupsHelper.ShowRewardsPopup();
+        _endOfGameFlow.ShowRewardsPopup();
     } else {
-        _popupsHelper.ShowRestartPopup();
+        _endOfGameFlow.ShowRestartPopup();
     }
 }
 

@@ -11,7 +11,7 @@
 #include "game/games/futuretwist/singleton.h"
 #include "game/games/shared/score_counters.h"
 #include "game/games/shared/secured_score.h"
-#include "game/ui/popups_helper.h"
+#include "game/ui/end_of_game_flow.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -35,7 +35,7 @@ namespace FutureTwist {
 class ChunkGenerator;
 class ForegroundGenerator;
 class MyCameraFollow;
-class MyPlayerController;
+class TwistRunner;
 class PoolManager;
 class ScoreController;
 class TutorialManager;
@@ -136,7 +136,7 @@ public:
     using Entity = ConfigData::Remote::Games::FutureTwistGameEntity;
 
     struct Refs {
-        MyPlayerController* player = nullptr;
+        TwistRunner* player = nullptr;
         PoolManager* poolManager = nullptr;
         ChunkGenerator* platformGenerator = nullptr;
         engine::Node* playerStartOrigin = nullptr;
@@ -178,7 +178,7 @@ public:
     void Start() override { Init(); }
     void OnDestroy() override;
 
-    engine::Ref<MyPlayerController> player;
+    engine::Ref<TwistRunner> player;
     engine::Ref<PoolManager> poolManager;
     engine::Ref<ChunkGenerator> platformGenerator;
     engine::Ref<engine::Node> playerStartOrigin;
@@ -198,7 +198,7 @@ private:
     engine::Routine Delayed(float seconds, std::function<void()> action);
 
     engine::Ref<engine::CameraShake> _cameraShake;
-    UI::Popups::PopupsHelper _popupsHelper;
+    UI::Popups::EndOfGameFlow _endOfGameFlow;
     engine::Subscription _onRevive;
     bool _playerRevived = false;
     glm::vec3 _lastPlayerPosition{0.0f};

@@ -28,7 +28,7 @@ constexpr float kMinTurnDistance = 0.5f;  // the turn stays defined even right o
 constexpr float kDistanceScoreStep = 5.0f;
 
 LevelManager* Hub() { return LevelManager::InstanceIfAny(); }
-MyPlayerController* HubRunner() {
+TwistRunner* HubRunner() {
     LevelManager* hub = Hub();
     return hub ? hub->player.Get() : nullptr;
 }
@@ -49,21 +49,21 @@ void PlayerGrow::DoGrowLogics(float duration, glm::vec3 startScale, glm::vec3 en
     // The ends are kept here so that the tween's function captures one word and allocates nothing.
     _growFrom = startScale;
     _growTo = endScale;
-    _grow = Utils::LerpExtensions::LerpCoroutine(*this, duration, [this](float t) {
+    _grow = Utils::LerpExtensions::LerpRoutine(*this, duration, [this](float t) {
         GetNode().SetLocalScale(t >= 1.0f ? _growTo : _growFrom + (_growTo - _growFrom) * t);  // the end exactly
     });
 }
 
-// --- MyPlayerController --------------------------------------------------------------------------
+// --- TwistRunner ---------------------------------------------------------------------------------
 
-MyPlayerController::MyPlayerController(glm::vec3 runDirection, Refs refs)
+TwistRunner::TwistRunner(glm::vec3 runDirection, Refs refs)
     : direction(runDirection),
       playerRigidBody(refs.playerRigidBody),
       viewContainer(refs.viewContainer),
       playerMove(refs.playerMove),
       powerupFX(refs.powerupFX) {}
 
-void MyPlayerController::Awake() {
+void TwistRunner::Awake() {
     if (playerRigidBody) {
         _origConstraints = playerRigidBody->Constraints();
     }
@@ -72,14 +72,14 @@ void MyPlayerController::Awake() {
     }
 }
 
-void MyPlayerController::Start() {
+void TwistRunner::Start() {
     _isRunning = false;
     const auto& config = ConfigData::ConfigManager::FutureTwistConfig();
     speed = config.BaseSpeed;
     maxSpeed = config.MaxSpeed;
 }
 
-void MyPlayerController::Update() {
+void TwistRunner::Update() {
     if (!_canRun) {
         return;
     }
@@ -92,7 +92,7 @@ void MyPlayerController::Update() {
     }
 }
 
-void MyPlayerController::SetViewCharacter(int id) {
+void TwistRunner::SetViewCharacter(int id) {
     if (!viewContainer) {
         return;
     }
@@ -105,16 +105,16 @@ void MyPlayerController::SetViewCharacter(int id) {
     ToggleRunAnim(false);
 }
 
-void MyPlayerController::SetCurrentBlock(BlocksManager* block) { _currentBlock = block; }
-BlocksManager* MyPlayerController::CurrentBlock() const { return _currentBlock.Get(); }
+void TwistRunner::SetCurrentBlock(BlocksManager* block) { _currentBlock = block; }
+BlocksManager* TwistRunner::CurrentBlock() const { return _currentBlock.Get(); }
 
-void MyPlayerController::ToggleRunAnim(bool on) {
+void TwistRunner::ToggleRunAnim(bool on) {
     if (_characterAnimator) {
         _characterAnimator->ToggleRunAnim(on);
     }
 }
 
-void MyPlayerController::Run() {
+void TwistRunner::Run() {
     _canRun = true;
     if (!_isRunning) {
         _isRunning = true;
@@ -122,7 +122,7 @@ void MyPlayerController::Run() {
     }
 }
 
-void MyPlayerController::StopRun() {
+void TwistRunner::StopRun() {
     _canRun = false;
     if (_isRunning) {
         _isRunning = false;
@@ -130,7 +130,7 @@ void MyPlayerController::StopRun() {
     }
 }
 
-void MyPlayerController::KillPlayer() {
+void TwistRunner::KillPlayer() {
     PlayEffect(Audio::SfxClipName::RunLifeLost);
     _isDead = true;
     StopRun();
@@ -139,7 +139,7 @@ void MyPlayerController::KillPlayer() {
     }
 }
 
-void MyPlayerController::PlayerFall() {
+void TwistRunner::PlayerFall() {
     PlayEffect(Audio::SfxClipName::RunLifeLost);
     _isRunning = false;
     _isDead = true;
@@ -156,7 +156,7 @@ void MyPlayerController::PlayerFall() {
     ToggleRunAnim(false);
 }
 
-void MyPlayerController::Revive() {
+void TwistRunner::Revive() {
     _isDead = false;
     _canRun = true;
     if (playerRigidBody) {
@@ -169,14 +169,14 @@ void MyPlayerController::Revive() {
     }
 }
 
-void MyPlayerController::DoInvicibilityEffect() {
+void TwistRunner::DoInvincibilityEffect() {
     if (_invincibility) {
         StopRoutine(_invincibility);  // the running one ends without switching invincibility off
     }
-    _invincibility = StartRoutine(InvicibilityEffect());
+    _invincibility = StartRoutine(InvincibilityEffect());
 }
 
-engine::Routine MyPlayerController::InvicibilityEffect() {
+engine::Routine TwistRunner::InvincibilityEffect() {
     float remaining = ConfigData::ConfigManager::FutureTwistConfig().PowerupDuration;
     Invincibility(true);
     while (remaining > 0.0f) {
@@ -187,7 +187,7 @@ engine::Routine MyPlayerController::InvicibilityEffect() {
     _invincibility = {};
 }
 
-void MyPlayerController::Invincibility(bool on) {
+void TwistRunner::Invincibility(bool on) {
     LevelManager* hub = Hub();
     if (viewContainer) {
         const float multiplier = static_cast<float>(ConfigData::ConfigManager::FutureTwistConfig().CharacterSizeMultiplier);
@@ -205,7 +205,7 @@ void MyPlayerController::Invincibility(bool on) {
     _isInvincible = on;
 }
 
-void MyPlayerController::ActivatePowerupFX(bool on) {
+void TwistRunner::ActivatePowerupFX(bool on) {
     if (powerupFX) {
         powerupFX->SetActive(on);
     }
@@ -216,7 +216,7 @@ void MyPlayerController::ActivatePowerupFX(bool on) {
 void PlayerGroundCheck::OnTriggerEnter(engine::Collider& other) {
     const Tag* tag = TagOf(other);
     auto* block = other.GetNode().GetComponent<BlocksManager>();
-    MyPlayerController* runner = HubRunner();
+    TwistRunner* runner = HubRunner();
     if (tag && tag->TagName() == ETag::ChunkBlock && block && runner) {
         runner->SetCurrentBlock(block);
     }
@@ -225,7 +225,7 @@ void PlayerGroundCheck::OnTriggerEnter(engine::Collider& other) {
 void PlayerGroundCheck::OnTriggerExit(engine::Collider& other) {
     const Tag* tag = TagOf(other);
     auto* block = other.GetNode().GetComponent<BlocksManager>();
-    MyPlayerController* runner = HubRunner();
+    TwistRunner* runner = HubRunner();
     if (tag && tag->TagName() == ETag::ChunkBlock && block && runner && !runner->IsDead()) {
         block->MoveBack();
     }
@@ -233,7 +233,7 @@ void PlayerGroundCheck::OnTriggerExit(engine::Collider& other) {
 
 void ObstacleSensor::OnTriggerEnter(engine::Collider& other) {
     const Tag* tag = TagOf(other);
-    MyPlayerController* runner = HubRunner();
+    TwistRunner* runner = HubRunner();
     if (tag == nullptr || runner == nullptr || runner->IsInvincible() || runner->IsDead()) {
         return;
     }
@@ -246,7 +246,7 @@ void ObstacleSensor::OnTriggerEnter(engine::Collider& other) {
 
 void KillPlayerObstacle::OnTriggerEnter(engine::Collider& other) {
     LevelManager* hub = Hub();
-    MyPlayerController* runner = HubRunner();
+    TwistRunner* runner = HubRunner();
     if (IsPlayer(other) && runner && !runner->IsInvincible()) {
         hub->OnPlayerDeathHandler();
     }
@@ -287,9 +287,9 @@ void PowerupPickup::OnTriggerEnter(engine::Collider& other) {
     if (!IsPlayer(other)) {
         return;
     }
-    if (MyPlayerController* runner = HubRunner()) {
+    if (TwistRunner* runner = HubRunner()) {
         PlayEffect(Audio::SfxClipName::RunShieldCollected);
-        runner->DoInvicibilityEffect();
+        runner->DoInvincibilityEffect();
     }
     DeactivateAndReset();
     Audio::VibrationsManager::PlayVibration();

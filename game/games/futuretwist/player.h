@@ -38,7 +38,7 @@ private:
     glm::vec3 _growTo{1.0f};
 };
 
-class MyPlayerController final : public engine::Component {
+class TwistRunner final : public engine::Component {
 public:
     struct Refs {
         engine::RigidBody* playerRigidBody = nullptr;
@@ -46,7 +46,7 @@ public:
         BlockMove* playerMove = nullptr;
         engine::Node* powerupFX = nullptr;
     };
-    MyPlayerController(glm::vec3 direction, Refs refs);
+    TwistRunner(glm::vec3 direction, Refs refs);
 
     void SetViewCharacter(int id);
     void Run();
@@ -55,7 +55,7 @@ public:
     void PlayerFall();
     void Revive();
     // A second power-up restarts the full duration and grows from the current scale.
-    void DoInvicibilityEffect();
+    void DoInvincibilityEffect();
     void SetCurrentBlock(BlocksManager* block);
     void Invincibility(bool on);
     void ActivatePowerupFX(bool on);
@@ -80,7 +80,7 @@ public:
     engine::Ref<engine::Node> powerupFX;
 
 private:
-    engine::Routine InvicibilityEffect();
+    engine::Routine InvincibilityEffect();
     void ToggleRunAnim(bool on);
 
     bool _isDead = false;
@@ -139,7 +139,7 @@ public:
 // within 5 units the runner falls.
 class MyCameraFollow final : public engine::Component {
 public:
-    MyCameraFollow(MyPlayerController& runner, engine::Node& camera) : target(runner), camTransform(camera) {}
+    MyCameraFollow(TwistRunner& runner, engine::Node& camera) : target(runner), camTransform(camera) {}
 
     void StartFollow() { _startFollow = true; }
     bool Following() const { return _startFollow; }
@@ -147,7 +147,7 @@ public:
     void Start() override;
     void LateUpdate() override;
 
-    engine::Ref<MyPlayerController> target;
+    engine::Ref<TwistRunner> target;
     engine::Ref<engine::Node> camTransform;
     float SmoothTime = 0.3f;
     glm::vec3 offset{0.0f};

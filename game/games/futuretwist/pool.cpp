@@ -25,7 +25,7 @@ void SpawnSet::CreatePoolInstanceObjects(PoolManager* poolMgr, engine::Node* ins
                 made = &_variants[v](*instanceParent);
             }
             made->SetName(
-                fmt::format("{}{}{}{}{}", _objectName, Constants::GO_NAME_SEPERATOR, v + 1, Constants::GO_NAME_SEPERATOR, i));
+                fmt::format("{}{}{}{}{}", _objectName, Constants::POOL_NAME_SEPARATOR, v + 1, Constants::POOL_NAME_SEPARATOR, i));
             made->SetActive(false);
             _poolInstances.emplace_back(made);
         }

@@ -33,7 +33,7 @@ ZoneController* HubZones() {
 
 // --- ForegroundGenerator -------------------------------------------------------------------------
 
-ForegroundGenerator::ForegroundGenerator(Def def, engine::Node& content, engine::Node& spawnOrigin, MyPlayerController& target,
+ForegroundGenerator::ForegroundGenerator(Def def, engine::Node& content, engine::Node& spawnOrigin, TwistRunner& target,
                                          std::vector<engine::TemplateFn> preset)
     : _def(def), _content(content), _spawnOrigin(spawnOrigin), _target(target), _preset(std::move(preset)) {}
 
@@ -111,7 +111,7 @@ void ForegroundGenerator::CreateGround() {
 
 // --- ParallaxScroll ------------------------------------------------------------------------------
 
-ParallaxScroll::ParallaxScroll(std::vector<engine::Node*> layers, float overlap, float speed, MyPlayerController& runner)
+ParallaxScroll::ParallaxScroll(std::vector<engine::Node*> layers, float overlap, float speed, TwistRunner& runner)
     : choke(overlap), scrollSpeed(speed), _runner(runner) {
     for (engine::Node* layer : layers) {
         levels.emplace_back(layer);

@@ -26,7 +26,7 @@ struct Sprite;
 
 namespace FutureTwist {
 
-class MyPlayerController;
+class TwistRunner;
 class ZoneController;
 
 class ForegroundGenerator final : public engine::Component {
@@ -40,7 +40,7 @@ public:
         int Preset = 0;
         engine::Ref<engine::Node> piece;
     };
-    ForegroundGenerator(Def def, engine::Node& content, engine::Node& spawnOrigin, MyPlayerController& target,
+    ForegroundGenerator(Def def, engine::Node& content, engine::Node& spawnOrigin, TwistRunner& target,
                         std::vector<engine::TemplateFn> preset);
 
     void Resume();
@@ -59,7 +59,7 @@ private:
     Def _def;
     engine::Ref<engine::Node> _content;
     engine::Ref<engine::Node> _spawnOrigin;
-    engine::Ref<MyPlayerController> _target;
+    engine::Ref<TwistRunner> _target;
     std::vector<engine::TemplateFn> _preset;
     std::deque<PoolEntry> _groundPool;  // the ring, oldest first
     int _index = 0;
@@ -71,7 +71,7 @@ private:
 // the screen, and the copies leapfrog as the camera drifts while the runner runs.
 class ParallaxScroll final : public engine::Component {
 public:
-    ParallaxScroll(std::vector<engine::Node*> levels, float choke, float scrollSpeed, MyPlayerController& runner);
+    ParallaxScroll(std::vector<engine::Node*> levels, float choke, float scrollSpeed, TwistRunner& runner);
 
     void Start() override;
     void Update() override;
@@ -91,7 +91,7 @@ private:
     void RepositionChildObjects(engine::Node& layer);
     static float SpriteWidth(const engine::Node& node);
 
-    engine::Ref<MyPlayerController> _runner;
+    engine::Ref<TwistRunner> _runner;
 };
 
 // A mesh in the zone's color (brightened: the zone material's color input is scaled by 3).

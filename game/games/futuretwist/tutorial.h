@@ -24,7 +24,7 @@ namespace FutureTwist {
 class ChunkController;
 class ChunkGenerator;
 class DistanceScore;
-class MyPlayerController;
+class TwistRunner;
 
 class TutorialMessageController final : public engine::Component {
 public:
@@ -101,7 +101,7 @@ public:
 private:
     float _tutorialStartOffset;
     engine::Ref<engine::Button> _pauseButton;
-    engine::Ref<MyPlayerController> _player;
+    engine::Ref<TwistRunner> _player;
     engine::Ref<DistanceScore> _distanceScore;
     float _nextObjective = 0.0f;
     int _tutorialObjectiveIndex = 0;  // steps reached so far
@@ -116,7 +116,7 @@ public:
         TutorialManager* tutorial = nullptr;
         TutorialMessageController* messages = nullptr;  // none: no message ever hides the prompt
         ChunkGenerator* generator = nullptr;
-        MyPlayerController* runner = nullptr;
+        TwistRunner* runner = nullptr;
         engine::Node* shield = nullptr;  // the tutorial's input shield
         engine::Node* card = nullptr;
         engine::Label* text = nullptr;
@@ -133,7 +133,7 @@ private:
     engine::Ref<TutorialManager> _tutorial;
     engine::Ref<TutorialMessageController> _messages;
     engine::Ref<ChunkGenerator> _generator;
-    engine::Ref<MyPlayerController> _runner;
+    engine::Ref<TwistRunner> _runner;
     engine::Ref<engine::Node> _shield;
     engine::Ref<engine::Node> _card;
     engine::Ref<engine::Label> _textLabel;

@@ -52,7 +52,7 @@ void CharacterLifeController::OnTriggerEntered(engine::Collider& other) {
         return;  // the dead take no more hits: the death was reported already
     }
     Audio::VibrationsManager::PlayVibration();
-    if (_shieldCounter > 0.0f || _invicibility) {
+    if (_shieldCounter > 0.0f || _invincibility) {
         AudioLibrary::PlayAudioClip(SfxClipName::RunEnemyDestroyed);
         OnEnemyKilledEvent.Raise();
     } else {

@@ -32,8 +32,8 @@ public:
 
     int HpCount() const { return _hpCount; }
     void SetHpCount(int count);
-    bool Invicibility() const { return _invicibility; }
-    void SetInvicibility(bool on) { _invicibility = on; }
+    bool Invincibility() const { return _invincibility; }
+    void SetInvincibility(bool on) { _invincibility = on; }
     float ShieldCounter() const { return _shieldCounter; }
     bool ShieldActive() const { return _shieldCounter > 0.0f; }
     // Tests and the tutorial's authored starts set the shield time directly.
@@ -59,7 +59,7 @@ private:
     int _hpCount = kMaxHp;
     int _scorePickupCount = 0;
     float _shieldCounter = -1.0f;
-    bool _invicibility = false;
+    bool _invincibility = false;
     engine::Subscription _onEnter;
 };
 

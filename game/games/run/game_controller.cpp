@@ -28,12 +28,12 @@ GameController::GameController(PlayerEntity& player, ScoreController& scoreContr
 
 void GameController::Awake() {
     _onDeath = _player->OnDeathEvent.Add([this] { OnPlayerDeath(); });
-    _onRevive = _popupsHelper.OnReviveEvent.Add([this] { Revive(); });
+    _onRevive = _endOfGameFlow.OnReviveEvent.Add([this] { Revive(); });
 }
 
 void GameController::Start() {
     _player->SetViewCharacter(UserDataManager::UserSelectedCharacterId());
-    _popupsHelper.Initialise(UserDataManager::UserSelectedGame(), *_scoreController, *_zoneCounter);
+    _endOfGameFlow.Initialise(UserDataManager::UserSelectedGame(), *_scoreController, *_zoneCounter);
     AnalyticsManager::MiniGameStart(std::string(ToString(EMiniGame::Run)));
     Audio::AudioLibrary::PlayBgMusic(1.0f, {Audio::MusicClipName::RunMusic});
 }
@@ -42,16 +42,16 @@ void GameController::Pause() {
     if (_player->IsDead() || _resultsShown) {
         return;
     }
-    _popupsHelper.ShowPausePopup();
+    _endOfGameFlow.ShowPausePopup();
 }
 
 void GameController::OnPlayerDeath() {
     Audio::AudioLibrary::PlayAudioClip(Audio::SfxClipName::Lose);
     _resultsShown = true;
     if (_playerRevived) {
-        _popupsHelper.ShowRewardsPopup();
+        _endOfGameFlow.ShowRewardsPopup();
     } else {
-        _popupsHelper.ShowRestartPopup();
+        _endOfGameFlow.ShowRestartPopup();
     }
 }
 

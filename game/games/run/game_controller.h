@@ -4,7 +4,7 @@
 // offer at the first, the rewards after a revive) and revives the runner when a revive is granted
 // (one a game).
 
-#include "game/ui/popups_helper.h"
+#include "game/ui/end_of_game_flow.h"
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -26,7 +26,7 @@ public:
     bool PlayerRevived() const { return _playerRevived; }
     // Whether the end-of-game flow is on screen (from a death until a revive).
     bool ResultsShown() const { return _resultsShown; }
-    const UI::Popups::PopupsHelper& EndOfGame() const { return _popupsHelper; }
+    const UI::Popups::EndOfGameFlow& EndOfGame() const { return _endOfGameFlow; }
 
     void Awake() override;
     void Start() override;
@@ -38,7 +38,7 @@ private:
     engine::Ref<PlayerEntity> _player;
     engine::Ref<ScoreController> _scoreController;
     engine::Ref<Difficulty> _zoneCounter;
-    UI::Popups::PopupsHelper _popupsHelper;
+    UI::Popups::EndOfGameFlow _endOfGameFlow;
     bool _playerRevived = false;
     bool _resultsShown = false;  // set by a death, cleared by the revive
     engine::Subscription _onDeath;

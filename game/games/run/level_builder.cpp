@@ -32,8 +32,8 @@ LevelBuilder::LevelBuilder(const LevelBuilderDef& def, Difficulty& difficulty, C
     : _difficulty(difficulty),
       _target(target),
       _content(content),
-      _shieldPrefab(def.shieldPrefab),
-      _pointPrefab(def.pointPrefab),
+      _shieldTemplate(def.shieldTemplate),
+      _pointTemplate(def.pointTemplate),
       _cellSize(def.cellSize),
       _presets(def.presets),
       _chunkPosition(def.chunkPosition),
@@ -52,18 +52,18 @@ LevelBuilder::LevelBuilder(const LevelBuilderDef& def, Difficulty& difficulty, C
         throw std::invalid_argument("Run level: no biome presets");
     }
     for (const auto& preset : _presets) {
-        if (!preset || preset->GroundPrefabs().empty()) {
+        if (!preset || preset->GroundTemplates().empty()) {
             throw std::invalid_argument(
                 fmt::format("Run level: biome {} has no ground pieces", preset ? preset->Name() : "(none)"));
         }
-        for (const std::string& ground : preset->GroundPrefabs()) {
+        for (const std::string& ground : preset->GroundTemplates()) {
             RequireTemplate(ground, "a ground piece of biome " + preset->Name());
         }
-        RequireTemplate(preset->ObstaclePrefab, "the obstacle of biome " + preset->Name());
-        RequireTemplate(preset->EnemyPrefab, "the enemy of biome " + preset->Name());
+        RequireTemplate(preset->ObstacleTemplate, "the obstacle of biome " + preset->Name());
+        RequireTemplate(preset->EnemyTemplate, "the enemy of biome " + preset->Name());
     }
-    RequireTemplate(_shieldPrefab, "the shield pickup");
-    RequireTemplate(_pointPrefab, "the point pickup");
+    RequireTemplate(_shieldTemplate, "the shield pickup");
+    RequireTemplate(_pointTemplate, "the point pickup");
     _groundPool.objects.reserve(_maxChunks);
     for (Pool& pool : _objectPools) {
         pool.objects.reserve(static_cast<std::size_t>(ObjectsPoolSize()));
@@ -112,7 +112,7 @@ void LevelBuilder::BuildChunk(const Chunk* chunk) {
 void LevelBuilder::BuildObjects(const Chunk& chunk, const glm::vec3& pivot) {
     for (const Chunk::Cell& cell : chunk.Objects()) {
         engine::Node& object =
-            GetPooled(PoolFor(cell.Type), static_cast<std::size_t>(ObjectsPoolSize()), &LevelBuilder::ObjectPrefab, cell.Type);
+            GetPooled(PoolFor(cell.Type), static_cast<std::size_t>(ObjectsPoolSize()), &LevelBuilder::ObjectTemplate, cell.Type);
         const float z = pivot.z + _cellSize.y * static_cast<float>(cell.Position.y);
         if (cell.Type == ECellType::Enemy) {
             if (auto* enemy = object.GetComponent<Enemy>()) {
@@ -125,14 +125,14 @@ void LevelBuilder::BuildObjects(const Chunk& chunk, const glm::vec3& pivot) {
 }
 
 void LevelBuilder::BuildGround(const glm::vec3& pivot) {
-    engine::Node& ground = GetPooled(_groundPool, _maxChunks, &LevelBuilder::GroundPrefab, ECellType::None);
+    engine::Node& ground = GetPooled(_groundPool, _maxChunks, &LevelBuilder::GroundTemplate, ECellType::None);
     const glm::vec3 own = ground.LocalPosition();
     ground.SetLocalPosition({pivot.x, own.y, own.z});
     ground.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
-engine::Node& LevelBuilder::GetPooled(Pool& pool, std::size_t poolSize, const std::string& (LevelBuilder::*prefab)(ECellType),
-                                      ECellType type) {
+engine::Node& LevelBuilder::GetPooled(Pool& pool, std::size_t poolSize,
+                                      const std::string& (LevelBuilder::*templateName)(ECellType), ECellType type) {
     PoolObject* slot = nullptr;
     if (pool.objects.size() < poolSize) {
         slot = &pool.objects.emplace_back();
@@ -140,15 +140,15 @@ engine::Node& LevelBuilder::GetPooled(Pool& pool, std::size_t poolSize, const st
         slot = &pool.objects[pool.next];
         pool.next = (pool.next + 1) % poolSize;
         if (slot->Transform && slot->Preset != _currentPreset) {
-            KeepSpare(*slot->Prefab, *slot->Transform);
+            KeepSpare(*slot->Template, *slot->Transform);
             slot->Transform.Reset();
         }
     }
     // A new object, or one of an old biome, or one someone destroyed: destroyed objects never return.
     if (!slot->Transform) {
-        const std::string& made = (this->*prefab)(type);
+        const std::string& made = (this->*templateName)(type);
         slot->Transform = &TakeSpare(made);
-        slot->Prefab = &made;
+        slot->Template = &made;
         slot->Preset = _currentPreset;
     }
     slot->Transform->SetActive(true);
@@ -162,35 +162,35 @@ void LevelBuilder::MakeSpares() {
     _spareParent = &parent;
     const auto objects = static_cast<std::size_t>(ObjectsPoolSize());
     for (const auto& preset : _presets) {
-        const std::size_t pieces = preset->GroundPrefabs().size();
-        for (const std::string& ground : preset->GroundPrefabs()) {
+        const std::size_t pieces = preset->GroundTemplates().size();
+        for (const std::string& ground : preset->GroundTemplates()) {
             MakeSpares(ground, (_maxChunks + pieces - 1) / pieces + 1);
         }
-        MakeSpares(preset->ObstaclePrefab, objects);
-        MakeSpares(preset->EnemyPrefab, objects);
+        MakeSpares(preset->ObstacleTemplate, objects);
+        MakeSpares(preset->EnemyTemplate, objects);
     }
-    MakeSpares(_shieldPrefab, objects);
-    MakeSpares(_pointPrefab, objects);
+    MakeSpares(_shieldTemplate, objects);
+    MakeSpares(_pointTemplate, objects);
     parent.SetActive(false);  // after they woke, so that taking one wakes nothing for the first time
     _content->ReserveChildren(_content->ChildCount() + parent.ChildCount());
 }
 
-void LevelBuilder::MakeSpares(const std::string& prefab, std::size_t count) {
+void LevelBuilder::MakeSpares(const std::string& templateName, std::size_t count) {
     for (const Spares& spares : _spares) {
-        if (*spares.prefab == prefab) {
+        if (*spares.templateName == templateName) {
             return;  // a template two biomes share
         }
     }
-    Spares& spares = _spares.emplace_back(Spares{.prefab = &prefab});
+    Spares& spares = _spares.emplace_back(Spares{.templateName = &templateName});
     spares.nodes.reserve(count + static_cast<std::size_t>(std::max<int>(_maxChunks, ObjectsPoolSize())));
     for (std::size_t i = 0; i < count; ++i) {
-        spares.nodes.emplace_back(&engine::Resources::Instantiate(prefab, *_spareParent));
+        spares.nodes.emplace_back(&engine::Resources::Instantiate(templateName, *_spareParent));
     }
 }
 
-engine::Node& LevelBuilder::TakeSpare(const std::string& prefab) {
+engine::Node& LevelBuilder::TakeSpare(const std::string& templateName) {
     for (Spares& spares : _spares) {
-        if (*spares.prefab != prefab) {
+        if (*spares.templateName != templateName) {
             continue;
         }
         while (!spares.nodes.empty()) {
@@ -203,12 +203,12 @@ engine::Node& LevelBuilder::TakeSpare(const std::string& prefab) {
         }
         break;
     }
-    return engine::Resources::Instantiate(prefab, *_content);  // more than the pools were thought to need
+    return engine::Resources::Instantiate(templateName, *_content);  // more than the pools were thought to need
 }
 
-void LevelBuilder::KeepSpare(const std::string& prefab, engine::Node& node) {
+void LevelBuilder::KeepSpare(const std::string& templateName, engine::Node& node) {
     for (Spares& spares : _spares) {
-        if (*spares.prefab == prefab) {
+        if (*spares.templateName == templateName) {
             node.SetParent(_spareParent.Get(), false);
             spares.nodes.emplace_back(&node);
             return;
@@ -217,21 +217,21 @@ void LevelBuilder::KeepSpare(const std::string& prefab, engine::Node& node) {
     engine::Destroy(node);
 }
 
-const std::string& LevelBuilder::ObjectPrefab(ECellType type) {
-    BiomePresetScriptable& preset = *_presets[static_cast<std::size_t>(_currentPreset)];
+const std::string& LevelBuilder::ObjectTemplate(ECellType type) {
+    BiomePreset& preset = *_presets[static_cast<std::size_t>(_currentPreset)];
     switch (type) {
-    case ECellType::Obstacle: return preset.ObstaclePrefab;
-    case ECellType::Enemy: return preset.EnemyPrefab;
-    case ECellType::Shield: return _shieldPrefab;
-    case ECellType::Point: return _pointPrefab;
+    case ECellType::Obstacle: return preset.ObstacleTemplate;
+    case ECellType::Enemy: return preset.EnemyTemplate;
+    case ECellType::Shield: return _shieldTemplate;
+    case ECellType::Point: return _pointTemplate;
     case ECellType::None: break;
     }
     engine::log::Error("There is no prefab of type {}!", ToString(type));
-    return _pointPrefab;
+    return _pointTemplate;
 }
 
-const std::string& LevelBuilder::GroundPrefab(ECellType /*type*/) {
-    return _presets[static_cast<std::size_t>(_currentPreset)]->GroundPrefab();
+const std::string& LevelBuilder::GroundTemplate(ECellType /*type*/) {
+    return _presets[static_cast<std::size_t>(_currentPreset)]->GroundTemplate();
 }
 
 std::size_t LevelBuilder::PoolIndex(ECellType type) {

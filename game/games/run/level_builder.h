@@ -12,7 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
-#include "game/games/run/biome_preset_scriptable.h"
+#include "game/games/run/biome_preset.h"
 #include "game/games/run/trackgeneration/chunk_generator.h"
 
 #include <glm/vec2.hpp>
@@ -30,10 +30,10 @@ class CharacterMovementController;
 class Difficulty;
 
 struct LevelBuilderDef {
-    std::string shieldPrefab;
-    std::string pointPrefab;
+    std::string shieldTemplate;
+    std::string pointTemplate;
     glm::vec2 cellSize{1.0f, 1.0f};  // x: one row along the track; y: between the lines
-    std::vector<std::shared_ptr<BiomePresetScriptable>> presets;
+    std::vector<std::shared_ptr<BiomePreset>> presets;
     std::vector<TrackGeneration::ClaimConfig> claimConfigs;
     glm::vec3 chunkPosition{0.0f};
     std::uint8_t emptyChunkCount = 0;
@@ -47,7 +47,7 @@ public:
     struct PoolObject {
         int Preset = 0;
         engine::Ref<engine::Node> Transform;
-        const std::string* Prefab = nullptr;  // the template it was made from (held by a preset or the builder)
+        const std::string* Template = nullptr;  // the template it was made from (held by a preset or the builder)
     };
 
     LevelBuilder(const LevelBuilderDef& def, Difficulty& difficulty, CharacterMovementController& target, engine::Node& content);
@@ -84,10 +84,10 @@ private:
 
     engine::Routine Build();
     engine::Node& GetPooled(Pool& pool, std::size_t poolSize,
-                            const std::string& (LevelBuilder::*prefab)(TrackGeneration::ECellType),
+                            const std::string& (LevelBuilder::*templateName)(TrackGeneration::ECellType),
                             TrackGeneration::ECellType type);
-    const std::string& ObjectPrefab(TrackGeneration::ECellType type);
-    const std::string& GroundPrefab(TrackGeneration::ECellType type);
+    const std::string& ObjectTemplate(TrackGeneration::ECellType type);
+    const std::string& GroundTemplate(TrackGeneration::ECellType type);
     // Throws std::out_of_range for a type without a pool (None).
     static std::size_t PoolIndex(TrackGeneration::ECellType type);
     Pool& PoolFor(TrackGeneration::ECellType type) { return _objectPools[PoolIndex(type)]; }
@@ -99,21 +99,21 @@ private:
     // fills or renews its objects in another biome takes them from there, and gives back those of the
     // biome it leaves, so a run creates no objects once it is going.
     struct Spares {
-        const std::string* prefab = nullptr;
+        const std::string* templateName = nullptr;
         std::vector<engine::Ref<engine::Node>> nodes;
     };
     void MakeSpares();
-    void MakeSpares(const std::string& prefab, std::size_t count);
-    engine::Node& TakeSpare(const std::string& prefab);
-    void KeepSpare(const std::string& prefab, engine::Node& node);
+    void MakeSpares(const std::string& templateName, std::size_t count);
+    engine::Node& TakeSpare(const std::string& templateName);
+    void KeepSpare(const std::string& templateName, engine::Node& node);
 
     engine::Ref<Difficulty> _difficulty;
     engine::Ref<CharacterMovementController> _target;
     engine::Ref<engine::Node> _content;
-    std::string _shieldPrefab;
-    std::string _pointPrefab;
+    std::string _shieldTemplate;
+    std::string _pointTemplate;
     glm::vec2 _cellSize;
-    std::vector<std::shared_ptr<BiomePresetScriptable>> _presets;
+    std::vector<std::shared_ptr<BiomePreset>> _presets;
     glm::vec3 _chunkPosition;
     std::uint8_t _emptyChunkCount;
     float _chunkPrebuildOffset;

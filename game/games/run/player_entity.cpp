@@ -9,11 +9,11 @@
 namespace Games::Run {
 
 PlayerEntity::PlayerEntity(CharacterMovementController& movementController, CharacterLifeController& lifeController,
-                           engine::Node& viewContainer, float invicibilityDuration)
+                           engine::Node& viewContainer, float invincibilityDuration)
     : _movementController(movementController),
       _lifeController(lifeController),
       _viewContainer(viewContainer),
-      _invicibilityDuration(invicibilityDuration) {}
+      _invincibilityDuration(invincibilityDuration) {}
 
 void PlayerEntity::Awake() {
     _onHpChange = _lifeController->OnHpCountChangeEvent.Add([this](int count) { OnHpCountChange(count); });
@@ -52,7 +52,7 @@ void PlayerEntity::OnHit() {
         _characterAnimator->PlayOnHit();
     }
     if (_lifeController->HpCount() > 0) {
-        StartInvicibility();
+        StartInvincibility();
     }
 }
 
@@ -65,32 +65,32 @@ void PlayerEntity::OnEnemyKilled() {
 void PlayerEntity::Revive() {
     _lifeController->Revive(CharacterLifeController::kMaxHp);
     _deathRequested = false;
-    StartInvicibility();
+    StartInvincibility();
     if (_characterAnimator) {
         _characterAnimator->ToggleRunAnim(true);
     }
 }
 
-void PlayerEntity::StartInvicibility() {
-    StopRoutine(_invicibilityRoutine);
+void PlayerEntity::StartInvincibility() {
+    StopRoutine(_invincibilityRoutine);
     // Within the call: a second hazard in the same physics step already finds the runner invincible.
-    _lifeController->SetInvicibility(true);
-    _invicibilityRoutine = StartRoutine(Invicibility());
+    _lifeController->SetInvincibility(true);
+    _invincibilityRoutine = StartRoutine(Invincibility());
 }
 
-engine::Routine PlayerEntity::Invicibility() {
-    _lifeController->SetInvicibility(true);
+engine::Routine PlayerEntity::Invincibility() {
+    _lifeController->SetInvincibility(true);
     if (_characterAnimator) {
-        _characterAnimator->ToggleInvicibilityEffect(true);
+        _characterAnimator->ToggleInvincibilityEffect(true);
     }
-    float left = _invicibilityDuration;
+    float left = _invincibilityDuration;
     while (left > 0.0f) {
         co_await engine::Wait::NextFrame();
         left -= engine::Time::DeltaTime();
     }
-    _lifeController->SetInvicibility(false);
+    _lifeController->SetInvincibility(false);
     if (_characterAnimator) {
-        _characterAnimator->ToggleInvicibilityEffect(false);
+        _characterAnimator->ToggleInvincibilityEffect(false);
     }
 }
 

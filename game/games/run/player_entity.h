@@ -15,7 +15,7 @@ namespace Games::Run {
 class PlayerEntity final : public engine::Component {
 public:
     PlayerEntity(CharacterMovementController& movementController, CharacterLifeController& lifeController,
-                 engine::Node& viewContainer, float invicibilityDuration = 1.0f);
+                 engine::Node& viewContainer, float invincibilityDuration = 1.0f);
 
     engine::Event<> OnDeathEvent;
 
@@ -34,17 +34,17 @@ private:
     void OnHpCountChange(int count);
     void OnHit();
     void OnEnemyKilled();
-    void StartInvicibility();
-    engine::Routine Invicibility();
+    void StartInvincibility();
+    engine::Routine Invincibility();
 
     engine::Ref<CharacterMovementController> _movementController;
     engine::Ref<CharacterLifeController> _lifeController;
     engine::Ref<engine::Node> _viewContainer;
-    float _invicibilityDuration;
+    float _invincibilityDuration;
     engine::Ref<Game::Animation::CharacterAnimatorController> _characterAnimator;
     int _enemyDestroyCount = 0;
     bool _deathRequested = false;  // set when the death is passed on, cleared by Revive
-    engine::RoutineId _invicibilityRoutine;
+    engine::RoutineId _invincibilityRoutine;
     engine::Subscription _onHpChange;
     engine::Subscription _onHit;
     engine::Subscription _onEnemyKilled;

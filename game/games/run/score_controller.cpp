@@ -7,18 +7,18 @@
 #include "game/games/run/pickups.h"
 #include "game/games/run/tutorial_flag.h"
 #include "game/games/run/voice_lines.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "game/shared/types.h"
 
 #include <fmt/format.h>
 
 namespace Games::Run {
 
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 
 BestScoreStore BestScoreStore::Saves() {
-    return {[] { return UserPreferenceSavesManager::GetHighScore(EMiniGame::Run, 0); },
-            [](int best) { UserPreferenceSavesManager::SetNewHighScore(EMiniGame::Run, best); }};
+    return {[] { return PlayerData::GetHighScore(EMiniGame::Run, 0); },
+            [](int best) { PlayerData::SetNewHighScore(EMiniGame::Run, best); }};
 }
 
 ScoreController::ScoreController(DistanceScore& distanceScore, Difficulty& difficulty,

@@ -21,22 +21,22 @@ BlockSpawner::BlockSpawner(std::vector<BlockSpawnCollections> blockCollections, 
         throw std::invalid_argument("StackJump: no block collections; every zone needs at least one block template");
     }
     for (std::size_t zone = 0; zone < _blockCollections.size(); ++zone) {
-        if (_blockCollections[zone].BlockPrefabs.empty()) {
+        if (_blockCollections[zone].BlockTemplates.empty()) {
             throw std::invalid_argument(fmt::format("StackJump: the block collection of zone {} is empty", zone));
         }
     }
     _blockList.reserve(256);
-    _blockPrefabs.reserve(256);
+    _blockTemplates.reserve(256);
 }
 
 void BlockSpawner::Awake() {
     engine::Node& parent = GetNode().AddChild("Spares");
     _spareParent = &parent;
     for (const BlockSpawnCollections& collection : _blockCollections) {
-        for (const std::string& prefab : collection.BlockPrefabs) {
-            Spares& spares = SparesOf(prefab);
+        for (const std::string& templateName : collection.BlockTemplates) {
+            Spares& spares = SparesOf(templateName);
             while (spares.blocks.size() < kSparesPerLook) {
-                engine::Node& block = engine::Resources::Instantiate(prefab, parent);
+                engine::Node& block = engine::Resources::Instantiate(templateName, parent);
                 auto* movement = block.GetComponent<BlockMovement>();
                 if (movement == nullptr) {
                     throw std::logic_error(fmt::format("StackJump: the block template '{}' has no BlockMovement", block.Name()));
@@ -49,19 +49,19 @@ void BlockSpawner::Awake() {
     _tower->ReserveChildren(_tower->ChildCount() + 2 * static_cast<std::size_t>(kOutOfSight));
 }
 
-BlockSpawner::Spares& BlockSpawner::SparesOf(const std::string& prefab) {
+BlockSpawner::Spares& BlockSpawner::SparesOf(const std::string& templateName) {
     for (Spares& spares : _spares) {
-        if (*spares.prefab == prefab) {
+        if (*spares.templateName == templateName) {
             return spares;
         }
     }
-    Spares& spares = _spares.emplace_back(Spares{.prefab = &prefab});
+    Spares& spares = _spares.emplace_back(Spares{.templateName = &templateName});
     spares.blocks.reserve(kSparesPerLook + static_cast<std::size_t>(kOutOfSight));
     return spares;
 }
 
-BlockMovement& BlockSpawner::Take(const std::string& prefab) {
-    Spares& spares = SparesOf(prefab);
+BlockMovement& BlockSpawner::Take(const std::string& templateName) {
+    Spares& spares = SparesOf(templateName);
     while (!spares.blocks.empty()) {
         const engine::Ref<BlockMovement> block = spares.blocks.back();
         spares.blocks.pop_back();
@@ -70,7 +70,7 @@ BlockMovement& BlockSpawner::Take(const std::string& prefab) {
             return *block;
         }
     }
-    engine::Node& block = engine::Resources::Instantiate(prefab, *_tower);  // more of one look in sight than kept
+    engine::Node& block = engine::Resources::Instantiate(templateName, *_tower);  // more of one look in sight than kept
     auto* movement = block.GetComponent<BlockMovement>();
     if (movement == nullptr) {
         throw std::logic_error(fmt::format("StackJump: the block template '{}' has no BlockMovement", block.Name()));
@@ -90,13 +90,13 @@ void BlockSpawner::PutAwayOutOfSight() {
         }
         if (block) {
             block->GetNode().SetParent(_spareParent.Get(), false);
-            SparesOf(*_blockPrefabs[gone]).blocks.push_back(block);
+            SparesOf(*_blockTemplates[gone]).blocks.push_back(block);
         }
         ++gone;
     }
     if (gone > 0) {
         _blockList.erase(_blockList.begin(), _blockList.begin() + static_cast<std::ptrdiff_t>(gone));
-        _blockPrefabs.erase(_blockPrefabs.begin(), _blockPrefabs.begin() + static_cast<std::ptrdiff_t>(gone));
+        _blockTemplates.erase(_blockTemplates.begin(), _blockTemplates.begin() + static_cast<std::ptrdiff_t>(gone));
     }
 }
 
@@ -104,17 +104,17 @@ BlockMovement& BlockSpawner::Create(float movementSpeed, int zoneCount) {
     const int side = engine::Random::RangeInt(0, 2);
     const auto count = static_cast<int>(_blockCollections.size());
     const BlockSpawnCollections& collection = _blockCollections[static_cast<std::size_t>(((zoneCount % count) + count) % count)];
-    const int pick = engine::Random::RangeInt(0, static_cast<int>(collection.BlockPrefabs.size()));
-    const std::string& prefab = collection.BlockPrefabs[static_cast<std::size_t>(pick)];
+    const int pick = engine::Random::RangeInt(0, static_cast<int>(collection.BlockTemplates.size()));
+    const std::string& templateName = collection.BlockTemplates[static_cast<std::size_t>(pick)];
     PutAwayOutOfSight();
-    BlockMovement* movement = &Take(prefab);
+    BlockMovement* movement = &Take(templateName);
     const glm::quat turn =
         side == 1 ? glm::angleAxis(glm::radians(180.0f), glm::vec3(0.0f, 1.0f, 0.0f)) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     movement->ResetWithPositionAndRotation({0.0f, static_cast<float>(_spawnBlockIndex), 0.0f}, turn);
     movement->BlockTransform().SetLocalScale(side == 1 ? glm::vec3(-1.0f, 1.0f, 1.0f) : glm::vec3(1.0f));
     movement->SetSpeed(movementSpeed);
     _blockList.emplace_back(movement);
-    _blockPrefabs.push_back(&prefab);
+    _blockTemplates.push_back(&templateName);
     ++_spawnBlockIndex;
     return *movement;
 }

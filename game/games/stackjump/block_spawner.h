@@ -21,7 +21,7 @@ namespace StackJump {
 class BlockMovement;
 
 struct BlockSpawnCollections {
-    std::vector<std::string> BlockPrefabs;  // template paths, one look each
+    std::vector<std::string> BlockTemplates;  // template paths, one look each
 };
 
 class BlockSpawner final : public engine::Component {
@@ -47,18 +47,18 @@ public:
 
 private:
     struct Spares {
-        const std::string* prefab = nullptr;
+        const std::string* templateName = nullptr;
         std::vector<engine::Ref<BlockMovement>> blocks;
     };
-    Spares& SparesOf(const std::string& prefab);
-    BlockMovement& Take(const std::string& prefab);
+    Spares& SparesOf(const std::string& templateName);
+    BlockMovement& Take(const std::string& templateName);
     void PutAwayOutOfSight();
 
     std::vector<BlockSpawnCollections> _blockCollections;
     engine::Ref<engine::Node> _playerTransform;
     engine::Ref<engine::Node> _tower;                    // the blocks' parent
     std::vector<engine::Ref<BlockMovement>> _blockList;  // the blocks in the tower, oldest first
-    std::vector<const std::string*> _blockPrefabs;       // the template of each, beside it
+    std::vector<const std::string*> _blockTemplates;     // the template of each, beside it
     std::vector<Spares> _spares;                         // one list per template
     engine::Ref<engine::Node> _spareParent;
     int _spawnBlockIndex = 0;

@@ -42,8 +42,8 @@ int BlocksController::ZoneCount() const { return _zoneCounter != nullptr ? _zone
 
 void BlocksController::DrawCooldown() {
     const auto& row = Settings();
-    _nextBlockTimer = static_cast<float>(engine::Random::RangeInt(row.StackSpawnCooldownInMiliSecondsMin,
-                                                                  row.StackSpawnCooldownInMiliSecondsMax)) /
+    _nextBlockTimer = static_cast<float>(engine::Random::RangeInt(row.StackSpawnCooldownInMillisecondsMin,
+                                                                  row.StackSpawnCooldownInMillisecondsMax)) /
                       1000.0f;
 }
 

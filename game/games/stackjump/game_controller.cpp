@@ -41,8 +41,8 @@ void GameController::Start() {
     const bool known = CharacterContainerManager::HasCharacterData(characterId);
     _player->SetViewCharacter(characterId, known ? CharacterContainerManager::GetCharacterData(characterId).Name() : "");
     _scoreController->Initialise(*_player);
-    _popupsHelper.Initialise(UserDataManager::UserSelectedGame(), *_scoreController, *_backgroundGradient);
-    _onRevive = _popupsHelper.OnReviveEvent.Add([this] { OnRevive(); });
+    _endOfGameFlow.Initialise(UserDataManager::UserSelectedGame(), *_scoreController, *_backgroundGradient);
+    _onRevive = _endOfGameFlow.OnReviveEvent.Add([this] { OnRevive(); });
     _blocksController->Initialise(*_backgroundGradient);
     if (_readySeconds > 0.0f) {
         AsyncProcessor::Invoke(
@@ -78,8 +78,8 @@ void GameController::Pause() {
     if (_player && _player->IsDead()) {
         return;
     }
-    _popupsHelper.ShowPausePopup();
-    if (UI::Popups::PausePopup* popup = _popupsHelper.CurrentPausePopup()) {
+    _endOfGameFlow.ShowPausePopup();
+    if (UI::Popups::PausePopup* popup = _endOfGameFlow.CurrentPausePopup()) {
         popup->SetResumeCount(_resumeCount);
     }
 }
@@ -110,9 +110,9 @@ void GameController::ShowEndPopup() {
     }
 }
 
-void GameController::OfferRevive() { _popupsHelper.ShowRestartPopup(); }
+void GameController::OfferRevive() { _endOfGameFlow.ShowRestartPopup(); }
 
-void GameController::ShowResults() { _popupsHelper.ShowRewardsPopup(); }
+void GameController::ShowResults() { _endOfGameFlow.ShowRewardsPopup(); }
 
 void GameController::OnRevive() {
     if (!_player) {

@@ -3,7 +3,7 @@
 // the end-of-game flow a second later (the revive offer at the first, the rewards after a revive)
 // and revives the character on the block it last stood on.
 
-#include "game/ui/popups_helper.h"
+#include "game/ui/end_of_game_flow.h"
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -39,7 +39,7 @@ public:
     // Opens the pause popup unless the character is dead.
     void Pause();
     // The end of the game, for the bot: what is on screen and what it paid.
-    const UI::Popups::PopupsHelper& EndOfGame() const { return _popupsHelper; }
+    const UI::Popups::EndOfGameFlow& EndOfGame() const { return _endOfGameFlow; }
 
     void Awake() override;
     void Start() override;
@@ -60,7 +60,7 @@ private:
     float _readySeconds;
     int _resumeCount;
     bool _spawning = false;  // set when the first block is sent, after the ready moment
-    UI::Popups::PopupsHelper _popupsHelper;
+    UI::Popups::EndOfGameFlow _endOfGameFlow;
     engine::Subscription _onRevive;
     bool _playerRevived = false;                            // set by the revive; the second death goes straight to the results
     glm::quat _lastPlayerRotation{1.0f, 0.0f, 0.0f, 0.0f};  // the character's rotation at its death

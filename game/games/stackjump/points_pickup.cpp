@@ -102,7 +102,7 @@ std::size_t PointsPickupController::FreeItem() {
 }
 
 std::size_t PointsPickupController::MakeItem() {
-    engine::Node& node = engine::Resources::Instantiate(_pickupPrefab, GetNode());
+    engine::Node& node = engine::Resources::Instantiate(_pickupTemplate, GetNode());
     auto* pickup = node.GetComponent<PointsPickup>();
     if (pickup == nullptr) {
         throw std::logic_error("StackJump: the pickup template has no PointsPickup");

@@ -47,7 +47,7 @@ private:
 
 class PointsPickupController final : public engine::Component {
 public:
-    explicit PointsPickupController(std::string pickupPrefab) : _pickupPrefab(std::move(pickupPrefab)) {}
+    explicit PointsPickupController(std::string pickupTemplate) : _pickupTemplate(std::move(pickupTemplate)) {}
 
     bool ShouldSpawnOnNext() const { return _shouldSpawnOnNext; }
     void SetShouldSpawnOnNext(bool value) { _shouldSpawnOnNext = value; }
@@ -67,7 +67,7 @@ private:
     std::size_t FreeItem();  // the index of an inactive pickup, made when there is none
     std::size_t MakeItem();
 
-    std::string _pickupPrefab;
+    std::string _pickupTemplate;
     engine::Ref<BlocksController> _blocksController;  // found on the same node
     std::vector<Item> _pickupItems;                   // every pickup made, reused when inactive
     bool _shouldSpawnOnNext = false;                  // set and cleared by the tutorial; cleared by a placed pickup

@@ -8,7 +8,7 @@
 #include "game/games/stackjump/player_controller.h"
 #include "game/games/stackjump/points_pickup.h"
 #include "game/games/stackjump/tutorial.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/x2_popup.h"
 #include "game/utils/floating_text_controller.h"
@@ -17,7 +17,7 @@
 
 namespace StackJump {
 
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 
 namespace {
 // Made with the program, not at the first line spoken during play.
@@ -50,7 +50,7 @@ void ScoreController::Initialise(PlayerController& player) {
 
 void ScoreController::Start() {
     _pickupTimer = 0.0f;
-    _highScore.SetScore(UserPreferenceSavesManager::GetHighScore(EMiniGame::StackJump, 0));
+    _highScore.SetScore(PlayerData::GetHighScore(EMiniGame::StackJump, 0));
     _onPickupCollected = PointsPickup::OnPickupCollectedEvent().Add([this] { OnPickupCollected(); });
     // One badge for the whole game, made now: a new one per pickup would build a popup during play.
     _x2Popup = UI::Popups::PopupsController::Instance().Show<UI::Popups::X2Popup>();
@@ -126,7 +126,7 @@ void ScoreController::OnDisable() {
         engine::Destroy(_x2Popup->GetNode());  // the popups outlive the scene; a kept badge must not
     }
     if (_highScoreSet) {
-        UserPreferenceSavesManager::SetNewHighScore(EMiniGame::StackJump, static_cast<std::int32_t>(_highScore.Score()));
+        PlayerData::SetNewHighScore(EMiniGame::StackJump, static_cast<std::int32_t>(_highScore.Score()));
     }
 }
 

@@ -164,7 +164,7 @@ UI::HintCard& BuildTutorialCard(Node& safe, bool landscape) {
 
 }  // namespace
 
-Hud BuildHud(engine::Scene& scene, MyPlayerController& runner, engine::Camera& camera) {
+Hud BuildHud(engine::Scene& scene, TwistRunner& runner, engine::Camera& camera) {
     Node& canvas = scene.CreateNode("Canvas");
     canvas.AddComponent<engine::Canvas>();
     Node& tapArea = FullScreen(canvas, "TapArea");

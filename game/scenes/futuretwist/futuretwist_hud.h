@@ -12,7 +12,7 @@ class Scene;
 
 namespace FutureTwist {
 class ChunkGenerator;
-class MyPlayerController;
+class TwistRunner;
 class TutorialManager;
 class TutorialMessageController;
 class UIManager;
@@ -36,7 +36,7 @@ struct Hud {
     engine::Node& arrow;
 };
 
-Hud BuildHud(engine::Scene& scene, FutureTwist::MyPlayerController& runner, engine::Camera& camera);
+Hud BuildHud(engine::Scene& scene, FutureTwist::TwistRunner& runner, engine::Camera& camera);
 
 struct TutorialUi {
     FutureTwist::TutorialMessageController& messages;

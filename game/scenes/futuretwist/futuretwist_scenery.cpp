@@ -58,15 +58,15 @@ Runner BuildRunner(engine::Scene& scene, const glm::vec3& start) {
     ahead.AddComponent<ObstacleSensor>();
 
     auto& move = root.AddComponent<BlockMove>(BlockMove::Def{.moveDownDistance = 7.0f, .moveDownTime = 1.4f});
-    auto& runner = root.AddComponent<MyPlayerController>(
+    auto& runner = root.AddComponent<TwistRunner>(
         glm::vec3(0.0f, 0.0f, 1.0f),
-        MyPlayerController::Refs{.playerRigidBody = &body, .viewContainer = &grow, .playerMove = &move, .powerupFX = &fx});
+        TwistRunner::Refs{.playerRigidBody = &body, .viewContainer = &grow, .playerMove = &move, .powerupFX = &fx});
     root.AddComponent<DistanceScore>();
     auto& distance = root.AddComponent<DistanceTracker>();
     return {runner, distance};
 }
 
-CameraRig BuildCamera(engine::Scene& scene, MyPlayerController& runner, const glm::vec3& runnerStart) {
+CameraRig BuildCamera(engine::Scene& scene, TwistRunner& runner, const glm::vec3& runnerStart) {
     // Behind, above and to the right: the right face, the next to come up, stays in view.
     Node& rig = scene.CreateNode("CameraRig");
     rig.SetLocalPosition(runnerStart + glm::vec3(2.6f, 4.6f, -12.0f));
@@ -98,7 +98,7 @@ Node& BuildGroundPiece(Node& parent, int variant) {
     return piece;
 }
 
-void BuildBackdrop(engine::Scene& scene, MyPlayerController& runner, ZoneController& /*zones*/) {
+void BuildBackdrop(engine::Scene& scene, TwistRunner& runner, ZoneController& /*zones*/) {
     Node& rig = scene.CreateNode("Backdrop");
     rig.SetLocalPosition({0.0f, 0.0f, -10.0f});
     rig.AddComponent<engine::Camera>(engine::CameraSettings{.projection = engine::Projection::Orthographic,

@@ -14,14 +14,14 @@ class Scene;
 namespace FutureTwist {
 class DistanceTracker;
 class MyCameraFollow;
-class MyPlayerController;
+class TwistRunner;
 class ZoneController;
 }  // namespace FutureTwist
 
 namespace scenes::futuretwist {
 
 struct Runner {
-    FutureTwist::MyPlayerController& controller;
+    FutureTwist::TwistRunner& controller;
     FutureTwist::DistanceTracker& distance;
 };
 
@@ -33,9 +33,9 @@ struct CameraRig {
     engine::CameraShake& shake;
 };
 
-CameraRig BuildCamera(engine::Scene& scene, FutureTwist::MyPlayerController& runner, const glm::vec3& runnerStart);
+CameraRig BuildCamera(engine::Scene& scene, FutureTwist::TwistRunner& runner, const glm::vec3& runnerStart);
 
 engine::Node& BuildGroundPiece(engine::Node& parent, int variant);
-void BuildBackdrop(engine::Scene& scene, FutureTwist::MyPlayerController& runner, FutureTwist::ZoneController& zones);
+void BuildBackdrop(engine::Scene& scene, FutureTwist::TwistRunner& runner, FutureTwist::ZoneController& zones);
 
 }  // namespace scenes::futuretwist

@@ -132,8 +132,8 @@ void BuildRunScene(engine::Scene& scene) {
     Node& track = scene.CreateNode("Track");
     auto& builder = logic.AddComponent<LevelBuilder>(
         LevelBuilderDef{
-            .shieldPrefab = run::kShieldTemplate,
-            .pointPrefab = run::kPointTemplate,
+            .shieldTemplate = run::kShieldTemplate,
+            .pointTemplate = run::kPointTemplate,
             .cellSize = run::kCellSize,
             .presets = run::RunBiomes(),
             .claimConfigs = run::RunClaimConfigs(),

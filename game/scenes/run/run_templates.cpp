@@ -202,11 +202,11 @@ void RegisterRunTemplates() {
     engine::Resources::RegisterTemplate(kPointTemplate, [](Node& parent) -> Node& { return BuildPoint(parent); });
 }
 
-const std::vector<std::shared_ptr<Games::Run::BiomePresetScriptable>>& RunBiomes() {
-    static const std::vector<std::shared_ptr<Games::Run::BiomePresetScriptable>> biomes = [] {
-        std::vector<std::shared_ptr<Games::Run::BiomePresetScriptable>> out;
+const std::vector<std::shared_ptr<Games::Run::BiomePreset>>& RunBiomes() {
+    static const std::vector<std::shared_ptr<Games::Run::BiomePreset>> biomes = [] {
+        std::vector<std::shared_ptr<Games::Run::BiomePreset>> out;
         for (const BiomeLook* look : {&kMeadow, &kDunes}) {
-            out.push_back(std::make_shared<Games::Run::BiomePresetScriptable>(
+            out.push_back(std::make_shared<Games::Run::BiomePreset>(
                 look->name, std::vector<std::string>{GroundPath(*look, 0), GroundPath(*look, 1)},
                 fmt::format("Run/{}/Obstacle", look->name), fmt::format("Run/{}/Enemy", look->name)));
         }

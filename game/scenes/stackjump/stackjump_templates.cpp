@@ -120,7 +120,7 @@ std::vector<StackJump::BlockSpawnCollections> BlockCollections() {
     for (const auto& zone : kBlockLooks) {
         StackJump::BlockSpawnCollections collection;
         for (const BlockLook& look : zone) {
-            collection.BlockPrefabs.push_back(BlockPath(look));
+            collection.BlockTemplates.push_back(BlockPath(look));
         }
         collections.push_back(std::move(collection));
     }

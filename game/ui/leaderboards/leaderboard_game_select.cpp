@@ -85,7 +85,7 @@ engine::UiRect& LeaderboardGame::RectTransform() {
 }
 
 void LeaderboardGame::SetMiniGameData(EMiniGame game) {
-    const MiniGameData& data = MiniGameDataScriptable::GetData(game);
+    const MiniGameData& data = MiniGameTable::GetData(game);
     _miniGame = game;
     _bgImage->SetSprite(Band(data.ThumbnailLandscape()));
     RefreshName();
@@ -95,7 +95,7 @@ void LeaderboardGame::OnEnable() {
     if (_miniGame != EMiniGame::None) RefreshName();  // the language may have changed
 }
 
-void LeaderboardGame::RefreshName() { _gameNameLabel->SetText(MiniGameDataScriptable::GetData(_miniGame).LocalisedGameName()); }
+void LeaderboardGame::RefreshName() { _gameNameLabel->SetText(MiniGameTable::GetData(_miniGame).LocalisedGameName()); }
 
 // ---- carousel
 

@@ -1,7 +1,7 @@
 #include "game/ui/popups/ad_experience_popup.h"
 #include "engine/core/wall_clock.h"
 
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/shared/palette.h"
@@ -22,7 +22,7 @@ namespace UI::Popups {
 
 namespace build = engine::build;
 using PlayerSavesResource::EAppTrackingStatus;
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 
 AdExperiencePopup::AdExperiencePopup(const Parts& parts)
     : _agreeBtn(parts.agreeBtn),
@@ -91,7 +91,7 @@ void AdExperiencePopup::Answer(bool allow) {
         ads->AllowProvideContent(allow);
     }
     AnalyticsManager::PersonalizedAds(allow);
-    UserPreferenceSavesManager::SetAppTrackingPermission(allow ? EAppTrackingStatus::Allow : EAppTrackingStatus::Deny);
+    PlayerData::SetAppTrackingPermission(allow ? EAppTrackingStatus::Allow : EAppTrackingStatus::Deny);
     Close();
 }
 
@@ -101,15 +101,13 @@ void AdExperiencePopup::OnContinueButtonPress() { Close(); }
 void AdExperiencePopup::OnLearnMoreButtonPressed() { OpenUrlFromSetting(kPrivacyPageSetting); }
 
 bool AdExperiencePopup::ShowOnce() {
-    if (UserPreferenceSavesManager::WasAdExperiencePopupShowed()) {
+    if (PlayerData::WasAdExperiencePopupShown()) {
         return false;
     }
     PopupsController::Instance().Show<AdExperiencePopup>();
-    UserPreferenceSavesManager::SetWasAdExperiencePopupShowed(true);
-    UserPreferenceSavesManager::SetLastAdExperiencePopupShowed(
-        std::chrono::floor<std::chrono::seconds>(engine::WallClock::Now()));
-    UserPreferenceSavesManager::SetAdExperiencePopupShowedCounter(
-        static_cast<std::uint8_t>(UserPreferenceSavesManager::AdExperiencePopupShowedCounter() + 1));
+    PlayerData::SetWasAdExperiencePopupShown(true);
+    PlayerData::SetLastAdExperiencePopupShown(std::chrono::floor<std::chrono::seconds>(engine::WallClock::Now()));
+    PlayerData::SetAdExperiencePopupShownCounter(static_cast<std::uint8_t>(PlayerData::AdExperiencePopupShownCounter() + 1));
     engine::log::Info("[AdExperience] Consent popup shown by itself");
     return true;
 }

@@ -11,7 +11,7 @@ void RewardVideoButton::Awake() { _button = GetComponent<engine::Button>(); }
 
 bool RewardVideoButton::VideoReady() {
     const AdsManager* ads = AdsManager::Instantiate();
-    return ads && ads->IsAdLoad(AdsManager::EAdType::RewardedVideo);
+    return ads && ads->IsAdReady(AdsManager::EAdType::RewardedVideo);
 }
 
 void RewardVideoButton::OnEnable() {

@@ -5,11 +5,11 @@
 #include "game/services/ads_manager.h"
 #include "game/shared/palette.h"
 #include "game/startup/connection_worker.h"
+#include "game/ui/end_of_game_flow.h"
 #include "game/ui/popups/end_of_game_look.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/reward_video_button.h"
 #include "game/ui/popups/video_offer_note.h"
-#include "game/ui/popups_helper.h"
 
 #include "engine/core/node.h"
 #include "engine/ui/button.h"
@@ -110,7 +110,7 @@ void RewardsPopup::Init(int score, int coins, int multiplier) {
     if (_coinsTextDisplay) _coinsTextDisplay->SetText(std::to_string(coins));
     if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(coins));
     if (_multiplierCountLabel) _multiplierCountLabel->SetText(fmt::format("x{}", multiplier));
-    if (_adCoinCount) _adCoinCount->SetText(std::to_string(PopupsHelper::Multiplied(coins, multiplier)));
+    if (_adCoinCount) _adCoinCount->SetText(std::to_string(EndOfGameFlow::Multiplied(coins, multiplier)));
 }
 
 void RewardsPopup::ShowTitle(EPhrase phrase, const char* english) {
@@ -170,8 +170,8 @@ void RewardsPopup::OnVideoFailed() {
 
 // While the overlay fades in, the player sees what the video earned.
 void RewardsPopup::ShowVideoReward() {
-    if (_coinsTextDisplay) _coinsTextDisplay->SetText(std::to_string(PopupsHelper::Multiplied(_coins, _multiplier)));
-    if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(PopupsHelper::Multiplied(_coins, _multiplier)));
+    if (_coinsTextDisplay) _coinsTextDisplay->SetText(std::to_string(EndOfGameFlow::Multiplied(_coins, _multiplier)));
+    if (_coinsTextButton) _coinsTextButton->SetText(std::to_string(EndOfGameFlow::Multiplied(_coins, _multiplier)));
 }
 
 engine::Routine RewardsPopup::CollectClickableLater() {

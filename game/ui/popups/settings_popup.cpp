@@ -1,7 +1,7 @@
 #include "game/ui/popups/settings_popup.h"
 
 #include "game/audio/sound_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "game/shared/palette.h"
 #include "game/ui/link_button.h"
 #include "game/ui/popups/ad_experience_popup.h"
@@ -21,7 +21,7 @@
 namespace UI::Popups {
 
 namespace build = engine::build;
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 
 namespace {
 
@@ -82,11 +82,10 @@ engine::Node& SettingsPopup::BuildTemplate(engine::Node& parent) {
 
 void SettingsPopup::Awake() {
     _subscriptions.push_back(_soundButton->OnClickEvent.Add([](bool enable) {
-        UserPreferenceSavesManager::SetEnabledSound(enable);
+        PlayerData::SetEnabledSound(enable);
         Audio::SoundManager::EnableSound(enable);
     }));
-    _subscriptions.push_back(
-        _vibrationButton->OnClickEvent.Add([](bool enable) { UserPreferenceSavesManager::SetEnabledVibrations(enable); }));
+    _subscriptions.push_back(_vibrationButton->OnClickEvent.Add([](bool enable) { PlayerData::SetEnabledVibrations(enable); }));
     _subscriptions.push_back(_termsButton->OnClick.Add([this] { TermsAndServices(); }));
     _subscriptions.push_back(_privacyPolicyButton->OnClick.Add([this] { PrivacyPolicy(); }));
     _subscriptions.push_back(_privacyButton->OnClick.Add([this] { Privacy(); }));
@@ -95,8 +94,8 @@ void SettingsPopup::Awake() {
 }
 
 void SettingsPopup::Start() {
-    _soundButton->Toggle(UserPreferenceSavesManager::EnabledSound());
-    _vibrationButton->Toggle(UserPreferenceSavesManager::EnabledVibrations());
+    _soundButton->Toggle(PlayerData::EnabledSound());
+    _vibrationButton->Toggle(PlayerData::EnabledVibrations());
     for (const auto& holder : _debugButtonHolders) {
         if (holder) {
             holder->SetActive(false);

@@ -37,7 +37,7 @@ constexpr float kLoadingBand = 470.0f;  // the start-up scene's loading bar
 std::string GameNames() {
     std::string line;
     for (const EMiniGame game : {EMiniGame::Run, EMiniGame::StackJump, EMiniGame::FutureTwist}) {
-        line += (line.empty() ? "" : " \u00b7 ") + MiniGameDataScriptable::GetData(game).LocalisedGameName();
+        line += (line.empty() ? "" : " \u00b7 ") + MiniGameTable::GetData(game).LocalisedGameName();
     }
     return line;
 }

@@ -100,7 +100,7 @@ void CharacterAnimatorController::PlayFallingEnd() {
     }
 }
 
-void CharacterAnimatorController::ToggleInvicibilityEffect(bool active) {
+void CharacterAnimatorController::ToggleInvincibilityEffect(bool active) {
     Machine();
     // Never two blinkers: a second one would fight the first and could end hidden.
     if (_blinkRoutine) {

@@ -38,7 +38,7 @@ public:
     void PlayFalling();
     void PlayFallingEnd();
     // Blinks the whole look every 0.1 s of game time while on; off always leaves it shown.
-    void ToggleInvicibilityEffect(bool active);
+    void ToggleInvincibilityEffect(bool active);
 
     void OnDisable() override;
 

@@ -163,8 +163,8 @@ TEST_F(TaskTest, FaultsAndCancellationsSurfaceAsExceptionsWhenAwaited) {
         {"source canceled", [] { return FromCanceled<int>(); }, TaskStatus::Canceled, "The operation was canceled."},
         {"worker throws", [] { return RunOnWorker([]() -> int { throw std::runtime_error("read failed"); }); },
          TaskStatus::Faulted, "read failed"},
-        {"worker cancels", [] { return RunOnWorker([]() -> int { throw OperationCanceled("read canceled"); }); },
-         TaskStatus::Canceled, "read canceled"},
+        {"worker cancels", [] { return RunOnWorker([]() -> int { throw TaskCanceled("read canceled"); }); }, TaskStatus::Canceled,
+         "read canceled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +177,7 @@ TEST_F(TaskTest, FaultsAndCancellationsSurfaceAsExceptionsWhenAwaited) {
                 EXPECT_THROW(static_cast<void>(outer.Result()), std::runtime_error);
                 try {
                     static_cast<void>(outer.Result());
-                } catch (const OperationCanceled&) {
+                } catch (const TaskCanceled&) {
                     ADD_FAILURE() << "a fault must not read as a cancellation";
                 } catch (const std::runtime_error& e) {
                     EXPECT_EQ(e.what(), c.message);
@@ -187,8 +187,8 @@ TEST_F(TaskTest, FaultsAndCancellationsSurfaceAsExceptionsWhenAwaited) {
             case TaskStatus::Canceled: {
                 try {
                     static_cast<void>(outer.Result());
-                    ADD_FAILURE() << "expected OperationCanceled";
-                } catch (const OperationCanceled& e) {
+                    ADD_FAILURE() << "expected TaskCanceled";
+                } catch (const TaskCanceled& e) {
                     EXPECT_EQ(e.what(), c.message);
                 }
                 EXPECT_NE(outer.Error(), nullptr);
@@ -289,7 +289,7 @@ TEST_F(TaskTest, DelayCanceledEarlyEndsCanceledAtOnceNotAfterItsTime) {
 
     std::thread([&] { stop.request_stop(); }).join();
     EXPECT_EQ(delay.Status(), TaskStatus::Canceled) << "ends when the token stops, not on a later frame";
-    EXPECT_THROW(delay.Result(), OperationCanceled);
+    EXPECT_THROW(delay.Result(), TaskCanceled);
     Frame();
     EXPECT_EQ(awaiting.Status(), TaskStatus::Canceled);
 
@@ -311,7 +311,7 @@ Task<std::optional<int>> WithTimeLimit(Task<std::optional<int>> signIn, int time
             co_return std::nullopt;
         }
         co_return signIn.Result();
-    } catch (const OperationCanceled& e) {
+    } catch (const TaskCanceled& e) {
         log::Error("[OperationCanceledException][{}] {}", tag, e.what());
         co_return std::nullopt;
     }
@@ -352,7 +352,7 @@ TEST_F(TaskTest, TimeLimitGivesTheSignInOrNothing) {
                 throw std::runtime_error("refused");
             }
             if (outcome == Outcome::Cancel) {
-                throw OperationCanceled();
+                throw TaskCanceled();
             }
             return 42;
         });
@@ -399,7 +399,7 @@ Task<bool> InitWithAttempts(int attempts, std::string tag, int readMs, std::stop
         }
         log::Error("[Login][{}] Failed", tag);
         co_return false;
-    } catch (const OperationCanceled& e) {
+    } catch (const TaskCanceled& e) {
         log::Error("[OperationCanceledException][{}] {}", tag, e.what());
         co_return false;
     }
@@ -521,9 +521,9 @@ TEST_F(TaskTest, WhenAllWaitsForEveryTaskAndReportsTheFirstFault) {
     EXPECT_TRUE(WhenAll(std::vector<Task<int>>{}).IsDone());
 }
 
-TEST(AggregateErrorTest, KeepsEveryErrorAndNamesTheFirst) {
-    const AggregateError error({std::make_exception_ptr(std::runtime_error("timeout")),
-                                std::make_exception_ptr(std::logic_error("other"))});
+TEST(CombinedErrorTest, KeepsEveryErrorAndNamesTheFirst) {
+    const CombinedError error(
+        {std::make_exception_ptr(std::runtime_error("timeout")), std::make_exception_ptr(std::logic_error("other"))});
     EXPECT_EQ(error.Errors().size(), 2U);
     EXPECT_EQ(std::string(error.what()), "One or more errors occurred. (timeout)");
 }

@@ -9,7 +9,7 @@
 #include "game/audio/sfx_manager.h"
 #include "game/audio/vibrations_manager.h"
 #include "game/audio/voice_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 #include "platform/device/vibration.h"
 
 #include <algorithm>
@@ -159,7 +159,7 @@ TEST_F(SoundStackTest, SwitchingSoundOffDuringAFadeInKeepsTheMusicSilent) {
 }
 
 TEST_F(SoundStackTest, SoundStartsSilentWhenThePlayerSwitchedItOff) {
-    PlayerSavesResource::UserPreferenceSavesManager::SetEnabledSound(false);
+    PlayerSavesResource::PlayerData::SetEnabledSound(false);
     Start();
     EXPECT_EQ(SoundManager::Voice()->Volume(), 0.0f);
     EXPECT_EQ(SoundManager::Sfx()->Volume(), 0.0f);
@@ -227,7 +227,7 @@ TEST_F(SoundStackTest, VibrationFollowsThePreference) {
     VibrationsManager::SetVibrator(&device);
     for (const bool enabled : {true, false}) {
         device.count = 0;
-        PlayerSavesResource::UserPreferenceSavesManager::SetEnabledVibrations(enabled);
+        PlayerSavesResource::PlayerData::SetEnabledVibrations(enabled);
         VibrationsManager::PlayVibration();
         Vibration{}.Vibrate();
         EXPECT_EQ(device.count, enabled ? 2 : 0) << (enabled ? "on" : "off");

@@ -28,10 +28,10 @@ TEST(StackGameConfigTest, EmbeddedRowsSkipTheDuplicateKey) {
     Games::StackGameConfig config = EmbedConfigs::StackGameConfig();
     EXPECT_EQ(config.GetIncrementConfig(60).StackSpeedMultiplierMin, 1.3f);  // third row
     const Games::StackGameEntity fifth = config.GetIncrementConfig(61);
-    EXPECT_EQ(fifth.StackSpawnCooldownInMiliSecondsMin, 600);
-    EXPECT_EQ(fifth.StackSpawnCooldownInMiliSecondsMax, 700);
+    EXPECT_EQ(fifth.StackSpawnCooldownInMillisecondsMin, 600);
+    EXPECT_EQ(fifth.StackSpawnCooldownInMillisecondsMax, 700);
     for (int block = -1; block <= 2000; ++block) {
-        EXPECT_NE(config.GetIncrementConfig(block).StackSpawnCooldownInMiliSecondsMin, 700) << "block " << block;
+        EXPECT_NE(config.GetIncrementConfig(block).StackSpawnCooldownInMillisecondsMin, 700) << "block " << block;
     }
     EXPECT_EQ(config.GetIncrementConfig(101).IncrementDistance, 1000);
 }

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(LocalisationTest, EveryPhraseAndRarityHasTextInBothLanguages) {
     for (const ELanguage language : {ELanguage::English, ELanguage::Spanish}) {
-        const auto table = LanguagePhraseDataScriptable::Load(language);
+        const auto table = PhraseTable::Load(language);
         ASSERT_NE(table, nullptr) << ToString(language);
         EXPECT_EQ(table->Language(), language);
         for (const PhraseName& entry : kPhraseNames) {
@@ -144,7 +144,7 @@ TEST_F(SmallTableTest, FormattedPhrasesFillTheirPlaceholdersOrStayAsWritten) {
 TEST_F(SmallTableTest, ADamagedTableIsLoggedAndReadsAsNone) {
     std::ofstream(_dir / "LocalisationData" / "SpanishPhraseData.json")
         << R"({"_language": 3, "_phrasesList": [{"Phrase": 21, "Text": "x"}], "_rarityList": []})";
-    EXPECT_EQ(LanguagePhraseDataScriptable::Load(ELanguage::Spanish), nullptr);
+    EXPECT_EQ(PhraseTable::Load(ELanguage::Spanish), nullptr);
     EXPECT_EQ(log.Count("_phrasesList[0]: \"Phrase\" names no phrase", Level::Error), 1U);
     LocalizationManager::SetLanguage(ELanguage::Spanish);
     EXPECT_EQ(LocalizationManager::GetPhrase(EPhrase::Buy), "No Seted Text");

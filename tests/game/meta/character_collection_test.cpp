@@ -21,7 +21,7 @@ TEST_F(Collection, FullRosterRollsAndUnlocksNothing) {
     saves->opened = {1, 2, 3};
     Start("CRL");
     int unlocks = 0;
-    auto sub = CharacterContainerManager::OnCharacterUnlock().Add([&](const CharactersDataScriptable&) { ++unlocks; });
+    auto sub = CharacterContainerManager::OnCharacterUnlock().Add([&](const CharacterData&) { ++unlocks; });
     for (auto r : {ECharacterRarity::None, ECharacterRarity::Common, ECharacterRarity::Rare, ECharacterRarity::Legendary}) {
         EXPECT_EQ(CharacterContainerManager::RollNewCharacter(r), -1);
         EXPECT_EQ(CharacterContainerManager::UnlockNewCharacter(r), -1);
@@ -79,8 +79,7 @@ TEST_F(Collection, AnEggOfARarityWithNoneLeftOpensAnotherRarity) {
     saves->opened = {1, 2};
     CharacterContainerManager::Initialise(Roster("CCL"));
     std::vector<int> unlocked;
-    auto sub = CharacterContainerManager::OnCharacterUnlock().Add(
-        [&](const CharactersDataScriptable& d) { unlocked.push_back(d.Id()); });
+    auto sub = CharacterContainerManager::OnCharacterUnlock().Add([&](const CharacterData& d) { unlocked.push_back(d.Id()); });
     EXPECT_EQ(CharacterContainerManager::UnlockNewCharacter(ECharacterRarity::Common), 3);
     EXPECT_EQ(unlocked, (std::vector<int>{3}));
     EXPECT_EQ(saves->opened, (std::vector<std::int32_t>{1, 2, 3})) << "saved in the order opened";
@@ -137,9 +136,9 @@ TEST_F(Collection, ShippedRoster) {
 }
 
 TEST_F(Collection, MissingNameFallsBack) {
-    const CharactersDataScriptable data(5, "Nameless", ECharacterRarity::Rare, "Chick", {{ELanguage::English, "Nameless"}});
+    const CharacterData data(5, "Nameless", ECharacterRarity::Rare, "Chick", {{ELanguage::English, "Nameless"}});
     EXPECT_EQ(data.GetLocalisedName(ELanguage::Spanish), "No Seted Name");
-    EXPECT_THROW(CharactersDataScriptable::FromJson(nlohmann::ordered_json{{"_id", 1}}), std::runtime_error);
+    EXPECT_THROW(CharacterData::FromJson(nlohmann::ordered_json{{"_id", 1}}), std::runtime_error);
 }
 
 }  // namespace

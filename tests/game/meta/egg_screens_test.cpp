@@ -8,7 +8,7 @@
 #include "game/meta/character_select_screen.h"
 #include "game/meta/character_unlock_screen.h"
 #include "game/meta/egg_panel.h"
-#include "game/meta/egg_rarity_sprite_data_scriptable.h"
+#include "game/meta/egg_rarity_sprite_table.h"
 #include "game/meta/meta_templates.h"
 
 #include "engine/core/node.h"
@@ -157,7 +157,7 @@ TEST_F(Screens, TheUnlockSequenceCracksTheEggThenReveals) {
     engine::Node& root = engine::Resources::Instantiate(kCharacterUnlockScreenPath, *canvas);
     auto* screen = root.GetComponent<CharacterUnlockScreen>();
     screen->Initialize(CharacterContainerManager::GetCharacterData(11));
-    const auto sprites = EggRaritySpriteDataScriptable::GetSprites(EEggRarity::Bronze);
+    const auto sprites = EggRaritySpriteTable::GetSprites(EEggRarity::Bronze);
     auto* egg = root.Find("Card/Egg")->GetComponent<engine::Image>();
     const engine::Node& character = *root.Find("Card/CharacterPicture");
     EXPECT_FALSE(screen->CloseButton()->GetNode().ActiveInTree());

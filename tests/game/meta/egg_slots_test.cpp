@@ -21,7 +21,7 @@ protected:
         events.push_back("slot " + std::to_string(slot) + " " + std::to_string(static_cast<int>(s)));
     });
     engine::Subscription onUnlock = CharacterContainerManager::OnCharacterUnlock().Add(
-        [this](const CharactersDataScriptable& d) { events.push_back("unlock " + std::to_string(d.Id())); });
+        [this](const CharacterData& d) { events.push_back("unlock " + std::to_string(d.Id())); });
     engine::Subscription onLock = UserEggsManager::OnLockBuyNewCharacterEvent().Add([this] { events.push_back("lock"); });
 };
 
@@ -60,15 +60,15 @@ TEST_F(EggSlots, EachSlotHasItsOwnPrice) {
     Start("CCCC");
     saves->bought = {3, 0, 0, 1};
     auto& table = ConfigManager::EggPriceConfig();
-    EXPECT_EQ(UserEggsManager::GetEggPrise(2), table.GetPrice(0));
-    EXPECT_EQ(UserEggsManager::GetEggPrise(0), table.GetPrice(3));
-    EXPECT_EQ(UserEggsManager::GetEggPrise(3), table.GetPrice(1));
+    EXPECT_EQ(UserEggsManager::GetEggPrice(2), table.GetPrice(0));
+    EXPECT_EQ(UserEggsManager::GetEggPrice(0), table.GetPrice(3));
+    EXPECT_EQ(UserEggsManager::GetEggPrice(3), table.GetPrice(1));
 }
 
 TEST_F(EggSlots, BuyingHatchesOnTheClockAndADoublePressChargesOnce) {
     Start("CCRL");
     Coins(100000);
-    const int price = UserEggsManager::GetEggPrise(2);
+    const int price = UserEggsManager::GetEggPrice(2);
     UserEggsManager::BuyEgg(2);
     UserEggsManager::BuyEgg(2);
     EXPECT_EQ(Coins(), 100000 - price);

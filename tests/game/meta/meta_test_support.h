@@ -5,11 +5,11 @@
 #include "game/meta/character_container_manager.h"
 #include "game/meta/egg_clock.h"
 #include "game/meta/user_eggs_manager.h"
+#include "game/saves/player_data.h"
 #include "game/saves/player_data_links.h"
 #include "game/saves/player_saves_resource.h"
 #include "game/saves/save_test_support.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 
 #include "engine/core/app.h"
 #include "engine/storage/prefs.h"
@@ -54,15 +54,15 @@ public:
     }
     std::int32_t GetHighScore(EMiniGame, std::int64_t) override { return 0; }
     void SetNewHighScore(EMiniGame, std::int32_t) override {}
-    std::int32_t GetBuyedEggCount(int slot) override { return bought.at(static_cast<std::size_t>(slot)); }
-    void UpdateBuyedEggCount(int slot, std::int32_t count) override { bought.at(static_cast<std::size_t>(slot)) = count; }
+    std::int32_t GetBoughtEggCount(int slot) override { return bought.at(static_cast<std::size_t>(slot)); }
+    void UpdateBoughtEggCount(int slot, std::int32_t count) override { bought.at(static_cast<std::size_t>(slot)) = count; }
 
     EggOpeningData Record(int slot) { return GetEggOpeningData(slot); }
 };
 
 // Characters 1..n with the given rarities (C, R, L), on the real models in turn.
-inline std::vector<CharactersDataScriptable> Roster(const std::string& rarities) {
-    std::vector<CharactersDataScriptable> roster;
+inline std::vector<CharacterData> Roster(const std::string& rarities) {
+    std::vector<CharacterData> roster;
     for (std::size_t i = 0; i < rarities.size(); ++i) {
         const ECharacterRarity r = rarities[i] == 'C'   ? ECharacterRarity::Common
                                    : rarities[i] == 'R' ? ECharacterRarity::Rare
@@ -79,7 +79,7 @@ protected:
         TempDataDir::SetUp();
         engine::Prefs::Open(_dir / "prefs.json");
         saves = std::make_shared<MemorySaves>();
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(saves);
+        PlayerSavesResource::PlayerData::Initialise(saves);
     }
     void TearDown() override {
         engine::Prefs::Close();

@@ -86,17 +86,17 @@ TEST_F(PersistenceSavesResourceTest, BoughtEggCountsOutsideTheListAndAMissingLis
     {
         const auto r = Start();
         engine::log::Capture log;
-        EXPECT_EQ(r->GetBuyedEggCount(4), 0);
-        EXPECT_EQ(r->GetBuyedEggCount(-1), 0);
+        EXPECT_EQ(r->GetBoughtEggCount(4), 0);
+        EXPECT_EQ(r->GetBoughtEggCount(-1), 0);
         EXPECT_EQ(log.Count("IndexOutOfRangeException: Index was outside the bounds of the array",
                             engine::log::Level::Error), 2u);
-        EXPECT_THROW(r->UpdateBuyedEggCount(4, 1), std::out_of_range);
+        EXPECT_THROW(r->UpdateBoughtEggCount(4, 1), std::out_of_range);
     }
     UserProgression noList;
-    noList.BuyedInSlotEggsCount.reset();
+    noList.BoughtInSlotEggsCount.reset();
     Files().SaveModel(noList);
-    Start()->UpdateBuyedEggCount(2, 5);
-    EXPECT_EQ(Files().GetModel<UserProgression>()->BuyedInSlotEggsCount, (std::vector{0, 0, 5, 0}));
+    Start()->UpdateBoughtEggCount(2, 5);
+    EXPECT_EQ(Files().GetModel<UserProgression>()->BoughtInSlotEggsCount, (std::vector{0, 0, 5, 0}));
 }
 
 // A damaged or tampered file must not stop every start-up: it is kept aside and the player starts
@@ -133,7 +133,7 @@ TEST_F(PersistenceSavesResourceTest, OverrideDataSharesTheCloudRecord) {
     auto cloud = std::make_shared<CurrencyData>("user-7");
     cloud->CurrencyCount = 90;
     engine::log::Capture log;
-    r->OverrideData(cloud, LoginProvider::GooglePlay);
+    r->OverrideData(cloud, LoginProvider::GamesService);
     EXPECT_TRUE(log.Contains("[Login] User data cleared.\nlocal:/"));
     EXPECT_TRUE(log.Contains("remote:user-7/0 \nprovider:GooglePlay"));
     EXPECT_EQ(r->GetOpenedCharactersId(), std::vector<int>{1});

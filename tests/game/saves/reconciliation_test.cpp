@@ -1,8 +1,8 @@
 // The coin records meeting at sign-in: local against cloud, by time stamp and owner, with the
 // cloud side on a real server.
 
+#include "game/saves/cloud_saves_resource.h"
 #include "game/saves/persistence_saves_resource.h"
-#include "game/saves/player_firebase_database_saves_resource.h"
 #include "server/server_process.h"
 
 #include "engine/core/app.h"
@@ -12,9 +12,9 @@
 
 namespace {
 
+using PlayerSavesResource::CloudSavesResource;
 using PlayerSavesResource::CurrencyData;
 using PlayerSavesResource::PersistenceSavesResource;
-using PlayerSavesResource::PlayerFirebaseDatabaseSavesResource;
 using namespace pt::server::testing;
 
 struct Row {
@@ -34,12 +34,12 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 const Row kRows[] = {
-    {"NewPlatformAccountAfterOfflinePlay", LoginProvider::GooglePlay, "", 100, 50, 0, 0, 50, "uid", false, true},
-    {"FreshInstallWithACloudRecord", LoginProvider::GooglePlay, "", 0, 0, 5, 70, 70, "uid", true, false},
-    {"AccountAsSaveSignedInAsB", LoginProvider::GooglePlay, "someone-else", 999, 10, 5, 30, 30, "uid", true, false},
+    {"NewPlatformAccountAfterOfflinePlay", LoginProvider::GamesService, "", 100, 50, 0, 0, 50, "uid", false, true},
+    {"FreshInstallWithACloudRecord", LoginProvider::GamesService, "", 0, 0, 5, 70, 70, "uid", true, false},
+    {"AccountAsSaveSignedInAsB", LoginProvider::GamesService, "someone-else", 999, 10, 5, 30, 30, "uid", true, false},
     {"GuestWithANewerCloudBalance", LoginProvider::Guest, "", 10, 5, 20, 40, 40, "", false, false},
     {"GuestWithANewerLocalBalance", LoginProvider::Guest, "uid", 30, 5, 20, 40, 5, "", false, true},
-    {"EqualTimeStampsGoToTheCloud", LoginProvider::GooglePlay, "uid", 20, 5, 20, 40, 40, "uid", false, false},
+    {"EqualTimeStampsGoToTheCloud", LoginProvider::GamesService, "uid", 20, 5, 20, 40, 40, "uid", false, false},
 };
 
 class Reconciliation : public ::testing::TestWithParam<Row> {
@@ -73,9 +73,9 @@ TEST_P(Reconciliation, LaterTimeStampWinsAndOwnersAreKept) {
     cloudRecord->Version = row.cloudVersion;
     cloudRecord->CurrencyCount = row.cloudCoins;
 
-    PlayerFirebaseDatabaseSavesResource cloud(uid, platform::cloud::DatabaseReference(client), local);
+    CloudSavesResource cloud(uid, platform::cloud::DatabaseReference(client), local);
     cloud.SetUserSaveData(cloudRecord);
-    PlayerFirebaseDatabaseSavesResource::Reconcile(*local, cloud, cloudRecord, row.provider);
+    CloudSavesResource::Reconcile(*local, cloud, cloudRecord, row.provider);
 
     EXPECT_EQ(cloud.CurrencyCount(), row.balance);
     EXPECT_EQ(local->UserSaveData()->Id, id(row.localIdAfter));

@@ -36,7 +36,7 @@ TEST(SaveRecordsTest, NewProgressionRoundTripsWithStatesAsNumbers) {
 
 TEST(SaveRecordsTest, UnsetListsAreNullAndMissingScalarsTakeDefaults) {
     UserProgression p;
-    p.BuyedInSlotEggsCount.reset();
+    p.BoughtInSlotEggsCount.reset();
     EXPECT_TRUE(Json(p)["BuyedInSlotEggsCount"].is_null());
     const auto back = Json::parse(R"({"SelectedCharacter":4,"EggStates":null})").get<UserProgression>();
     EXPECT_EQ(back.SelectedCharacter, 4);

@@ -1,11 +1,11 @@
 #include "game/saves/encrypted_data_writer.h"
 #include "game/saves/local_data_provider.h"
 #include "game/saves/persistence_saves_resource.h"
+#include "game/saves/player_data.h"
 #include "game/saves/player_data_links.h"
 #include "game/saves/save_test_support.h"
 #include "game/saves/user_data_manager.h"
 #include "game/saves/user_data_migration.h"
-#include "game/saves/user_preference_saves_manager.h"
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -61,8 +61,8 @@ public:
     void SaveEggOpeningData(int, const EggOpeningData&) override {}
     std::int32_t GetHighScore(EMiniGame g, std::int64_t) override { return scores[g]; }
     void SetNewHighScore(EMiniGame g, std::int32_t score) override { scores[g] = score; }
-    std::int32_t GetBuyedEggCount(int slotId) override { return bought.at(static_cast<std::size_t>(slotId)); }
-    void UpdateBuyedEggCount(int slotId, std::int32_t count) override { bought.at(static_cast<std::size_t>(slotId)) = count; }
+    std::int32_t GetBoughtEggCount(int slotId) override { return bought.at(static_cast<std::size_t>(slotId)); }
+    void UpdateBoughtEggCount(int slotId, std::int32_t count) override { bought.at(static_cast<std::size_t>(slotId)) = count; }
 };
 
 struct Recorder final : IScoreReporting, ICoinAnalytics {
@@ -111,7 +111,7 @@ protected:
         app.reset();
         app.emplace(engine::AppOptions{.headless = true});  // owns the player data and the preference store
         engine::Prefs::Open(_dir / "prefs.json");
-        if (withStore) UserPreferenceSavesManager::Initialise(saves);
+        if (withStore) PlayerData::Initialise(saves);
         PlayerDataLinks::SetScoreManager(recorder);
         PlayerDataLinks::SetAnalyticsManager(recorder);
     }
@@ -199,70 +199,70 @@ TEST_F(UserDataTest, UserIdentityAndAnonymousName) {
 
 TEST_F(UserDataTest, NewBestScoreGoesToTheLeaderboardsOnlyWhenSignedIn) {
     engine::log::Capture log;
-    UserPreferenceSavesManager::SetNewHighScore(EMiniGame::Run, 40);
+    PlayerData::SetNewHighScore(EMiniGame::Run, 40);
     EXPECT_EQ(saves->scores[EMiniGame::Run], 40);
     EXPECT_TRUE(recorder->calls.empty());
     EXPECT_EQ(log.Count("[Score] New High Score for Run: 40", engine::log::Level::Info), 1u);
 
     saves->scores[EMiniGame::StackJump] = 7;
     PlayerDataLinks::SetCredentialProvider([] { return LoginProvider::Guest; });
-    UserPreferenceSavesManager::SetNewHighScore(EMiniGame::FutureTwist, 3);
+    PlayerData::SetNewHighScore(EMiniGame::FutureTwist, 3);
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"SetNewHighScore FutureTwist 3", "SetBestScore 50"}));
 }
 
-TEST_F(UserDataTest, IncreaseBuyedEggsCountAddsOneInItsSlot) {
+TEST_F(UserDataTest, IncreaseBoughtEggsCountAddsOneInItsSlot) {
     saves->bought = {0, 2, 0, 0};
-    UserPreferenceSavesManager::IncreaseBuyedEggsCount(1);
+    PlayerData::IncreaseBoughtEggsCount(1);
     EXPECT_EQ(saves->bought, (std::vector{0, 3, 0, 0}));
 }
 
 TEST_F(UserDataTest, PlayerDataBeforeStartUpIsALogicError) {
     NewGame(false);
     EXPECT_THROW(UserDataManager::CurrencyCount(), std::logic_error);
-    EXPECT_THROW(UserPreferenceSavesManager::GetEggStates(), std::logic_error);
+    EXPECT_THROW(PlayerData::GetEggStates(), std::logic_error);
     EXPECT_THROW(UserDataManager::AddCoin(1), std::logic_error);
 }
 
 TEST_F(UserDataTest, FreshPreferenceStoreDefaults) {
-    using M = UserPreferenceSavesManager;
+    using M = PlayerData;
     EXPECT_TRUE(M::EnabledSound());
     EXPECT_TRUE(M::EnabledVibrations());
-    EXPECT_FALSE(M::WasRateUsPopupShowed());
-    EXPECT_FALSE(M::WasAdExperiencePopupShowed());
-    EXPECT_EQ(M::AdExperiencePopupShowedCounter(), 0);
+    EXPECT_FALSE(M::WasRateUsPopupShown());
+    EXPECT_FALSE(M::WasAdExperiencePopupShown());
+    EXPECT_EQ(M::AdExperiencePopupShownCounter(), 0);
     EXPECT_EQ(M::AppTrackingPermission(), EAppTrackingStatus::None);
-    EXPECT_EQ(M::LastAdExperiencePopupShowed(), sys_days{year{1} / January / 1});
-    EXPECT_EQ(M::FormatUniversalSortable(M::LastAdExperiencePopupShowed()), "0001-01-01 00:00:00Z");
+    EXPECT_EQ(M::LastAdExperiencePopupShown(), sys_days{year{1} / January / 1});
+    EXPECT_EQ(M::FormatUniversalSortable(M::LastAdExperiencePopupShown()), "0001-01-01 00:00:00Z");
 }
 
 TEST_F(UserDataTest, PreferencesAreStoredUnderTheirKeysInTheirForms) {
-    using M = UserPreferenceSavesManager;
+    using M = PlayerData;
     M::SetEnabledSound(false);
-    M::SetWasAdExperiencePopupShowed(true);
+    M::SetWasAdExperiencePopupShown(true);
     M::SetAppTrackingPermission(EAppTrackingStatus::Deny);
-    M::SetAdExperiencePopupShowedCounter(255);
+    M::SetAdExperiencePopupShownCounter(255);
     const sys_seconds shown = sys_days{year{2026} / December / 22} + hours{21} + minutes{5} + seconds{9};
-    M::SetLastAdExperiencePopupShowed(shown);
+    M::SetLastAdExperiencePopupShown(shown);
     EXPECT_EQ(engine::Prefs::GetInt("EnabledSound", -1), 0);
     EXPECT_EQ(engine::Prefs::GetInt("WasPersonaliseAdPopupShowed", -1), 1);
     EXPECT_EQ(engine::Prefs::GetInt("AllowAppTracking", -1), 2);
     EXPECT_EQ(engine::Prefs::GetString("LastAdExperiencePopupShowed"), "2026-12-22 21:05:09Z");
-    EXPECT_EQ(M::LastAdExperiencePopupShowed(), shown);
-    EXPECT_EQ(M::AdExperiencePopupShowedCounter(), 255);
+    EXPECT_EQ(M::LastAdExperiencePopupShown(), shown);
+    EXPECT_EQ(M::AdExperiencePopupShownCounter(), 255);
 
     engine::Prefs::SetInt("EnabledVibrations", 2);  // only 1 is on
     EXPECT_FALSE(M::EnabledVibrations());
     engine::Prefs::SetInt("AdExperiencePopupShowedCounter", 300);  // a byte: 300 reads as 44
-    EXPECT_EQ(M::AdExperiencePopupShowedCounter(), 44);
+    EXPECT_EQ(M::AdExperiencePopupShownCounter(), 44);
 }
 
 TEST_F(UserDataTest, DateThatIsNotExactlyUniversalSortableIsAFormatError) {
     for (const char* bad : {"", "2026-12-22 21:05:09", "2026-12-22T21:05:09Z", "2026-02-30 00:00:00Z", "2026-12-22 24:00:00Z",
                             "26-12-22 21:05:09Z", "0000-01-01 00:00:00Z", "2026-1a-22 21:05:09Z"}) {
         engine::Prefs::SetString("LastAdExperiencePopupShowed", bad);
-        EXPECT_THROW(UserPreferenceSavesManager::LastAdExperiencePopupShowed(), std::invalid_argument) << bad;
+        EXPECT_THROW(PlayerData::LastAdExperiencePopupShown(), std::invalid_argument) << bad;
     }
-    EXPECT_THROW(UserPreferenceSavesManager::SetLastAdExperiencePopupShowed(sys_days{year{10000} / 1 / 1}), std::out_of_range);
+    EXPECT_THROW(PlayerData::SetLastAdExperiencePopupShown(sys_days{year{10000} / 1 / 1}), std::out_of_range);
 }
 
 // ---- Migration of the older single-file layout ----------------------------------------------
@@ -277,7 +277,7 @@ protected:
         old.SelectedCharacter = 5;
         old.HighScoresText = "Run:10";
         old.OpenedCharactersId = std::vector{1, 5, 9};
-        old.BuyedInSlotEggsCount = std::vector{2, 0, 1, 0};
+        old.BoughtInSlotEggsCount = std::vector{2, 0, 1, 0};
         old.EggOpeningData = std::vector<std::string>{"", "2 638712345678901234 57600 0", "", ""};
         old.EggStates = std::vector{EEggState::BuyEgg, EEggState::InProgress, EEggState::BuyEgg, EEggState::BuyEgg};
         return old;
@@ -300,7 +300,7 @@ TEST_F(UserDataMigrationTest, SplitsTheOldRecordOnceAndLeavesItInPlace) {
     EXPECT_EQ(progression->SelectedGame, EMiniGame::FutureTwist);
     EXPECT_EQ(progression->SelectedCharacter, 5);
     EXPECT_EQ(progression->OpenedCharactersId, OldRecord().OpenedCharactersId);
-    EXPECT_EQ(progression->BuyedInSlotEggsCount, OldRecord().BuyedInSlotEggsCount);
+    EXPECT_EQ(progression->BoughtInSlotEggsCount, OldRecord().BoughtInSlotEggsCount);
     EXPECT_EQ(progression->EggOpeningData, OldRecord().EggOpeningData);
     EXPECT_EQ(progression->EggStates, OldRecord().EggStates);
     EXPECT_TRUE(Files().ModelExist<UserSaveData>());

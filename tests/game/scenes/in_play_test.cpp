@@ -303,8 +303,8 @@ TEST_F(StackJumpTest, TheFloatingPointsReadOnEveryBackdropColour) {
 TEST_F(StackJumpTest, TheBirdsLowerSeatFollowsItsNameNotItsId) {
     // The bird under another id, and another character under the bird's usual one.
     CharacterContainerManager::Initialise(
-        std::vector<CharactersDataScriptable>{CharactersDataScriptable(2, "Chick", ECharacterRarity::Common, "Chick", {}),
-                                              CharactersDataScriptable(7, "Bird", ECharacterRarity::Rare, "Bird", {})});
+        std::vector<CharacterData>{CharacterData(2, "Chick", ECharacterRarity::Common, "Chick", {}),
+                                   CharacterData(7, "Bird", ECharacterRarity::Rare, "Bird", {})});
     for (const auto& [id, drop] : {std::pair{2, 0.0f}, std::pair{7, StackJump::PlayerController::kBirdDrop}}) {
         PlayerSavesResource::UserDataManager::SetUserSelectedCharacterId(id);
         Load("StackJump");
@@ -312,7 +312,7 @@ TEST_F(StackJumpTest, TheBirdsLowerSeatFollowsItsNameNotItsId) {
         ASSERT_EQ(view.ChildCount(), 1u);
         EXPECT_FLOAT_EQ(view.Child(0).LocalPosition().y, -drop) << "character " << id;
     }
-    CharacterContainerManager::Initialise(std::vector<CharactersDataScriptable>{});
+    CharacterContainerManager::Initialise(std::vector<CharacterData>{});
 }
 
 TEST_F(StackJumpTest, AGameThatScoredNothingIsNoGreatRun) {

@@ -6,8 +6,8 @@
 #include "game/audio/music_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/audio/voice_manager.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/startup/startup_rig.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +140,7 @@ TEST(StartupSceneTest, ConsentPopupShowsOnTheFirstStartOnlyAfterTheSplash) {
         rig.app->RunFrames(3);
         EXPECT_FALSE(shown()) << "Escape closes it";
     }
-    EXPECT_EQ(PlayerSavesResource::UserPreferenceSavesManager::AdExperiencePopupShowedCounter(), 1);
+    EXPECT_EQ(PlayerSavesResource::PlayerData::AdExperiencePopupShownCounter(), 1);
 }
 
 // Start-up greets the player twice, once as the publisher clip starts and once as the branded cover

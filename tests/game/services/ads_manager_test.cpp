@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(AdsManagerTest, AWatchedVideoFreezesTheGameAndFinishesWithTimeAndSoundBack) {
-    ASSERT_TRUE(Ads().IsAdLoad(AdsManager::EAdType::RewardedVideo));
+    ASSERT_TRUE(Ads().IsAdReady(AdsManager::EAdType::RewardedVideo));
     engine::Time::SetTimeScale(0.8f);
     Request();
     EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(AdsManagerNoFillTest, WithNoVideoReadyFailedComesAtOnceAndTheGameIsNotFrozen) {
-    EXPECT_FALSE(Ads().IsAdLoad(AdsManager::EAdType::RewardedVideo));
+    EXPECT_FALSE(Ads().IsAdReady(AdsManager::EAdType::RewardedVideo));
     Request();
     EXPECT_EQ(results, std::vector<Result>{Result::Failed});
     EXPECT_EQ(log.Count("[Ads] RewardVideo ad isn't load"), 1u);

@@ -44,7 +44,7 @@ protected:
     void Launch(ELanguage language = ELanguage::Spanish) {
         app.emplace(engine::AppOptions{.headless = true, .seed = 7});
         engine::Prefs::Open(_dir / "prefs.json");
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(saves);
+        PlayerSavesResource::PlayerData::Initialise(saves);
         Localisation::LocalizationManager::SetLanguage(language);
         CharacterContainerManager::Initialise(Roster("CCRL"));
         UserEggsManager::Initialise();

@@ -2,9 +2,9 @@
 // the token label shows the public token only while the development tools are on; and a message an operator
 // sends with pockettrio-admin reaches a running game.
 
-#include "game/services/firebase_token_label.h"
 #include "game/services/push_notifications_controller.h"
 #include "game/services/push_notifications_stream.h"
+#include "game/services/push_token_label.h"
 #include "game/startup/startup_rig.h"
 
 #include "engine/core/app.h"
@@ -26,9 +26,9 @@ using platform::cloud::PushMessaging;
 using platform::cloud::PushMessagingOptions;
 using pt::server::testing::ServerProcess;
 using pt::server::testing::TempFolder;
-using PushNotifications::FirebaseTokenLabel;
 using PushNotifications::PushNotificationsController;
 using PushNotifications::PushNotificationsStream;
+using PushNotifications::PushTokenLabel;
 
 PushMessage Message(std::string type, std::map<std::string, std::string> data = {}, std::string error = {}) {
     return {"operator", "m-7", std::move(type), std::move(data), std::move(error)};
@@ -144,7 +144,7 @@ TEST_F(PushControllerTest, TheLabelShowsThePublicTokenWithTheDevelopmentToolsAnd
     for (const bool development : {true, false}) {
         engine::Node& node = engine::Scenes::Active().CreateNode(development ? "DevLabel" : "StoreLabel");
         engine::Label& label = node.AddComponent<engine::Label>();
-        node.AddComponent<FirebaseTokenLabel>(label, Controller(), development);
+        node.AddComponent<PushTokenLabel>(label, Controller(), development);
         ASSERT_TRUE(RunUntil(*app, [] { return true; }));
         app->RunFrames(3);  // fixed steps
         engine::Node* left = engine::Scenes::Active().Find(development ? "DevLabel" : "StoreLabel");

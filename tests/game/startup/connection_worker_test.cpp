@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         platform::device::Reachability::SetServerUrl("http://127.0.0.1:9");
         engine::Node& node = engine::Scenes::Active().CreateNode("ConnectionWorker");
-        node.AddComponent<NRReachability>();
+        node.AddComponent<ReachabilityCheck>();
         node.AddComponent<ConnectionWorker>();
         _app.Frame();
         _subscription = ConnectionWorker::InternetStatusChange().Add([this](bool up) { _announced.push_back(up); });

@@ -3,9 +3,9 @@
 
 #include "game/startup/startup_rig.h"
 
+#include "game/saves/player_data.h"
 #include "game/saves/player_data_state.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/scores/score_manager.h"
 #include "game/startup/credential_manager.h"
 
@@ -15,8 +15,8 @@ namespace pt::testing {
 namespace {
 
 using engine::log::Level;
+using PlayerSavesResource::PlayerData;
 using PlayerSavesResource::UserDataManager;
-using PlayerSavesResource::UserPreferenceSavesManager;
 using Kind = FaultProxy::Kind;
 
 LoginProvider Provider() { return CredentialManager::UserCredentialProvider()->ProviderType(); }
@@ -139,13 +139,13 @@ TEST(LoginSequence, APlatformPlayerStartsOnAnEmptyAllTimeBoardAndReportsTheSum) 
     StartupRig rig;
     rig.Boot({"gamesAccountName=Bruno"});
     ASSERT_TRUE(rig.RunToMainScene());
-    EXPECT_EQ(Provider(), LoginProvider::GooglePlay);
+    EXPECT_EQ(Provider(), LoginProvider::GamesService);
     EXPECT_TRUE(rig.log.Contains("[Login][Leaderboard][All-time]  Count 0"));
     EXPECT_EQ(rig.log.Count("[Login][Leaderboard] Complete!"), 1U);
     EXPECT_EQ(UserDataManager::UserName(), "Bruno");
 
     // A new best is reported as the all-time sum; the next start shows it on the board, named.
-    UserPreferenceSavesManager::SetNewHighScore(EMiniGame::Run, 50);
+    PlayerData::SetNewHighScore(EMiniGame::Run, 50);
     ASSERT_TRUE(
         rig.app->RunUntil([&] { return rig.log.Contains("[Leaderboard] Best Score 50 Reported with Success: true"); }, 600));
     rig.Quit();
@@ -181,7 +181,7 @@ TEST(LoginSequence, AScoreSetBeforeQuittingReachesTheServer) {
     rig.Boot();
     ASSERT_TRUE(rig.RunToMainScene());
     const std::string guest = UserDataManager::UserId();
-    UserPreferenceSavesManager::SetNewHighScore(EMiniGame::Run, 700);
+    PlayerData::SetNewHighScore(EMiniGame::Run, 700);
     rig.proxy.Set("/v1/tree/Scores", {.kind = Kind::Delay, .delayMs = 300});  // slow, but within the 2 s
     rig.Quit();
     const nlohmann::json entry = rig.Tree("Scores/Run/" + guest);
@@ -194,7 +194,7 @@ TEST(LoginSequence, AScoreThatCouldNotBeSentAtQuitIsSentOnTheNextStart) {
     rig.Boot();
     ASSERT_TRUE(rig.RunToMainScene());
     const std::string guest = UserDataManager::UserId();
-    UserPreferenceSavesManager::SetNewHighScore(EMiniGame::FutureTwist, 321);
+    PlayerData::SetNewHighScore(EMiniGame::FutureTwist, 321);
     rig.proxy.Set("/v1/tree/Scores", {.kind = Kind::Hang, .method = "PUT"});
     rig.Quit();  // gives up after 2 s
     EXPECT_TRUE(rig.log.Contains("still pending after 2 s"));
@@ -253,7 +253,7 @@ TEST(LoginSequence, OnlyPlatformPlayersLocalWeeklyBestsAreMerged) {
         const std::vector<std::string> settings = {platform ? "gamesAccountName=Dora" : "gamesAccountName="};
         rig.Boot(settings, /*offline=*/true);  // a best score made offline
         ASSERT_TRUE(rig.RunToMainScene());
-        UserPreferenceSavesManager::SetNewHighScore(EMiniGame::StackJump, 120);
+        PlayerData::SetNewHighScore(EMiniGame::StackJump, 120);
         rig.Quit();
         rig.Boot(settings);
         ASSERT_TRUE(rig.RunToMainScene());

@@ -6,8 +6,8 @@
 #include "game/audio/music_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/saves/persistence_saves_resource.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/services/ads_manager.h"
 #include "game/startup/connection_worker.h"
 #include "game/ui/popups/popup_templates.h"
@@ -59,8 +59,7 @@ protected:
         app->AddSubsystem(std::make_unique<engine::NullRenderer>());
         app->AddSubsystem(std::make_unique<engine::AudioSystem>(true));
         engine::Prefs::Open(_dir / "prefs.json");
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
-            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        PlayerSavesResource::PlayerData::Initialise(std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
         UI::Popups::RegisterPopupTemplates();
         platform::device::Reachability::SetServerUrl("http://127.0.0.1:9");
         SetNetwork(true);
@@ -68,7 +67,7 @@ protected:
         engine::Scene& scene = engine::Scenes::Active();
         scene.CreateNode("SoundManager").AddComponent<Audio::SoundManager>();
         engine::Node& connection = scene.CreateNode("ConnectionWorker");
-        connection.AddComponent<NRReachability>();
+        connection.AddComponent<ReachabilityCheck>();
         connection.AddComponent<ConnectionWorker>();
         UI::Popups::PopupsController::Instance();
         AdsManager::Create(scene).SetNoNetworkPrompt([](std::function<void()> dismissed) {

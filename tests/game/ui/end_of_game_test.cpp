@@ -2,6 +2,7 @@
 // the return to the menu behind the loading overlay, and the pause popup.
 #include "tests/game/ui/end_of_game_rig.h"
 
+#include "game/ui/end_of_game_flow.h"
 #include "game/ui/popups/countdown_popup.h"
 #include "game/ui/popups/loading_popup.h"
 #include "game/ui/popups/okay_popup.h"
@@ -10,7 +11,6 @@
 #include "game/ui/popups/rewards_popup.h"
 #include "game/ui/popups/video_offer_note.h"
 #include "game/ui/popups/x2_popup.h"
-#include "game/ui/popups_helper.h"
 
 #include "engine/core/random.h"
 #include "engine/ui/image.h"
@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         Rig::SetUp();
         engine::Scenes::Register("MainScene", 1, [](engine::Scene&) {});
-        helper = std::make_unique<PopupsHelper>();
+        helper = std::make_unique<EndOfGameFlow>();
         helper->Initialise(EMiniGame::StackJump, counters, counters);
         _revive = helper->OnReviveEvent.Add([this] { ++revives; });
     }
@@ -59,7 +59,7 @@ protected:
     static int Multiplier(RewardsPopup& popup) { return std::stoi(popup.MultiplierCountLabel()->Text().substr(1)); }
 
     Counters counters;
-    std::unique_ptr<PopupsHelper> helper;
+    std::unique_ptr<EndOfGameFlow> helper;
     int revives = 0;
 
 private:
@@ -69,19 +69,19 @@ private:
 TEST_F(EndOfGameTest, TheMultiplierDrawIsTwoThreeOrFiveAtSixtyThirtyAndTenPercent) {
     const std::pair<int, int> cases[] = {{0, 2}, {59, 2}, {60, 3}, {89, 3}, {90, 5}, {99, 5}};
     for (const auto& [r, multiplier] : cases) {
-        EXPECT_EQ(PopupsHelper::MultiplierFor(r), multiplier) << "r = " << r;
+        EXPECT_EQ(EndOfGameFlow::MultiplierFor(r), multiplier) << "r = " << r;
     }
     engine::Random::Seed(24);
     std::map<int, int> drawn;
-    for (int i = 0; i < 10000; ++i) ++drawn[PopupsHelper::CalculateMultiplier()];
+    for (int i = 0; i < 10000; ++i) ++drawn[EndOfGameFlow::CalculateMultiplier()];
     EXPECT_EQ(drawn.size(), 3u);
     EXPECT_NEAR(drawn[2], 6000, 200);
     EXPECT_NEAR(drawn[3], 3000, 200);
     EXPECT_NEAR(drawn[5], 1000, 200);
-    EXPECT_EQ(PopupsHelper::BaseCoins(3), 10);
-    EXPECT_EQ(PopupsHelper::BaseCoins(250), 250);
-    EXPECT_EQ(PopupsHelper::BaseCoins(std::int64_t{1} << 40), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(PopupsHelper::Multiplied(std::numeric_limits<std::int32_t>::max() / 2, 5),
+    EXPECT_EQ(EndOfGameFlow::BaseCoins(3), 10);
+    EXPECT_EQ(EndOfGameFlow::BaseCoins(250), 250);
+    EXPECT_EQ(EndOfGameFlow::BaseCoins(std::int64_t{1} << 40), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(EndOfGameFlow::Multiplied(std::numeric_limits<std::int32_t>::max() / 2, 5),
               std::numeric_limits<std::int32_t>::max());
 }
 
@@ -140,7 +140,7 @@ TEST_F(EndOfGameTest, EachRewardsPopupPaysOnceWhateverIsPressed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        helper = std::make_unique<PopupsHelper>();
+        helper = std::make_unique<EndOfGameFlow>();
         helper->Initialise(EMiniGame::StackJump, counters, counters);
         const std::int32_t before = Coins();
         RewardsPopup& popup = Rewards(3);
@@ -227,7 +227,7 @@ TEST_F(EndOfGameTest, AGamePaysOnceWhateverItsRewardsPopupRaises) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        helper = std::make_unique<PopupsHelper>();
+        helper = std::make_unique<EndOfGameFlow>();
         helper->Initialise(EMiniGame::StackJump, counters, counters);
         const std::int32_t before = Coins();
         const std::size_t linesBefore = log.Count("[Rewards] StackJump paid");
@@ -284,7 +284,7 @@ TEST_F(EndOfGameTest, AWatchedVideoPaysTheMultiplierThePopupShowsWhicheverIsDraw
     std::set<int> paid;
     for (std::uint64_t seed = 1; seed <= 100 && paid.size() < 3; ++seed) {
         engine::Random::Seed(seed);
-        helper = std::make_unique<PopupsHelper>();
+        helper = std::make_unique<EndOfGameFlow>();
         helper->Initialise(EMiniGame::StackJump, counters, counters);
         RewardsPopup& popup = Rewards(3);
         const int multiplier = Multiplier(popup);
@@ -371,7 +371,7 @@ TEST_F(EndOfGameTest, ARefusedOrUnwatchedReviveGoesStraightToTheRewards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetNetwork(true);
-        helper = std::make_unique<PopupsHelper>();
+        helper = std::make_unique<EndOfGameFlow>();
         helper->Initialise(EMiniGame::Run, counters, counters);
         helper->ShowRestartPopup();
         Frames(2);
@@ -511,15 +511,15 @@ TEST_F(EndOfGameSlowFillTest, TheBonusVideoPlaysOnceTheNextVideoHasLoadedAfterAR
     Frames(2);
     RewardsPopup* popup = helper->CurrentRewardsPopup();
     ASSERT_NE(popup, nullptr);
-    EXPECT_FALSE(Ads().IsAdLoad(AdsManager::EAdType::RewardedVideo)) << "the next video is still loading";
+    EXPECT_FALSE(Ads().IsAdReady(AdsManager::EAdType::RewardedVideo)) << "the next video is still loading";
     Seconds(1.5);
-    ASSERT_TRUE(Ads().IsAdLoad(AdsManager::EAdType::RewardedVideo));
+    ASSERT_TRUE(Ads().IsAdReady(AdsManager::EAdType::RewardedVideo));
     EXPECT_TRUE(popup->RewardAdButton()->Interactable());
     Tap(*popup->RewardAdButton());
     Frames(1);
     ASSERT_TRUE(Network().IsShowing());
     WatchVideo(true);
     Seconds(3.0);
-    EXPECT_EQ(Coins(), PopupsHelper::Multiplied(10, helper->Paid() / 10)) << "paid the multiplied coins";
+    EXPECT_EQ(Coins(), EndOfGameFlow::Multiplied(10, helper->Paid() / 10)) << "paid the multiplied coins";
     EXPECT_GT(Coins(), 10);
 }

@@ -3,8 +3,8 @@
 #include "game/ui/game_selector.h"
 
 #include "game/saves/persistence_saves_resource.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/ui/mini_game_data.h"
 #include "tests/game/saves/save_test_support.h"
 
@@ -43,11 +43,10 @@ protected:
         played.clear();
         app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
         engine::Prefs::Open(_dir / "prefs.json");
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
-            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
-        auto records = UI::MiniGameDataScriptable::DefaultRecords();
+        PlayerSavesResource::PlayerData::Initialise(std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        auto records = UI::MiniGameTable::DefaultRecords();
         records.emplace_back(EMiniGame::None, "", "", std::vector<UI::LocalisedNameData>{{ELanguage::English, "Soon"}});
-        UI::MiniGameDataScriptable::Load(std::move(records));
+        UI::MiniGameTable::Load(std::move(records));
         app->AddSubsystem(std::make_unique<engine::InputSystem>(false));
         ui = &app->AddSubsystem(std::make_unique<engine::UiSystem>());
         app->AddSubsystem(std::make_unique<engine::NullRenderer>());
@@ -204,9 +203,9 @@ TEST_F(GameSelectorTest, TapsDuringASlideAreIgnored) {
 }
 
 TEST_F(GameSelectorTest, AGameWithoutDataIsNamedInTheError) {
-    UI::MiniGameDataScriptable::Load({});
+    UI::MiniGameTable::Load({});
     try {
-        UI::MiniGameDataScriptable::GetData(EMiniGame::Run);
+        UI::MiniGameTable::GetData(EMiniGame::Run);
         FAIL() << "no error";
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "Data is empty for Mini Game Run");

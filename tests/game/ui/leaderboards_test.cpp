@@ -4,8 +4,8 @@
 #include "game/ui/leaderboards/leaderboards_screen.h"
 
 #include "game/saves/persistence_saves_resource.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/scores/score_manager.h"
 #include "game/shared/palette.h"
 #include "game/shared/user_info.h"
@@ -54,7 +54,7 @@ public:
 
 class SignedIn final : public ICredential {
 public:
-    LoginProvider ProviderType() const override { return LoginProvider::GooglePlay; }
+    LoginProvider ProviderType() const override { return LoginProvider::GamesService; }
     bool IsLoggedIn() const override { return true; }
     std::string LeaderboardId() const override { return "board"; }
     engine::Task<std::optional<std::string>> GetCredential() override { return engine::FromResult(std::optional<std::string>{}); }
@@ -68,9 +68,8 @@ protected:
         app = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
         engine::Prefs::Open(_dir / "prefs.json");
         UserDataManager::Initialize(std::make_shared<Player>());
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
-            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
-        UI::MiniGameDataScriptable::Load(UI::MiniGameDataScriptable::DefaultRecords());
+        PlayerSavesResource::PlayerData::Initialise(std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        UI::MiniGameTable::Load(UI::MiniGameTable::DefaultRecords());
         app->AddSubsystem(std::make_unique<engine::InputSystem>(false));
         ui = &app->AddSubsystem(std::make_unique<engine::UiSystem>());
         app->AddSubsystem(std::make_unique<engine::NullRenderer>());

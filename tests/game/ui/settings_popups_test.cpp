@@ -22,7 +22,7 @@
 namespace {
 
 using PlayerSavesResource::EAppTrackingStatus;
-using PlayerSavesResource::UserPreferenceSavesManager;
+using PlayerSavesResource::PlayerData;
 using UI::Popups::AdExperiencePopup;
 using UI::Popups::PopupsController;
 
@@ -54,15 +54,15 @@ TEST_F(SettingsPopupsTest, ConsentShowsByItselfOnceAcrossStarts) {
     Frames(1);
     AdExperiencePopup* popup = Popup<AdExperiencePopup>();
     ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(UserPreferenceSavesManager::WasAdExperiencePopupShowed());
-    EXPECT_EQ(UserPreferenceSavesManager::AdExperiencePopupShowedCounter(), 1);
-    EXPECT_GT(UserPreferenceSavesManager::LastAdExperiencePopupShowed().time_since_epoch().count(), 0);
+    EXPECT_TRUE(PlayerData::WasAdExperiencePopupShown());
+    EXPECT_EQ(PlayerData::AdExperiencePopupShownCounter(), 1);
+    EXPECT_GT(PlayerData::LastAdExperiencePopupShown().time_since_epoch().count(), 0);
 
     UI::KeyboardNavigation keys;
     EXPECT_TRUE(keys.Back()) << "Escape closes it without an answer";
     Frames(1);
     EXPECT_EQ(Popup<AdExperiencePopup>(), nullptr);
-    EXPECT_EQ(UserPreferenceSavesManager::AppTrackingPermission(), EAppTrackingStatus::None);
+    EXPECT_EQ(PlayerData::AppTrackingPermission(), EAppTrackingStatus::None);
 
     // The next start reads the same preference store.
     engine::Prefs::Close();
@@ -70,7 +70,7 @@ TEST_F(SettingsPopupsTest, ConsentShowsByItselfOnceAcrossStarts) {
     EXPECT_FALSE(AdExperiencePopup::ShowOnce());
     Frames(1);
     EXPECT_EQ(Popup<AdExperiencePopup>(), nullptr);
-    EXPECT_EQ(UserPreferenceSavesManager::AdExperiencePopupShowedCounter(), 1);
+    EXPECT_EQ(PlayerData::AdExperiencePopupShownCounter(), 1);
 }
 
 TEST_F(SettingsPopupsTest, ConsentAnswersAreStoredAndReported) {
@@ -91,7 +91,7 @@ TEST_F(SettingsPopupsTest, ConsentAnswersAreStoredAndReported) {
 
         Tap(c.agree ? *popup.AgreeButton() : *popup.DenyButton());
         EXPECT_FALSE(Alive(shown));
-        EXPECT_EQ(UserPreferenceSavesManager::AppTrackingPermission(), c.stored);
+        EXPECT_EQ(PlayerData::AppTrackingPermission(), c.stored);
         EXPECT_TRUE(log.Contains(c.report)) << c.report;
     }
 }
@@ -100,7 +100,7 @@ using pt::test::Contrast;
 
 TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
     auto& settings = PopupsController::Instance().Show<UI::Popups::SettingsPopup>();
-    UserPreferenceSavesManager::SetEnabledVibrations(false);
+    PlayerData::SetEnabledVibrations(false);
     Frames(1);
     // The state in words as well as colour: the text of the one state line shown.
     const auto said = [](const UI::ToggleButton* toggle) {
@@ -117,7 +117,7 @@ TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
     EXPECT_EQ(said(settings.VibrationButton()), "Off");
 
     Tap(*settings.SoundButton()->GetComponent<engine::Button>());
-    EXPECT_FALSE(UserPreferenceSavesManager::EnabledSound());
+    EXPECT_FALSE(PlayerData::EnabledSound());
     EXPECT_EQ(said(settings.SoundButton()), "Off");
     const engine::Color offFace = settings.SoundButton()->GetComponent<engine::Image>()->GetColor();
     for (const char* text : {"Caption", "Off"}) {
@@ -126,7 +126,7 @@ TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
             << text << " on the off face";
     }
     Tap(*settings.VibrationButton()->GetComponent<engine::Button>());
-    EXPECT_TRUE(UserPreferenceSavesManager::EnabledVibrations());
+    EXPECT_TRUE(PlayerData::EnabledVibrations());
     EXPECT_EQ(said(settings.VibrationButton()), "On");
 
     settings.TermsAndServices();
@@ -179,7 +179,7 @@ TEST_F(SettingsPopupsTest, TheRatingPromptIsMarkedShownAndYesOpensTheStorePage) 
     Frames(1);
     auto* rate = Popup<UI::Popups::RateUsPopup>();
     ASSERT_NE(rate, nullptr);
-    EXPECT_TRUE(UserPreferenceSavesManager::WasRateUsPopupShowed()) << "never asked twice";
+    EXPECT_TRUE(PlayerData::WasRateUsPopupShown()) << "never asked twice";
     Tap(*rate->YesButton());
     EXPECT_EQ(Popup<UI::Popups::RateUsPopup>(), nullptr);
     EXPECT_EQ(opened, std::vector<std::string>{engine::Settings::GetString("storePageUrl")});

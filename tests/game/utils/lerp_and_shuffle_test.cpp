@@ -38,14 +38,14 @@ protected:
 };
 
 TEST_F(LerpTest, TimeZeroCallsOneOnceAndNothingElse) {
-    LerpExtensions::LerpCoroutine(host, 0.0f, Record(), true);
+    LerpExtensions::LerpRoutine(host, 0.0f, Record(), true);
     app.RunFrames(5);
     EXPECT_EQ(calls, std::vector<float>{1.0f});
 }
 
 TEST_F(LerpTest, IncludeZeroStartsAtZeroAndEndsAtExactlyOne) {
     app.RunFrames(1);  // so the frame time is the headless clock's 1/60 s
-    LerpExtensions::LerpCoroutine(host, 0.1f, Record(), true);
+    LerpExtensions::LerpRoutine(host, 0.1f, Record(), true);
     EXPECT_EQ(calls, std::vector<float>{0.0f}) << "0 at once, then wait for the next frame";
     app.RunFrames(20);
     ASSERT_GE(calls.size(), 7u);
@@ -58,7 +58,7 @@ TEST_F(LerpTest, IncludeZeroStartsAtZeroAndEndsAtExactlyOne) {
 
 TEST_F(LerpTest, WithoutZeroTheFirstCallIsThisFramesShare) {
     app.RunFrames(1);
-    LerpExtensions::LerpCoroutine(host, 0.1f, Record());
+    LerpExtensions::LerpRoutine(host, 0.1f, Record());
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NEAR(calls[0], (1.0f / 60.0f) / 0.1f, 1e-4f);
     app.RunFrames(20);
@@ -67,7 +67,7 @@ TEST_F(LerpTest, WithoutZeroTheFirstCallIsThisFramesShare) {
 
 TEST_F(LerpTest, TheHandleStopsItAndAFrozenGameHoldsIt) {
     app.RunFrames(1);
-    const engine::RoutineId id = LerpExtensions::LerpCoroutine(host, 1.0f, Record());
+    const engine::RoutineId id = LerpExtensions::LerpRoutine(host, 1.0f, Record());
     ASSERT_TRUE(id);
     engine::Time::SetTimeScale(0.0f);
     app.RunFrames(10);
@@ -84,9 +84,9 @@ TEST_F(LerpTest, TheHandleStopsItAndAFrozenGameHoldsIt) {
 }
 
 TEST_F(LerpTest, OnANodeItRunsOnTheFirstComponentAndOnAnEmptyNodeNothing) {
-    EXPECT_TRUE(LerpExtensions::LerpCoroutine(node, 0.0f, Record()));
+    EXPECT_TRUE(LerpExtensions::LerpRoutine(node, 0.0f, Record()));
     engine::Node& empty = engine::Scenes::Active().CreateNode("Empty");
-    EXPECT_FALSE(LerpExtensions::LerpCoroutine(empty, 0.0f, Record()));
+    EXPECT_FALSE(LerpExtensions::LerpRoutine(empty, 0.0f, Record()));
     EXPECT_EQ(calls.size(), 1u);
 }
 

@@ -33,7 +33,7 @@ TEST_F(TwistRunnerTest, AnInvincibleRunnerIgnoresSensorsAndVolumes) {
     engine::Collider& wall = Touching(ETag::ObstacleBlock);
     engine::Collider& marker = Touching(ETag::GoCheck);
 
-    runner->DoInvicibilityEffect();
+    runner->DoInvincibilityEffect();
     ASSERT_TRUE(runner->IsInvincible());
     sensor.OnTriggerEnter(wall);
     kill.OnTriggerEnter(*playerCollider);
@@ -64,10 +64,10 @@ TEST_F(TwistRunnerTest, AfterAPowerupTheCharacterIsBackToItsScaleAtCreation) {
     StartRun();
     Node& view = *runner->GetNode().Find("View");
     const glm::vec3 made = view.LocalScale();
-    runner->DoInvicibilityEffect();
+    runner->DoInvincibilityEffect();
     app.RunFrames(120);
     EXPECT_EQ(view.LocalScale(), made * 3.0f);
-    runner->DoInvicibilityEffect();  // a second one restarts the full time
+    runner->DoInvincibilityEffect();  // a second one restarts the full time
     app.RunFrames(250);
     EXPECT_TRUE(runner->IsInvincible());
     ASSERT_TRUE(app.RunUntil([&] { return !runner->IsInvincible(); }, 120));
@@ -122,7 +122,7 @@ TEST_F(TwistRunnerTest, ASecondDeathIsIgnoredAndAReviveStandsOneUnitAheadOfTheFa
     hub->OnPlayerFallHandler();
     hub->OnPlayerDeathHandler();  // already down
     EXPECT_TRUE(runner->IsDead());
-    EXPECT_FALSE(runner->GetComponent<MyPlayerController>()->CanRun());
+    EXPECT_FALSE(runner->GetComponent<TwistRunner>()->CanRun());
     app.RunFrames(130);
     EXPECT_EQ(hub->EndGamePopupsShown(), 1) << "once, two seconds after the fall";
     EXPECT_FALSE(runner->GetNode().ActiveSelf());
@@ -195,7 +195,7 @@ TEST_F(TwistRunnerTest, AZoneRowPastTheEndOfTheTableIsTheLastRow) {
 }
 
 TEST_F(TwistRunnerTest, ANewBestIsWrittenOnlyWhenThisSceneBeatTheStoredOne) {
-    using PlayerSavesResource::UserPreferenceSavesManager;
+    using PlayerSavesResource::PlayerData;
     struct Case {
         int points;
         int best;
@@ -206,7 +206,7 @@ TEST_F(TwistRunnerTest, ANewBestIsWrittenOnlyWhenThisSceneBeatTheStoredOne) {
         score->IncreaseScore(c.points, false);
         engine::Scenes::Load("Empty");
         app.Frame();
-        EXPECT_EQ(UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0), c.best);
+        EXPECT_EQ(PlayerData::GetHighScore(EMiniGame::FutureTwist, 0), c.best);
     }
 }
 

@@ -144,8 +144,7 @@ TEST_F(TutorialTest, TheEndDropsTutorialPointsStartsTheTrackAndIsRemembered) {
     EXPECT_EQ(engine::Prefs::GetInt(Constants::TUTORIAL_PASSED), 1);
     engine::Scenes::Load("Empty");
     app.Frame();
-    EXPECT_EQ(PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(EMiniGame::FutureTwist, 0), 0)
-        << "tutorial points are no best score";
+    EXPECT_EQ(PlayerSavesResource::PlayerData::GetHighScore(EMiniGame::FutureTwist, 0), 0) << "tutorial points are no best score";
     EXPECT_TRUE(TutorialManager::IsTutorialPassed());
 }
 

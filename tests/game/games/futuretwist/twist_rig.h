@@ -18,7 +18,7 @@
 #include "game/games/futuretwist/pool.h"
 #include "game/games/futuretwist/tutorial.h"
 #include "game/saves/persistence_saves_resource.h"
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,7 @@ protected:
     void SetUp() override {
         TempDataDir::SetUp();
         engine::Prefs::Open(_dir / "prefs.json");
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
-            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        PlayerSavesResource::PlayerData::Initialise(std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
     }
     void TearDown() override {
         engine::Scenes::Load("Empty");
@@ -118,8 +117,8 @@ protected:
             view.SetLocalScale(glm::vec3(0.8f));
             auto& grow = view.AddComponent<PlayerGrow>();
             auto& mover = runnerNode.AddComponent<BlockMove>();
-            runner = &runnerNode.AddComponent<MyPlayerController>(
-                glm::vec3(0, 0, 1), MyPlayerController::Refs{.viewContainer = &grow, .playerMove = &mover});
+            runner = &runnerNode.AddComponent<TwistRunner>(glm::vec3(0, 0, 1),
+                                                           TwistRunner::Refs{.viewContainer = &grow, .playerMove = &mover});
             distance = &runnerNode.AddComponent<DistanceTracker>();
             playerCollider = &runnerNode.AddComponent<engine::Collider>(engine::BoxColliderDef{.trigger = true});
 
@@ -209,7 +208,7 @@ protected:
     }
 
     engine::App app{engine::AppOptions{.headless = true, .seed = 11, .scene = "Rig"}};
-    MyPlayerController* runner = nullptr;
+    TwistRunner* runner = nullptr;
     engine::Collider* playerCollider = nullptr;
     DistanceTracker* distance = nullptr;
     MyCameraFollow* camera = nullptr;

@@ -57,7 +57,7 @@ TEST_F(ZonesAndPointsTest, AnObstacleSmashedWhileInvincibleScoresPointsPerObstac
     EXPECT_EQ(score->ScoreCount(), before) << "a runner that is not invincible smashes nothing";
     EXPECT_TRUE(block->ActiveSelf());
 
-    runner->DoInvicibilityEffect();
+    runner->DoInvincibilityEffect();
     ASSERT_TRUE(runner->IsInvincible());
     obstacle.OnTriggerEnter(other);
     EXPECT_EQ(score->ScoreCount(), before) << "only the runner smashes";

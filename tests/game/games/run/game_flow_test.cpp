@@ -12,9 +12,9 @@
 #include "game/games/run/player_entity.h"
 #include "game/games/run/tutorial_flag.h"
 #include "game/saves/persistence_saves_resource.h"
+#include "game/saves/player_data.h"
 #include "game/saves/save_test_support.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/scenes/register_scenes.h"
 #include "game/ui/popups/popups_controller.h"
 #include "game/ui/popups/retry_popup.h"
@@ -36,8 +36,7 @@ protected:
         engine::InstallSubsystems(*app);
         engine::Prefs::Open(_dir / "prefs.json");
         TutorialFlag::SetTutorialPassed(true);
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
-            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        PlayerSavesResource::PlayerData::Initialise(std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
         scenes::RegisterScenes();
         engine::Scenes::Load("Run");
         app->Frame();  // the load
@@ -60,7 +59,7 @@ protected:
     // animation plays out.
     void Die() {
         Runner().GetComponent<CharacterLifeController>()->SetHpCount(1);
-        Runner().GetComponent<CharacterLifeController>()->SetInvicibility(false);
+        Runner().GetComponent<CharacterLifeController>()->SetInvincibility(false);
         engine::Node& hazard = engine::Scenes::Active().CreateNode("Hazard");
         engine::Collider& collider = hazard.AddComponent<engine::Collider>(engine::BoxColliderDef{.trigger = true});
         hazard.AddComponent<Obstacle>(hazard);

@@ -37,16 +37,15 @@ void RegisterLooks() {
     }
 }
 
-std::shared_ptr<BiomePresetScriptable> Biome(const std::string& name) {
-    return std::make_shared<BiomePresetScriptable>(
-        name, std::vector<std::string>{"Test/" + name + "Ground0", "Test/" + name + "Ground1"}, "Test/" + name + "Obstacle",
-        "Test/" + name + "Enemy");
+std::shared_ptr<BiomePreset> Biome(const std::string& name) {
+    return std::make_shared<BiomePreset>(name, std::vector<std::string>{"Test/" + name + "Ground0", "Test/" + name + "Ground1"},
+                                         "Test/" + name + "Obstacle", "Test/" + name + "Enemy");
 }
 
 LevelBuilderDef Def() {
     return LevelBuilderDef{
-        .shieldPrefab = "Test/Shield",
-        .pointPrefab = "Test/Point",
+        .shieldTemplate = "Test/Shield",
+        .pointTemplate = "Test/Point",
         .cellSize = {4.0f, 2.0f},
         .presets = {Biome("A"), Biome("B")},
         .claimConfigs = {{ECellType::Obstacle, {}}, {ECellType::Enemy, {}}, {ECellType::Shield, {}}, {ECellType::Point, {}}},
@@ -197,10 +196,9 @@ TEST_F(LevelBuilderTest, AuthoredValuesThatWouldBreakARunAreRefusedWhenTheLevelI
         {"no biome", [](LevelBuilderDef& d) { d.presets.clear(); }},
         {"a biome without ground",
          [](LevelBuilderDef& d) {
-             d.presets[1] =
-                 std::make_shared<BiomePresetScriptable>("C", std::vector<std::string>{}, "Test/AObstacle", "Test/AEnemy");
+             d.presets[1] = std::make_shared<BiomePreset>("C", std::vector<std::string>{}, "Test/AObstacle", "Test/AEnemy");
          }},
-        {"an unknown template", [](LevelBuilderDef& d) { d.pointPrefab = "Test/Nothing"; }},
+        {"an unknown template", [](LevelBuilderDef& d) { d.pointTemplate = "Test/Nothing"; }},
     };
     for (const Case& c : cases) {
         LevelBuilderDef def = Def();

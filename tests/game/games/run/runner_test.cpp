@@ -41,7 +41,7 @@ TEST_F(RunnerTest, TheLastLifeKillsOnceAndLaterHazardsChangeNothing) {
 
     rig.player->Revive();
     EXPECT_EQ(rig.life->HpCount(), 3);
-    EXPECT_TRUE(rig.life->Invicibility());
+    EXPECT_TRUE(rig.life->Invincibility());
     WaitOutInvincibility();
     for (int i = 0; i < 3; ++i) {
         rig.Hazard();
@@ -53,11 +53,11 @@ TEST_F(RunnerTest, TheLastLifeKillsOnceAndLaterHazardsChangeNothing) {
 TEST_F(RunnerTest, AHitLeavesTheRunnerInvincibleForASecond) {
     rig.Hazard();
     EXPECT_EQ(rig.life->HpCount(), 2);
-    EXPECT_TRUE(rig.life->Invicibility()) << "at once, within the hit";
+    EXPECT_TRUE(rig.life->Invincibility()) << "at once, within the hit";
     rig.Hazard();
     EXPECT_EQ(rig.life->HpCount(), 2) << "a second hazard in the same step is destroyed";
     WaitOutInvincibility();
-    EXPECT_FALSE(rig.life->Invicibility());
+    EXPECT_FALSE(rig.life->Invincibility());
 }
 
 TEST_F(RunnerTest, TheShieldDestroysHazardsUntilItsLastMomentAndIsResetNotExtended) {

@@ -52,11 +52,11 @@ TEST_F(BlocksTest, AStageChangeAddsOneSecondAndTheNextRowApplies) {
     while (spawner->SpawnBlockIndex() < 20) {
         UntilNextBlock();
     }
-    EXPECT_EQ(controller->Settings().StackSpawnCooldownInMiliSecondsMin, 1300);
+    EXPECT_EQ(controller->Settings().StackSpawnCooldownInMillisecondsMin, 1300);
     const float before = controller->NextBlockTimer();
     EXPECT_LE(before, 1.499f) << "20 blocks: still the first row";
     UntilNextBlock();  // the 21st
-    EXPECT_EQ(controller->Settings().StackSpawnCooldownInMiliSecondsMin, 900);
+    EXPECT_EQ(controller->Settings().StackSpawnCooldownInMillisecondsMin, 900);
     // Drawn from the row it was made under, then one second more.
     const float after = controller->NextBlockTimer() + kFrame;
     EXPECT_GE(after, 2.3f);

@@ -14,9 +14,9 @@
 #include "game/games/stackjump/blocks_controller.h"
 #include "game/games/stackjump/tutorial.h"
 #include "game/saves/persistence_saves_resource.h"
+#include "game/saves/player_data.h"
 #include "game/saves/save_test_support.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/scenes/register_scenes.h"
 
 #include <memory>
@@ -33,8 +33,7 @@ protected:
         engine::InstallSubsystems(*app);
         engine::Prefs::Open(_dir / "prefs.json");
         engine::Prefs::SetInt(StackJump::Tutorial::kPassedKey, 1);  // the new App has read nothing yet
-        PlayerSavesResource::UserPreferenceSavesManager::Initialise(
-            std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
+        PlayerSavesResource::PlayerData::Initialise(std::make_shared<PlayerSavesResource::PersistenceSavesResource>());
     }
     void TearDown() override {
         app.reset();
@@ -67,7 +66,7 @@ protected:
     StackJump::BlocksController& Build(std::vector<std::vector<std::string>> zones = {{"Test/Block0"}}) {
         std::vector<StackJump::BlockSpawnCollections> collections;
         for (auto& zone : zones) {
-            collections.push_back({.BlockPrefabs = std::move(zone)});
+            collections.push_back({.BlockTemplates = std::move(zone)});
         }
         engine::Scene& scene = engine::Scenes::Active();
         player = &scene.CreateNode("Player");

@@ -188,17 +188,17 @@ TEST_F(LookTest, DeathCallbackWaitsForTheDeathClipOnly) {
 }
 
 TEST_F(LookTest, BlinkingAlwaysEndsShownAndOnlyOneBlinkerRuns) {
-    animator->ToggleInvicibilityEffect(true);
+    animator->ToggleInvincibilityEffect(true);
     EXPECT_TRUE(AllHidden()) << "the first flip is at once";
     for (int frames : {1, 6, 7, 13}) {
         app.RunFrames(static_cast<std::uint64_t>(frames));
-        animator->ToggleInvicibilityEffect(false);
+        animator->ToggleInvincibilityEffect(false);
         EXPECT_TRUE(AllShown()) << "stopped after " << frames << " frames";
-        animator->ToggleInvicibilityEffect(true);
+        animator->ToggleInvincibilityEffect(true);
     }
     // A second start while blinking replaces the first; one blinker flips every 0.1 s.
     app.RunFrames(3);
-    animator->ToggleInvicibilityEffect(true);
+    animator->ToggleInvincibilityEffect(true);
     int flips = 0;
     bool shown = AllShown();
     for (int i = 0; i < 60; ++i) {
@@ -210,7 +210,7 @@ TEST_F(LookTest, BlinkingAlwaysEndsShownAndOnlyOneBlinkerRuns) {
     }
     EXPECT_GE(flips, 9);
     EXPECT_LE(flips, 11);
-    animator->ToggleInvicibilityEffect(false);
+    animator->ToggleInvincibilityEffect(false);
     app.RunFrames(13);
     EXPECT_TRUE(AllShown()) << "no blinker left running";
 }

@@ -19,13 +19,13 @@ namespace engine {
 class Node;
 }  // namespace engine
 
-class CharactersDataScriptable {
+class CharacterData {
 public:
-    CharactersDataScriptable() = default;
-    CharactersDataScriptable(int id, std::string name, ECharacterRarity rarity, std::string model,
-                             std::vector<Localisation::LocalisedNameData> names);
+    CharacterData() = default;
+    CharacterData(int id, std::string name, ECharacterRarity rarity, std::string model,
+                  std::vector<Localisation::LocalisedNameData> names);
     // Throws std::runtime_error naming the field that is missing or of the wrong kind.
-    static CharactersDataScriptable FromJson(const nlohmann::ordered_json& asset);
+    static CharacterData FromJson(const nlohmann::ordered_json& asset);
 
     int Id() const { return _id; }
     const std::string& Name() const { return _name; }
@@ -43,6 +43,6 @@ private:
     std::string _name = "NoName Character";
     ECharacterRarity _rarity = ECharacterRarity::Common;
     std::string _model;
-    std::vector<Localisation::LocalisedNameData> _localisedNameDatas;
+    std::vector<Localisation::LocalisedNameData> _localisedNames;
     mutable std::optional<std::map<ELanguage, std::string>> _localizedNamesDict;
 };

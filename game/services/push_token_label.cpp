@@ -1,4 +1,4 @@
-#include "game/services/firebase_token_label.h"
+#include "game/services/push_token_label.h"
 
 #include "engine/core/node.h"
 #include "game/services/push_notifications_controller.h"
@@ -6,17 +6,16 @@
 
 namespace PushNotifications {
 
-bool FirebaseTokenLabel::IsDevelopmentBuild() { return UI::DevToolsOn(); }
+bool PushTokenLabel::IsDevelopmentBuild() { return UI::DevToolsOn(); }
 
-FirebaseTokenLabel::FirebaseTokenLabel(engine::Label& label, PushNotificationsController& notificationsController,
-                                       bool developmentBuild)
+PushTokenLabel::PushTokenLabel(engine::Label& label, PushNotificationsController& notificationsController, bool developmentBuild)
     : _label(label), _notificationsController(notificationsController), _developmentBuild(developmentBuild) {}
 
-void FirebaseTokenLabel::Start() {
+void PushTokenLabel::Start() {
     if (!_developmentBuild) engine::Destroy(GetNode());
 }
 
-void FirebaseTokenLabel::FixedUpdate() {
+void PushTokenLabel::FixedUpdate() {
     if (!_developmentBuild || !_label || !_notificationsController) return;
     _label->SetText("Token: " + _notificationsController->Token());
 }

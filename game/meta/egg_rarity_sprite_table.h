@@ -22,9 +22,9 @@ struct EggRaritySpriteData {
     std::shared_ptr<engine::Sprite> Crack2Sprite;
 };
 
-class EggRaritySpriteDataScriptable {
+class EggRaritySpriteTable {
 public:
-    EggRaritySpriteDataScriptable() = delete;
+    EggRaritySpriteTable() = delete;
 
     // std::out_of_range "Sprite is empty for rarity {0}".
     static const EggRaritySpriteData& GetSpriteData(EEggRarity rarity);

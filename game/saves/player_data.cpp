@@ -1,4 +1,4 @@
-#include "game/saves/user_preference_saves_manager.h"
+#include "game/saves/player_data.h"
 
 #include "game/saves/player_data_links.h"
 #include "game/saves/player_data_state.h"
@@ -20,11 +20,11 @@ using namespace std::chrono;
 
 constexpr std::string_view EnabledSoundKey = "EnabledSound";
 constexpr std::string_view EnabledVibrationsKey = "EnabledVibrations";
-constexpr std::string_view WasRateUsPopupShowedKey = "WasRateUsPopupShowed";
-constexpr std::string_view WasAdExperiencePopupShowedKey = "WasPersonaliseAdPopupShowed";
-constexpr std::string_view AdExperiencePopupShowedCounterKey = "AdExperiencePopupShowedCounter";
+constexpr std::string_view WasRateUsPopupShownKey = "WasRateUsPopupShowed";
+constexpr std::string_view WasAdExperiencePopupShownKey = "WasPersonaliseAdPopupShowed";
+constexpr std::string_view AdExperiencePopupShownCounterKey = "AdExperiencePopupShowedCounter";
 constexpr std::string_view AppTrackingPermissionKey = "AllowAppTracking";
-constexpr std::string_view LastAdExperiencePopupShowedKey = "LastAdExperiencePopupShowed";
+constexpr std::string_view LastAdExperiencePopupShownKey = "LastAdExperiencePopupShowed";
 
 constexpr sys_seconds EarliestDate = sys_days{year{1} / January / 1};
 
@@ -48,28 +48,26 @@ int Digits(std::string_view text, std::size_t from, std::size_t count) {
 
 }  // namespace
 
-void UserPreferenceSavesManager::Initialise(std::shared_ptr<IPlayerSavesResource> playerSavesResource) {
+void PlayerData::Initialise(std::shared_ptr<IPlayerSavesResource> playerSavesResource) {
     CurrentPlayerData().resource = std::move(playerSavesResource);
 }
 
-std::vector<std::int32_t> UserPreferenceSavesManager::GetOpenedCharactersId() { return SavesResource().GetOpenedCharactersId(); }
-void UserPreferenceSavesManager::SaveOpenedCharacter(const std::vector<std::int32_t>& charactersIds) {
+std::vector<std::int32_t> PlayerData::GetOpenedCharactersId() { return SavesResource().GetOpenedCharactersId(); }
+void PlayerData::SaveOpenedCharacter(const std::vector<std::int32_t>& charactersIds) {
     SavesResource().SaveOpenedCharacter(charactersIds);
 }
-std::vector<EEggState> UserPreferenceSavesManager::GetEggStates() { return SavesResource().GetEggStates(); }
-void UserPreferenceSavesManager::SaveEggStates(const std::vector<EEggState>& eggStates) {
-    SavesResource().SaveEggStates(eggStates);
-}
-EggOpeningData UserPreferenceSavesManager::GetEggOpeningData(int slotId) { return SavesResource().GetEggOpeningData(slotId); }
-void UserPreferenceSavesManager::SaveEggOpeningData(int slotId, const EggOpeningData& eggOpeningData) {
+std::vector<EEggState> PlayerData::GetEggStates() { return SavesResource().GetEggStates(); }
+void PlayerData::SaveEggStates(const std::vector<EEggState>& eggStates) { SavesResource().SaveEggStates(eggStates); }
+EggOpeningData PlayerData::GetEggOpeningData(int slotId) { return SavesResource().GetEggOpeningData(slotId); }
+void PlayerData::SaveEggOpeningData(int slotId, const EggOpeningData& eggOpeningData) {
     SavesResource().SaveEggOpeningData(slotId, eggOpeningData);
 }
-std::int32_t UserPreferenceSavesManager::GetHighScore(EMiniGame game, std::int64_t sinceTime) {
+std::int32_t PlayerData::GetHighScore(EMiniGame game, std::int64_t sinceTime) {
     return SavesResource().GetHighScore(game, sinceTime);
 }
-std::int32_t UserPreferenceSavesManager::GetBuyedEggCount(int slotId) { return SavesResource().GetBuyedEggCount(slotId); }
+std::int32_t PlayerData::GetBoughtEggCount(int slotId) { return SavesResource().GetBoughtEggCount(slotId); }
 
-void UserPreferenceSavesManager::SetNewHighScore(EMiniGame game, std::int32_t score) {
+void PlayerData::SetNewHighScore(EMiniGame game, std::int32_t score) {
     engine::log::Info("[Score] New High Score for {}: {}", ToString(game), score);
     IPlayerSavesResource& resource = SavesResource();
     resource.SetNewHighScore(game, score);
@@ -85,43 +83,42 @@ void UserPreferenceSavesManager::SetNewHighScore(EMiniGame game, std::int32_t sc
         std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
 }
 
-void UserPreferenceSavesManager::IncreaseBuyedEggsCount(int slotId) {
+void PlayerData::IncreaseBoughtEggsCount(int slotId) {
     IPlayerSavesResource& resource = SavesResource();
-    resource.UpdateBuyedEggCount(slotId, resource.GetBuyedEggCount(slotId) + 1);
+    resource.UpdateBoughtEggCount(slotId, resource.GetBoughtEggCount(slotId) + 1);
 }
 
-bool UserPreferenceSavesManager::EnabledSound() { return GetFlag(EnabledSoundKey, true); }
-void UserPreferenceSavesManager::SetEnabledSound(bool value) { SetFlag(EnabledSoundKey, value); }
-bool UserPreferenceSavesManager::EnabledVibrations() { return GetFlag(EnabledVibrationsKey, true); }
-void UserPreferenceSavesManager::SetEnabledVibrations(bool value) { SetFlag(EnabledVibrationsKey, value); }
-bool UserPreferenceSavesManager::WasRateUsPopupShowed() { return GetFlag(WasRateUsPopupShowedKey, false); }
-void UserPreferenceSavesManager::SetWasRateUsPopupShowed(bool value) { SetFlag(WasRateUsPopupShowedKey, value); }
-bool UserPreferenceSavesManager::WasAdExperiencePopupShowed() { return GetFlag(WasAdExperiencePopupShowedKey, false); }
-void UserPreferenceSavesManager::SetWasAdExperiencePopupShowed(bool value) { SetFlag(WasAdExperiencePopupShowedKey, value); }
+bool PlayerData::EnabledSound() { return GetFlag(EnabledSoundKey, true); }
+void PlayerData::SetEnabledSound(bool value) { SetFlag(EnabledSoundKey, value); }
+bool PlayerData::EnabledVibrations() { return GetFlag(EnabledVibrationsKey, true); }
+void PlayerData::SetEnabledVibrations(bool value) { SetFlag(EnabledVibrationsKey, value); }
+bool PlayerData::WasRateUsPopupShown() { return GetFlag(WasRateUsPopupShownKey, false); }
+void PlayerData::SetWasRateUsPopupShown(bool value) { SetFlag(WasRateUsPopupShownKey, value); }
+bool PlayerData::WasAdExperiencePopupShown() { return GetFlag(WasAdExperiencePopupShownKey, false); }
+void PlayerData::SetWasAdExperiencePopupShown(bool value) { SetFlag(WasAdExperiencePopupShownKey, value); }
 
-std::uint8_t UserPreferenceSavesManager::AdExperiencePopupShowedCounter() {
-    return static_cast<std::uint8_t>(engine::Prefs::GetInt(AdExperiencePopupShowedCounterKey, 0) & 0xff);
+std::uint8_t PlayerData::AdExperiencePopupShownCounter() {
+    return static_cast<std::uint8_t>(engine::Prefs::GetInt(AdExperiencePopupShownCounterKey, 0) & 0xff);
 }
-void UserPreferenceSavesManager::SetAdExperiencePopupShowedCounter(std::uint8_t value) {
-    engine::Prefs::SetInt(AdExperiencePopupShowedCounterKey, value & 0xff);
+void PlayerData::SetAdExperiencePopupShownCounter(std::uint8_t value) {
+    engine::Prefs::SetInt(AdExperiencePopupShownCounterKey, value & 0xff);
 }
 
-EAppTrackingStatus UserPreferenceSavesManager::AppTrackingPermission() {
+EAppTrackingStatus PlayerData::AppTrackingPermission() {
     return static_cast<EAppTrackingStatus>(engine::Prefs::GetInt(AppTrackingPermissionKey, 0));
 }
-void UserPreferenceSavesManager::SetAppTrackingPermission(EAppTrackingStatus value) {
+void PlayerData::SetAppTrackingPermission(EAppTrackingStatus value) {
     engine::Prefs::SetInt(AppTrackingPermissionKey, static_cast<int>(value));
 }
 
-std::chrono::sys_seconds UserPreferenceSavesManager::LastAdExperiencePopupShowed() {
-    return ParseUniversalSortable(
-        engine::Prefs::GetString(LastAdExperiencePopupShowedKey, FormatUniversalSortable(EarliestDate)));
+std::chrono::sys_seconds PlayerData::LastAdExperiencePopupShown() {
+    return ParseUniversalSortable(engine::Prefs::GetString(LastAdExperiencePopupShownKey, FormatUniversalSortable(EarliestDate)));
 }
-void UserPreferenceSavesManager::SetLastAdExperiencePopupShowed(std::chrono::sys_seconds value) {
-    engine::Prefs::SetString(LastAdExperiencePopupShowedKey, FormatUniversalSortable(value));
+void PlayerData::SetLastAdExperiencePopupShown(std::chrono::sys_seconds value) {
+    engine::Prefs::SetString(LastAdExperiencePopupShownKey, FormatUniversalSortable(value));
 }
 
-std::string UserPreferenceSavesManager::FormatUniversalSortable(std::chrono::sys_seconds value) {
+std::string PlayerData::FormatUniversalSortable(std::chrono::sys_seconds value) {
     const sys_days day = floor<days>(value);
     const year_month_day ymd{day};
     const hh_mm_ss<seconds> time{value - day};
@@ -133,7 +130,7 @@ std::string UserPreferenceSavesManager::FormatUniversalSortable(std::chrono::sys
                        static_cast<unsigned>(ymd.day()), time.hours().count(), time.minutes().count(), time.seconds().count());
 }
 
-std::chrono::sys_seconds UserPreferenceSavesManager::ParseUniversalSortable(std::string_view text) {
+std::chrono::sys_seconds PlayerData::ParseUniversalSortable(std::string_view text) {
     if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':' ||
         text[19] != 'Z') {
         NotADate(text);

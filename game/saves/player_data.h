@@ -20,9 +20,9 @@ namespace PlayerSavesResource {
 
 enum class EAppTrackingStatus : std::int32_t { None = 0, Allow = 1, Deny = 2 };
 
-class UserPreferenceSavesManager {
+class PlayerData {
 public:
-    UserPreferenceSavesManager() = delete;
+    PlayerData() = delete;
 
     static void Initialise(std::shared_ptr<IPlayerSavesResource> playerSavesResource);
 
@@ -35,31 +35,31 @@ public:
     static EggOpeningData GetEggOpeningData(int slotId);
     static void SaveEggOpeningData(int slotId, const EggOpeningData& eggOpeningData);
     static std::int32_t GetHighScore(EMiniGame game, std::int64_t sinceTime);
-    static std::int32_t GetBuyedEggCount(int slotId);
+    static std::int32_t GetBoughtEggCount(int slotId);
 
     // Stores the best score and, unless offline, sends it and the all-time sum to the leaderboards.
     static void SetNewHighScore(EMiniGame game, std::int32_t score);
-    static void IncreaseBuyedEggsCount(int slotId);
+    static void IncreaseBoughtEggsCount(int slotId);
 
     // Device-local flags. Stored as ints, 1 = on; anything else reads as off.
     static bool EnabledSound();
     static void SetEnabledSound(bool value);
     static bool EnabledVibrations();
     static void SetEnabledVibrations(bool value);
-    static bool WasRateUsPopupShowed();
-    static void SetWasRateUsPopupShowed(bool value);
-    static bool WasAdExperiencePopupShowed();
-    static void SetWasAdExperiencePopupShowed(bool value);
+    static bool WasRateUsPopupShown();
+    static void SetWasRateUsPopupShown(bool value);
+    static bool WasAdExperiencePopupShown();
+    static void SetWasAdExperiencePopupShown(bool value);
     // One byte: the stored int is cut to its low 8 bits both ways.
-    static std::uint8_t AdExperiencePopupShowedCounter();
-    static void SetAdExperiencePopupShowedCounter(std::uint8_t value);
+    static std::uint8_t AdExperiencePopupShownCounter();
+    static void SetAdExperiencePopupShownCounter(std::uint8_t value);
     static EAppTrackingStatus AppTrackingPermission();
     static void SetAppTrackingPermission(EAppTrackingStatus value);
     // Stored as "yyyy-MM-dd HH:mm:ssZ"; the earliest date (year 1) when never set. A stored text
     // not exactly in that form throws std::invalid_argument; a date outside years 1 to 9999 given
     // to the setter throws std::out_of_range.
-    static std::chrono::sys_seconds LastAdExperiencePopupShowed();
-    static void SetLastAdExperiencePopupShowed(std::chrono::sys_seconds value);
+    static std::chrono::sys_seconds LastAdExperiencePopupShown();
+    static void SetLastAdExperiencePopupShown(std::chrono::sys_seconds value);
 
     // The universal sortable form and its exact reading, for callers that show or compare dates.
     static std::string FormatUniversalSortable(std::chrono::sys_seconds value);

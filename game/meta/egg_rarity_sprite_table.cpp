@@ -1,4 +1,4 @@
-#include "game/meta/egg_rarity_sprite_data_scriptable.h"
+#include "game/meta/egg_rarity_sprite_table.h"
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -45,8 +45,8 @@ float CrackDistance(float x, float y, float y0, float amplitude) {
 
 }  // namespace
 
-std::shared_ptr<engine::Sprite> EggRaritySpriteDataScriptable::DrawEgg(const engine::Color& shell, const engine::Color& spots,
-                                                                       const engine::Color& shine, int cracks) {
+std::shared_ptr<engine::Sprite> EggRaritySpriteTable::DrawEgg(const engine::Color& shell, const engine::Color& spots,
+                                                              const engine::Color& shine, int cracks) {
     auto texture = std::make_shared<engine::Texture>(kWidth, kHeight);
     std::uint32_t* pixels = texture->Pixels();
     const float cx = kWidth * 0.5f;
@@ -95,7 +95,7 @@ std::shared_ptr<engine::Sprite> EggRaritySpriteDataScriptable::DrawEgg(const eng
     return engine::Sprite::FromTexture(texture);
 }
 
-std::map<EEggRarity, EggRaritySpriteData> EggRaritySpriteDataScriptable::Load() {
+std::map<EEggRarity, EggRaritySpriteData> EggRaritySpriteTable::Load() {
     std::map<EEggRarity, EggRaritySpriteData> map;
     const engine::JsonAsset asset = engine::Resources::LoadJson("CharactersData/Eggs/EggRaritySpriteData");
     if (!asset.Found()) {
@@ -119,7 +119,7 @@ struct EggSprites {
 };
 }  // namespace
 
-const EggRaritySpriteData& EggRaritySpriteDataScriptable::GetSpriteData(EEggRarity rarity) {
+const EggRaritySpriteData& EggRaritySpriteTable::GetSpriteData(EEggRarity rarity) {
     auto& map = engine::App::Current().Local<EggSprites>().map;
     if (!map) {
         map = Load();
@@ -131,7 +131,7 @@ const EggRaritySpriteData& EggRaritySpriteDataScriptable::GetSpriteData(EEggRari
     return it->second;
 }
 
-std::array<std::shared_ptr<engine::Sprite>, 3> EggRaritySpriteDataScriptable::GetSprites(EEggRarity rarity) {
+std::array<std::shared_ptr<engine::Sprite>, 3> EggRaritySpriteTable::GetSprites(EEggRarity rarity) {
     const EggRaritySpriteData& data = GetSpriteData(rarity);
     return {data.FullSprite, data.Crack1Sprite, data.Crack2Sprite};
 }

@@ -1,4 +1,4 @@
-#include "game/meta/characters_data_scriptable.h"
+#include "game/meta/character_data.h"
 
 #include "game/meta/character_models.h"
 #include "game/meta/character_resource_resolver.h"
@@ -25,11 +25,11 @@ T Field(const nlohmann::ordered_json& asset, const char* key) {
 
 }  // namespace
 
-CharactersDataScriptable::CharactersDataScriptable(int id, std::string name, ECharacterRarity rarity, std::string model,
-                                                   std::vector<Localisation::LocalisedNameData> names)
-    : _id(id), _name(std::move(name)), _rarity(rarity), _model(std::move(model)), _localisedNameDatas(std::move(names)) {}
+CharacterData::CharacterData(int id, std::string name, ECharacterRarity rarity, std::string model,
+                             std::vector<Localisation::LocalisedNameData> names)
+    : _id(id), _name(std::move(name)), _rarity(rarity), _model(std::move(model)), _localisedNames(std::move(names)) {}
 
-CharactersDataScriptable CharactersDataScriptable::FromJson(const nlohmann::ordered_json& asset) {
+CharacterData CharacterData::FromJson(const nlohmann::ordered_json& asset) {
     if (!asset.is_object()) {
         throw std::runtime_error("not an object");
     }
@@ -45,7 +45,7 @@ CharactersDataScriptable CharactersDataScriptable::FromJson(const nlohmann::orde
             Field<std::string>(asset, "_model"), std::move(names)};
 }
 
-engine::Node& CharactersDataScriptable::Create(engine::Node& parent, bool owned) const {
+engine::Node& CharacterData::Create(engine::Node& parent, bool owned) const {
     engine::Node& look = BuildCharacterModel(_model, parent);
     if (owned) {
         look.GetComponent<CharacterResourceResolver>()->Initialize(_id, _name);
@@ -53,10 +53,10 @@ engine::Node& CharactersDataScriptable::Create(engine::Node& parent, bool owned)
     return look;
 }
 
-std::string CharactersDataScriptable::GetLocalisedName(ELanguage language) const {
+std::string CharacterData::GetLocalisedName(ELanguage language) const {
     if (!_localizedNamesDict) {
         _localizedNamesDict.emplace();
-        for (const auto& n : _localisedNameDatas) {
+        for (const auto& n : _localisedNames) {
             _localizedNamesDict->try_emplace(n.Language, n.LocalisedName);
         }
     }

@@ -1,11 +1,11 @@
 #pragma once
 // The end of every mini-game, run by its game controller:
 //
-//   _popupsHelper.Initialise(UserDataManager::UserSelectedGame(), _scoreController, _zoneController);
-//   _onRevive = _popupsHelper.OnReviveEvent.Add([this] { Revive(); });
-//   ...at the first death:        _popupsHelper.ShowRestartPopup();
-//   ...at a death after a revive: _popupsHelper.ShowRewardsPopup();
-//   ...from the pause button:     _popupsHelper.ShowPausePopup();
+//   _endOfGameFlow.Initialise(UserDataManager::UserSelectedGame(), _scoreController, _zoneController);
+//   _onRevive = _endOfGameFlow.OnReviveEvent.Add([this] { Revive(); });
+//   ...at the first death:        _endOfGameFlow.ShowRestartPopup();
+//   ...at a death after a revive: _endOfGameFlow.ShowRewardsPopup();
+//   ...from the pause button:     _endOfGameFlow.ShowPausePopup();
 //
 // First death: a voice line and the retry popup; yes asks for a video, and a watched one gives a
 // 3-second countdown and then OnReviveEvent; no, or a video not watched, goes to the rewards popup.
@@ -33,12 +33,12 @@ class PausePopup;
 class RetryPopup;
 class RewardsPopup;
 
-class PopupsHelper {
+class EndOfGameFlow {
 public:
-    PopupsHelper();
-    ~PopupsHelper();
-    PopupsHelper(const PopupsHelper&) = delete;
-    PopupsHelper& operator=(const PopupsHelper&) = delete;
+    EndOfGameFlow();
+    ~EndOfGameFlow();
+    EndOfGameFlow(const EndOfGameFlow&) = delete;
+    EndOfGameFlow& operator=(const EndOfGameFlow&) = delete;
 
     void Initialise(EMiniGame eGameName, const Games::IScoreCounter& score, const Games::IZoneCounter& zoneCounter);
 

@@ -7,27 +7,27 @@
 
 namespace Games::Run {
 
-class BiomePresetScriptable {
+class BiomePreset {
 public:
-    BiomePresetScriptable(std::string name, std::vector<std::string> groundPrefabs, std::string obstaclePrefab,
-                          std::string enemyPrefab)
-        : ObstaclePrefab(std::move(obstaclePrefab)),
-          EnemyPrefab(std::move(enemyPrefab)),
+    BiomePreset(std::string name, std::vector<std::string> groundTemplates, std::string obstacleTemplate,
+                std::string enemyTemplate)
+        : ObstacleTemplate(std::move(obstacleTemplate)),
+          EnemyTemplate(std::move(enemyTemplate)),
           _name(std::move(name)),
-          _groundPrefabs(std::move(groundPrefabs)) {}
+          _groundTemplates(std::move(groundTemplates)) {}
 
-    const std::string ObstaclePrefab;
-    const std::string EnemyPrefab;
+    const std::string ObstacleTemplate;
+    const std::string EnemyTemplate;
 
     const std::string& Name() const { return _name; }
-    const std::vector<std::string>& GroundPrefabs() const { return _groundPrefabs; }
+    const std::vector<std::string>& GroundTemplates() const { return _groundTemplates; }
     // Advances the cycle first, then returns the template there: from a fresh asset the first piece
     // is the second template. Throws std::out_of_range when there are none.
-    const std::string& GroundPrefab();
+    const std::string& GroundTemplate();
 
 private:
     std::string _name;
-    std::vector<std::string> _groundPrefabs;
+    std::vector<std::string> _groundTemplates;
     int _index = 0;
 };
 

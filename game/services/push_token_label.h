@@ -11,12 +11,12 @@ namespace PushNotifications {
 
 class PushNotificationsController;
 
-class FirebaseTokenLabel final : public engine::Component {
+class PushTokenLabel final : public engine::Component {
 public:
     static bool IsDevelopmentBuild();
 
-    FirebaseTokenLabel(engine::Label& label, PushNotificationsController& notificationsController,
-                       bool developmentBuild = IsDevelopmentBuild());
+    PushTokenLabel(engine::Label& label, PushNotificationsController& notificationsController,
+                   bool developmentBuild = IsDevelopmentBuild());
 
     void Start() override;
     void FixedUpdate() override;

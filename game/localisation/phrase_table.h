@@ -31,15 +31,15 @@ struct RarityData {
     std::string Text;
 };
 
-class LanguagePhraseDataScriptable {
+class PhraseTable {
 public:
-    LanguagePhraseDataScriptable(ELanguage language, std::vector<PhraseData> phrases, std::vector<RarityData> rarities);
+    PhraseTable(ELanguage language, std::vector<PhraseData> phrases, std::vector<RarityData> rarities);
 
     // Reads a table from its asset JSON. Throws std::runtime_error naming the field when the shape
     // is wrong (a data asset is authored, so a broken one is a fault to fix, not to skip).
-    static LanguagePhraseDataScriptable FromJson(const nlohmann::ordered_json& json);
+    static PhraseTable FromJson(const nlohmann::ordered_json& json);
     // The asset of `language`; null when there is none. A damaged asset is logged and reads as none.
-    static std::shared_ptr<const LanguagePhraseDataScriptable> Load(ELanguage language);
+    static std::shared_ptr<const PhraseTable> Load(ELanguage language);
     // "LocalisationData/{0}PhraseData" with the language's name.
     static std::string ResourcePath(ELanguage language);
 

@@ -1,4 +1,4 @@
-#include "game/localisation/language_phrase_data_scriptable.h"
+#include "game/localisation/phrase_table.h"
 #include "game/shared/resources_loader.h"
 
 #include "engine/core/log.h"
@@ -43,14 +43,13 @@ const Json& ListField(const Json& object, const char* key) {
 
 }  // namespace
 
-LanguagePhraseDataScriptable::LanguagePhraseDataScriptable(ELanguage language, std::vector<PhraseData> phrases,
-                                                           std::vector<RarityData> rarities)
+PhraseTable::PhraseTable(ELanguage language, std::vector<PhraseData> phrases, std::vector<RarityData> rarities)
     : _language(language), _phrasesList(std::move(phrases)), _rarityList(std::move(rarities)) {
     for (const PhraseData& p : _phrasesList) _phrasesDictionary.insert_or_assign(p.Phrase, p.Text);
     for (const RarityData& r : _rarityList) _rarityDictionary.insert_or_assign(r.Rarity, r.Text);
 }
 
-LanguagePhraseDataScriptable LanguagePhraseDataScriptable::FromJson(const Json& json) {
+PhraseTable PhraseTable::FromJson(const Json& json) {
     if (!json.is_object()) throw std::runtime_error("phrase table: must be an object");
     const int language = IntField(json, "_language", "phrase table");
     if (language < 0 || language > static_cast<int>(ELanguage::Spanish)) {
@@ -77,11 +76,9 @@ LanguagePhraseDataScriptable LanguagePhraseDataScriptable::FromJson(const Json& 
     return {static_cast<ELanguage>(language), std::move(phrases), std::move(rarities)};
 }
 
-std::string LanguagePhraseDataScriptable::ResourcePath(ELanguage language) {
-    return ResourcesLoader::LanguagePhraseDataPath(language);
-}
+std::string PhraseTable::ResourcePath(ELanguage language) { return ResourcesLoader::LanguagePhraseDataPath(language); }
 
-std::shared_ptr<const LanguagePhraseDataScriptable> LanguagePhraseDataScriptable::Load(ELanguage language) {
+std::shared_ptr<const PhraseTable> PhraseTable::Load(ELanguage language) {
     const std::string path = ResourcePath(language);
     const engine::JsonAsset asset = engine::Resources::LoadJson(path);
     if (asset.NotFound()) return nullptr;
@@ -90,20 +87,20 @@ std::shared_ptr<const LanguagePhraseDataScriptable> LanguagePhraseDataScriptable
         return nullptr;
     }
     try {
-        return std::make_shared<const LanguagePhraseDataScriptable>(FromJson(asset.value));
+        return std::make_shared<const PhraseTable>(FromJson(asset.value));
     } catch (const std::exception& e) {
         engine::log::Error("[Localisation] {} is damaged: {}", path, e.what());
         return nullptr;
     }
 }
 
-const std::string& LanguagePhraseDataScriptable::GetPhraseText(EPhrase phrase) const {
+const std::string& PhraseTable::GetPhraseText(EPhrase phrase) const {
     if (const auto it = _phrasesDictionary.find(phrase); it != _phrasesDictionary.end()) return it->second;
     engine::log::Error("No seted text for phrase {} in language {}", ToString(phrase), ToString(_language));
     return kNoPhrase;
 }
 
-const std::string& LanguagePhraseDataScriptable::GetLocalisationRarity(ECharacterRarity rarity) const {
+const std::string& PhraseTable::GetLocalisationRarity(ECharacterRarity rarity) const {
     if (const auto it = _rarityDictionary.find(rarity); it != _rarityDictionary.end()) return it->second;
     engine::log::Error("No seted text for rarity {} in language {}", ToString(rarity), ToString(_language));
     return kNoRarity;

@@ -1,8 +1,8 @@
-#include "game/ui/popups_helper.h"
+#include "game/ui/end_of_game_flow.h"
 
 #include "game/audio/audio_library.h"
+#include "game/saves/player_data.h"
 #include "game/saves/user_data_manager.h"
-#include "game/saves/user_preference_saves_manager.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/ui/popups/countdown_popup.h"
@@ -30,42 +30,42 @@ constexpr int kMainSceneBuildIndex = 1;
 int ShownScore(std::int64_t score) { return static_cast<int>(std::min<std::int64_t>(score, std::numeric_limits<int>::max())); }
 }  // namespace
 
-PopupsHelper::PopupsHelper() : _alive(std::make_shared<int>(0)) {}
+EndOfGameFlow::EndOfGameFlow() : _alive(std::make_shared<int>(0)) {}
 // The popups live above the scenes: a game that goes (its scene unloaded) takes its own with it,
 // all but a rewards popup that has paid, which the loading overlay closes.
-PopupsHelper::~PopupsHelper() {
+EndOfGameFlow::~EndOfGameFlow() {
     if (_retry) _retry->Close();
     if (_countdown) _countdown->Close();
     if (_pause) _pause->Close();
     if (_rewards.popup && !_paid) _rewards.popup->Close();
 }
 
-void PopupsHelper::Initialise(EMiniGame eGameName, const Games::IScoreCounter& score, const Games::IZoneCounter& zoneCounter) {
+void EndOfGameFlow::Initialise(EMiniGame eGameName, const Games::IScoreCounter& score, const Games::IZoneCounter& zoneCounter) {
     _eGameName = eGameName;
     _score = &score;
     _zoneCounter = &zoneCounter;
 }
 
-std::int64_t PopupsHelper::Score() const { return _score ? _score->ScoreCount() : 0; }
+std::int64_t EndOfGameFlow::Score() const { return _score ? _score->ScoreCount() : 0; }
 
-int PopupsHelper::MultiplierFor(int r) {
+int EndOfGameFlow::MultiplierFor(int r) {
     if (r < 60) return 2;
     if (r < 90) return 3;
     return 5;
 }
 
-int PopupsHelper::CalculateMultiplier() { return MultiplierFor(engine::Random::RangeInt(0, 100)); }
+int EndOfGameFlow::CalculateMultiplier() { return MultiplierFor(engine::Random::RangeInt(0, 100)); }
 
-std::int32_t PopupsHelper::Multiplied(std::int32_t coins, int multiplier) {
+std::int32_t EndOfGameFlow::Multiplied(std::int32_t coins, int multiplier) {
     return static_cast<std::int32_t>(
         std::min<std::int64_t>(std::int64_t{coins} * multiplier, std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t PopupsHelper::BaseCoins(std::int64_t score) {
+std::int32_t EndOfGameFlow::BaseCoins(std::int64_t score) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(score, 10, std::numeric_limits<std::int32_t>::max()));
 }
 
-void PopupsHelper::ShowRestartPopup() {
+void EndOfGameFlow::ShowRestartPopup() {
     Audio::AudioLibrary::PlayVoice({Audio::EVoiceClipName::Continue1, Audio::EVoiceClipName::Continue2});
     RetryPopup& popup = PopupsController::Instance().Show<RetryPopup>();
     _retry = popup;
@@ -73,7 +73,7 @@ void PopupsHelper::ShowRestartPopup() {
     _retryNo = popup.OnNoButtonPressedEvent.Add([this] { ShowRewardsPopup(); });
 }
 
-void PopupsHelper::OnReviveRequested() {
+void EndOfGameFlow::OnReviveRequested() {
     AdsManager::PlayRewardVideoOrFail([this, alive = std::weak_ptr<int>(_alive)](AdsManager::EShowResult result) {
         if (alive.expired()) return;  // the game ended while the video played
         if (result == AdsManager::EShowResult::Finished) {
@@ -84,20 +84,20 @@ void PopupsHelper::OnReviveRequested() {
     });
 }
 
-void PopupsHelper::ShowCountdown() {
+void EndOfGameFlow::ShowCountdown() {
     CountdownPopup& popup = PopupsController::Instance().Show<CountdownPopup>();
     _countdown = popup;
     _countdownFinished = popup.OnCountdownFinishedEvent.Add([this] { OnReviveEvent.Raise(); });
 }
 
-void PopupsHelper::ShowRewardsPopup() {
+void EndOfGameFlow::ShowRewardsPopup() {
     if (_rewardsShown) return;  // two deaths in one frame still end one game
     _rewardsShown = true;
     const std::int64_t score = Score();
     AnalyticsManager::MiniGameComplete(std::string(ToString(_eGameName)), ShownScore(score),
                                        _zoneCounter ? _zoneCounter->ZoneCount() : 0);
     // The new best is stored when the game's scene ends, so this is the best before this game.
-    if (score > PlayerSavesResource::UserPreferenceSavesManager::GetHighScore(_eGameName, 0)) {
+    if (score > PlayerSavesResource::PlayerData::GetHighScore(_eGameName, 0)) {
         Audio::AudioLibrary::PlayVoice({Audio::EVoiceClipName::BeatHighScore1, Audio::EVoiceClipName::BeatHighScore2});
     } else {
         Audio::AudioLibrary::PlayVoice({Audio::EVoiceClipName::GoodGame1, Audio::EVoiceClipName::GoodGame2});
@@ -112,7 +112,7 @@ void PopupsHelper::ShowRewardsPopup() {
 
 // Pays into the wallet and goes back to the menu behind the loading overlay. Nothing here refers
 // to the helper after it returns: the game's scene, and the helper with it, goes with the load.
-void PopupsHelper::Payout(std::int32_t amount) {
+void EndOfGameFlow::Payout(std::int32_t amount) {
     if (_paid) return;  // the one pay-once guard: whatever the popup raises after, nothing more is paid
     _paid = true;
     _rewards.paid = amount;
@@ -127,7 +127,7 @@ void PopupsHelper::Payout(std::int32_t amount) {
     });
 }
 
-void PopupsHelper::ShowPausePopup() {
+void EndOfGameFlow::ShowPausePopup() {
     if (_pause) return;
     PausePopup& popup = PopupsController::Instance().Show<PausePopup>();
     _pause = popup;

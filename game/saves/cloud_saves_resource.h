@@ -16,14 +16,14 @@
 
 namespace PlayerSavesResource {
 
-class PlayerFirebaseDatabaseSavesResource final : public IPlayerSavesResource {
+class CloudSavesResource final : public IPlayerSavesResource {
 public:
-    PlayerFirebaseDatabaseSavesResource(std::string id, platform::cloud::DatabaseReference databaseReference,
-                                        std::shared_ptr<IPlayerSavesResource> backupSaves);
+    CloudSavesResource(std::string id, platform::cloud::DatabaseReference databaseReference,
+                       std::shared_ptr<IPlayerSavesResource> backupSaves);
 
     // Reads the cloud record once: the record (a new one for a new user), or none when the read
     // takes longer than `timeoutMilliSec` ("[Login][Database] TimeOut!"). A failed read, and a
-    // value that is not a coin record, fault the task with an AggregateError; a stopped token
+    // value that is not a coin record, fault the task with a CombinedError; a stopped token
     // cancels it.
     engine::Task<std::shared_ptr<CurrencyData>> Initialize(int timeoutMilliSec, std::stop_token token);
 
@@ -34,7 +34,7 @@ public:
     // Local record L against the cloud record R for provider P; the later time stamp wins, equal
     // ones go to the cloud. A local record that wins is written to the cloud at once, so a balance
     // that could not be sent last time reaches it now.
-    static void Reconcile(PersistenceSavesResource& local, PlayerFirebaseDatabaseSavesResource& cloud,
+    static void Reconcile(PersistenceSavesResource& local, CloudSavesResource& cloud,
                           const std::shared_ptr<CurrencyData>& cloudRecord, LoginProvider provider);
 
     std::int32_t CurrencyCount() override { return _userSaveData->CurrencyCount; }
@@ -51,8 +51,8 @@ public:
     void SaveEggOpeningData(int slotId, const EggOpeningData& data) override { _backupSaves->SaveEggOpeningData(slotId, data); }
     std::int32_t GetHighScore(EMiniGame game, std::int64_t sinceTime) override { return _backupSaves->GetHighScore(game, sinceTime); }
     void SetNewHighScore(EMiniGame game, std::int32_t score) override { _backupSaves->SetNewHighScore(game, score); }
-    std::int32_t GetBuyedEggCount(int slotId) override { return _backupSaves->GetBuyedEggCount(slotId); }
-    void UpdateBuyedEggCount(int slotId, std::int32_t count) override { _backupSaves->UpdateBuyedEggCount(slotId, count); }
+    std::int32_t GetBoughtEggCount(int slotId) override { return _backupSaves->GetBoughtEggCount(slotId); }
+    void UpdateBoughtEggCount(int slotId, std::int32_t count) override { _backupSaves->UpdateBoughtEggCount(slotId, count); }
 
 private:
     void WriteCloudRecord();

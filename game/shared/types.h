@@ -32,7 +32,7 @@ constexpr std::string_view ToString(LoginProvider provider) {
     switch (provider) {
         case LoginProvider::None: return "None";
         case LoginProvider::Guest: return "Guest";
-        case LoginProvider::GamesService: return "GooglePlay";
+        case LoginProvider::GamesService: return "GamesService";
     }
     return "Unknown";
 }

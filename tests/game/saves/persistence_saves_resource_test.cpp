@@ -135,7 +135,7 @@ TEST_F(PersistenceSavesResourceTest, OverrideDataSharesTheCloudRecord) {
     engine::log::Capture log;
     r->OverrideData(cloud, LoginProvider::GamesService);
     EXPECT_TRUE(log.Contains("[Login] User data cleared.\nlocal:/"));
-    EXPECT_TRUE(log.Contains("remote:user-7/0 \nprovider:GooglePlay"));
+    EXPECT_TRUE(log.Contains("remote:user-7/0 \nprovider:GamesService"));
     EXPECT_EQ(r->GetOpenedCharactersId(), std::vector<int>{1});
     cloud->CurrencyCount = 91;
     EXPECT_EQ(r->CurrencyCount(), 91);

@@ -157,10 +157,20 @@ test('moving the period empties the weekly board and the archive holds last week
   await sleep(1100);  // the new start (to the second) after every seeded entry
   await go('period');
   const before = await page.locator('#period-current').textContent();
-  await page.getByRole('button', { name: 'Move the period' }).click();
+  // The confirmation starts on Cancel: Enter, or Escape, changes nothing.
+  const move = page.getByRole('button', { name: 'Move the period' });
+  for (const key of ['Enter', 'Escape']) {
+    await move.click();
+    await page.getByRole('button', { name: 'Yes, move it' }).waitFor();
+    await page.keyboard.press(key);
+    await page.locator('#period-confirm-box').waitFor({ state: 'hidden' });
+  }
+  assert.equal(await page.locator('#period-current').textContent(), before);
+  await move.click();
   await page.getByRole('button', { name: 'Yes, move it' }).click();
   await page.getByText('11 entries archived').waitFor();
   assert.notEqual(await page.locator('#period-current').textContent(), before);
+  assert.match(await page.locator('#period-counts').textContent(), /Run: 0 weekly entries/);
 
   await go('boards/Run');
   await page.locator('#weekly-board').getByText('No entries.').waitFor();

@@ -192,11 +192,19 @@ test('a player found by name prefix; a coin correction reaches the game and the 
   const userId = decodeURIComponent(new URL(page.url()).hash.split('/')[1]);
   if (first !== null) assert.equal(first.player, userId, 'the game signs in as the player the console found');
 
-  await page.getByLabel('Coins').fill('lots');
-  await page.getByRole('button', { name: 'Set coins' }).click();
+  const setCoins = async (text) => {
+    await page.getByLabel('Coins').fill(text);
+    await page.getByRole('button', { name: 'Set coins' }).click();
+    await page.getByRole('button', { name: 'Yes, set them' }).click();
+  };
+  await setCoins('lots');
   await page.locator('#coins-error').getByText('CurrencyCount').waitFor();
+  await setCoins('-5');
+  await page.locator('#coins-error').getByText('must be 0 or more').waitFor();
   await page.getByLabel('Coins').fill('777');
   await page.getByRole('button', { name: 'Set coins' }).click();
+  await page.getByText(/coins from .* to 777\?/).waitFor();
+  await page.getByRole('button', { name: 'Yes, set them' }).click();
   await page.getByText('Coins set to 777').waitFor();
   assert.equal(await page.locator('#player-coins').textContent(), '777');
 

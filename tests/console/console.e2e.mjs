@@ -231,9 +231,14 @@ test('a push to one device and to all shows how many it was delivered to', async
   await page.getByRole('button', { name: 'Send' }).click();
   await page.getByText('Delivered to 1 device (').waitFor();
 
+  assert.equal(await page.getByLabel('Title').inputValue(), '', 'cleared once sent');
   await page.getByLabel('Every device').check();
+  await page.getByRole('button', { name: 'Send' }).click();
+  await page.locator('#push-text-error').getByText('Write a title or a message').waitFor();
   await page.getByLabel('Title').fill('Double coins today');
   await page.getByRole('button', { name: 'Send' }).click();
+  await page.getByText('to every registered device?').waitFor();
+  await page.getByRole('button', { name: 'Yes, send to all' }).click();
   const shown = await page.locator('#push-result').getByText(/Delivered to \d+ devices? /).textContent();
   const polled = await call('GET', '/v1/push/messages?wait=0', { bearer: device.secret });
   assert.deepEqual(polled.messages.map((m) => m.data.title), ['Just you', 'Double coins today']);

@@ -124,26 +124,29 @@ test('signing in keeps the key in the tab only, never in the page or the address
   assert.ok(!(await page.content()).includes(KEY));
 });
 
-test('a table edited with one bad field shows the server\'s message by it; fixed, it is served', async () => {
+test('a table edited with one bad field shows the server\'s message by it at preview; fixed, it is served', async () => {
   await go('config/FutureTwistConfigNew');
   const bad = page.locator('[data-field="Values[2].ObstacleSetMax"]');
+  const upload = page.getByRole('button', { name: 'Upload' });
   await page.locator('[data-field="BaseSpeed"]').fill('6.5');
   await bad.fill('5');
   await page.getByRole('button', { name: 'Preview changes' }).click();
-  await page.locator('.changes li', { hasText: 'Values[2].ObstacleSetMax' }).waitFor();
-  assert.equal(await page.locator('.changes li').count(), 2);
-  await page.getByRole('button', { name: 'Upload' }).click();
+  // The preview runs the server's check: the message is by the field before anything is uploaded.
   const message = page.locator('#f-FutureTwistConfigNew-Values-2--ObstacleSetMax-error');
   await message.getByText('must be at most 4').waitFor();
+  assert.equal(await page.locator('.changes li').count(), 2);
   assert.equal(await bad.getAttribute('aria-invalid'), 'true');
+  assert.equal(await upload.isDisabled(), true);
   assert.equal(await page.evaluate(() => document.activeElement.dataset.field), 'Values[2].ObstacleSetMax');
   await page.screenshot({ path: join(shots, 'config-refused-1440x900.png'), fullPage: true });
 
   await bad.fill('4');
   await page.getByRole('button', { name: 'Preview changes' }).click();
-  await page.getByRole('button', { name: 'Upload' }).click();
-  await page.getByText('FutureTwistConfigNew uploaded').waitFor();
+  await page.getByText('check passed').waitFor();
   assert.equal(await message.textContent(), '');
+  await upload.click();
+  await page.getByText('FutureTwistConfigNew uploaded').waitFor();
+  assert.doesNotMatch(await page.locator('#config-updated').textContent(), /never/);
 
   const guest = await call('POST', '/v1/auth/guest', { bearer: '' });
   const served = JSON.parse((await call('GET', '/v1/config', { bearer: guest.idToken })).values.FutureTwistConfigNew);

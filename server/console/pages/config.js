@@ -35,7 +35,7 @@ function buildTable(key, table, fields) {
   if (top.length > 0) {
     parts.push(h('div', { class: 'fields' }, top.map(([name, value]) => {
       const { input, error } = fieldInput(key, name, value, fields);
-      return h('div', { class: 'field' }, h('label', { for: input.id }, name), input, error);
+      return h('div', { class: 'field' }, h('label', { for: input.id }, breakable(name)), input, error);
     })));
   }
   if (Array.isArray(table.Values) && table.Values.length > 0) {

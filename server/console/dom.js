@@ -27,6 +27,10 @@ export function clear(node) {
   return node;
 }
 
+// A page with unsaved edits sets `guard` (true: something would be lost); the router asks
+// before it leaves such a page and clears it on every page it shows.
+export const leaving = { guard: null };
+
 const SVG = 'http://www.w3.org/2000/svg';
 export function s(tag, attrs = {}, ...children) {
   const node = document.createElementNS(SVG, tag);

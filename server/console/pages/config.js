@@ -1,4 +1,4 @@
-import { h, clear, notice, utc } from '../dom.js';
+import { h, clear, notice, utc, leaving } from '../dom.js';
 import { get, put } from '../api.js';
 
 // The six tables, in the order an operator thinks of them.
@@ -143,6 +143,7 @@ function editor(key, text, onUploaded) {
   buildTable(key, table, fields),
   h('div', { class: 'row' }, h('button', { type: 'submit', id: `preview-${key}` }, 'Preview changes'), upload),
   preview, out);
+  form.unsaved = () => changes(fields).length > 0;
   return form;
 }
 
@@ -153,6 +154,7 @@ export async function configPage(root, [key = KEYS[0]]) {
   const holder = h('div', {});
   root.append(holder);
   let form = null;
+  leaving.guard = () => form !== null && form.unsaved();
   // Read again after an upload, so the page shows what is now stored and when.
   const load = async (said) => {
     const config = await get('/v1/admin/config');

@@ -79,7 +79,20 @@ function coinsForm(userId, coins, onSaved) {
 }
 
 export async function playerPage(root, [userId = '']) {
-  const p = await get(`/v1/admin/players/${encodeURIComponent(userId)}`);
+  let p;
+  try {
+    p = await get(`/v1/admin/players/${encodeURIComponent(userId)}`);
+  } catch (e) {
+    if (e.status !== 404) throw e;
+    // A board entry written by the operator or a seed has no account behind it.
+    root.append(h('section', { class: 'card' },
+      h('p', {}, 'This player has no account on this server.'),
+      h('p', { class: 'meta' }, 'Id ', h('code', {}, userId)),
+      h('p', {}, h('a', { href: '#boards', id: 'player-back',
+        onclick: (event) => { if (history.length > 1) { event.preventDefault(); history.back(); } } }, '← Back'),
+      ' · ', h('a', { href: '#players' }, 'Find a player'))));
+    return;
+  }
   const coinsLine = h('strong', { id: 'player-coins' }, p.coins ? String(p.coins.CurrencyCount) : 'no record');
   root.append(
     h('p', {}, h('a', { href: '#players' }, '← Players')),

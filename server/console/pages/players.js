@@ -12,7 +12,10 @@ export async function playersPage(root, [prefix = '']) {
     if (fresh) { clear(results); next = null; }
     try {
       const page = await get(`/v1/admin/players${query({ name: input.value, after: next, limit: 20 })}`);
-      if (fresh && page.players.length === 0) results.append(h('p', { class: 'empty' }, `No player's name starts with “${input.value}”.`));
+      if (fresh && page.players.length === 0) {
+        results.append(h('p', { class: 'empty' }, `No player's name starts with “${input.value}”. `,
+          'The search matches the start of the name exactly, capitals included: try it as the name is written.'));
+      }
       let list = results.querySelector('ul');
       if (!list && page.players.length > 0) results.append(list = h('ul', { class: 'results' }));
       for (const p of page.players) {
@@ -30,7 +33,7 @@ export async function playersPage(root, [prefix = '']) {
   root.append(h('form', { class: 'card', role: 'search', onsubmit: (event) => { event.preventDefault(); load(true); } },
     h('label', { for: 'player-name' }, 'Display name starts with'),
     h('div', { class: 'row' }, input, h('button', { type: 'submit' }, 'Find')),
-    h('p', { id: 'player-help', class: 'help' }, 'Case-sensitive; % and _ are plain characters.')),
+    h('p', { id: 'player-help', class: 'help' }, 'Matches the start of the name exactly, capitals included; % and _ are plain characters.')),
   h('section', { class: 'card' }, h('h2', {}, 'Players'), results, more));
   if (prefix) await load(true);
 }

@@ -207,6 +207,7 @@ test('a player found by name prefix; a coin correction reaches the game and the 
   await page.getByLabel('Coins').fill('777');
   await page.getByRole('button', { name: 'Set coins' }).click();
   await page.getByText(/coins from .* to 777\?/).waitFor();
+  await page.screenshot({ path: join(shots, 'player-confirm-1440x900.png'), fullPage: true });
   await page.getByRole('button', { name: 'Yes, set them' }).click();
   await page.getByText('Coins set to 777').waitFor();
   assert.equal(await page.locator('#player-coins').textContent(), '777');
@@ -270,7 +271,7 @@ test('screenshots of every page', async () => {
   const pages = [['period', 'period'], ['boards', 'boards/Run'], ['archive', `boards/Run/archive/${archive.periods[0].startMs}`],
     ['alltime', 'boards/alltime'], ['players', `players/${PLAYER.slice(0, 3)}`],
     ['player', `player/${players.players[0].userId}`], ['config', 'config/StackGameConfigNew'],
-    ['config-eggs', 'config/EggPriceConfig'], ['push', 'push'], ['analytics', 'analytics'], ['status', 'status'],
+    ['config-eggs', 'config/EggPriceConfig'], ['config-defaults', 'config/DefaultConfig'], ['push', 'push'], ['analytics', 'analytics'], ['status', 'status'],
     ['audit', 'audit']];
   for (const [width, height] of [[390, 844], [1440, 900]]) {
     await page.setViewportSize({ width, height });

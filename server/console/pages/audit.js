@@ -18,7 +18,7 @@ function value(k, v, name) {
     return name ? h('a', { href: `#player/${encodeURIComponent(v)}` }, name) : v;
   }
   if (/Ms$/.test(k) && Number.isInteger(v)) return utc(v);
-  if (v === null) return '—';
+  if (v === null) return k === 'from' ? 'no record' : '—';
   if (Array.isArray(v)) return v.length ? v.join(', ') : '—';
   return typeof v === 'string' ? v : JSON.stringify(v);
 }

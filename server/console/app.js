@@ -111,7 +111,7 @@ window.addEventListener('hashchange', () => {
 });
 window.addEventListener('console-signed-out', (event) => route(`Signed out: ${event.detail}`));
 window.addEventListener('beforeunload', (event) => {
-  if (leaving.guard && leaving.guard()) event.preventDefault();
+  if (leaving.guard && leaving.guard()) { event.preventDefault(); event.returnValue = ''; }
 });
 document.getElementById('sign-out').addEventListener('click', () => {
   if (leaving.guard && leaving.guard() && !window.confirm(LOSE)) return;

@@ -270,7 +270,7 @@ test('screenshots of every page', async () => {
   const archive = await call('GET', '/v1/admin/boards/Run/archive');
   const pages = [['period', 'period'], ['boards', 'boards/Run'], ['archive', `boards/Run/archive/${archive.periods[0].startMs}`],
     ['alltime', 'boards/alltime'], ['players', `players/${PLAYER.slice(0, 3)}`],
-    ['player', `player/${players.players[0].userId}`], ['config', 'config/StackGameConfigNew'],
+    ['player', `player/${players.players[0].userId}`], ['player-none', 'player/seed-Run-0'], ['config', 'config/StackGameConfigNew'],
     ['config-eggs', 'config/EggPriceConfig'], ['config-defaults', 'config/DefaultConfig'], ['push', 'push'], ['analytics', 'analytics'], ['status', 'status'],
     ['audit', 'audit']];
   for (const [width, height] of [[390, 844], [1440, 900]]) {

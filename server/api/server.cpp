@@ -132,23 +132,24 @@ struct Server::Impl {
           audit(db),
           queries(db, tree),
           console(options.consoleDir.empty() ? StaticFiles::DefaultRoot() : std::filesystem::path(options.consoleDir)),
-          http({.ioThreads = options.ioThreads,
-                .workerThreads = options.threads,
-                .maxBodyBytes = options.maxBodyBytes,
-                .idleSeconds = 5},
-               [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
-               [this](const http::Request& req) {
-                   // Reads answer at once; writes wait for their commit; polls for a message.
-                   if (req.path == "/v1/push/messages") return http::Lane::LongWait;
-                   // Tree writes are checked at once and answered when their commit is durable.
-                   if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
-                   if (req.method != "GET") return http::Lane::Worker;
-                   // A read from a database server waits for its round trips: not on the event loop,
-                   // unless it needs none (a held top-50 for a known token); the console's files are
-                   // in memory.
-                   if (!remoteStore || req.path == "/healthz" || IsConsolePath(req.path)) return http::Lane::Inline;
-                   return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
-               }) {}
+          http(
+              {.ioThreads = options.ioThreads,
+               .workerThreads = options.threads,
+               .maxBodyBytes = options.maxBodyBytes,
+               .idleSeconds = 5},
+              [this](const http::Request& req, http::Response& res) { Dispatch(req.method, req, res); },
+              [this](const http::Request& req) {
+                  // Reads answer at once; writes wait for their commit; polls for a message.
+                  if (req.path == "/v1/push/messages") return http::Lane::LongWait;
+                  // Tree writes are checked at once and answered when their commit is durable.
+                  if (req.method == "PUT" && req.path.starts_with("/v1/tree")) return http::Lane::Inline;
+                  if (req.method != "GET") return http::Lane::Worker;
+                  // A read from a database server waits for its round trips: not on the event loop,
+                  // unless it needs none (a held top-50 for a known token); the console's files are
+                  // in memory.
+                  if (!remoteStore || req.path == "/healthz" || IsConsolePath(req.path)) return http::Lane::Inline;
+                  return AnsweredFromMemory(req) ? http::Lane::Inline : http::Lane::Worker;
+              }) {}
 
     ServerOptions options;
     std::unique_ptr<store::Database> dbHolder;
@@ -290,8 +291,7 @@ struct Server::Impl {
         res.set_content(file->body, file->contentType);
     }
 
-    void HandleTree(const std::string& method, const http::Request& req, http::Response& res,
-                    std::string_view rest) {
+    void HandleTree(const std::string& method, const http::Request& req, http::Response& res, std::string_view rest) {
         if (!rest.empty() && rest.front() != '/') throw NotFound("no such endpoint");
         tree::Path path;
         if (auto error = tree::ParsePath(rest, limits, path)) throw ApiError(400, "bad_path", *error);
@@ -302,7 +302,8 @@ struct Server::Impl {
                 const std::string field = req.get_param_value("orderBy");
                 if (field.empty()) throw BadRequest("limitToLast needs orderBy");
                 if (!tree.IsIndexed(field)) {
-                    throw BadRequest("orderBy: \"" + field.substr(0, 64) + "\" has no index (the operator adds one with --index-child)");
+                    throw BadRequest("orderBy: \"" + field.substr(0, 64) +
+                                     "\" has no index (the operator adds one with --index-child)");
                 }
                 const auto limit = IntParam(req, "limitToLast", 1, kMaxQueryLimit);
                 res.ready = tree.QueryLastReady(path, field, static_cast<std::size_t>(limit.value_or(kMaxQueryLimit)));
@@ -319,8 +320,8 @@ struct Server::Impl {
             tree::CheckWrite(caller, path, value);
             // Answered once durable, without holding a thread while the commit is waited for.
             std::string answer = tree::Dump(json{{"path", tree::Join(path)}, {"value", value}});
-            res.later = [this, path = std::move(path), value = std::move(value), answer = std::move(answer)](
-                            std::function<void(http::Response)> send) mutable {
+            res.later = [this, path = std::move(path), value = std::move(value),
+                         answer = std::move(answer)](std::function<void(http::Response)> send) mutable {
                 const auto finished = [this, send, answer = std::move(answer)](std::exception_ptr error) {
                     http::Response reply;
                     if (error) {
@@ -401,8 +402,7 @@ struct Server::Impl {
         throw NotFound("no such endpoint under /v1/games/");
     }
 
-    void HandlePush(const std::string& method, const http::Request& req, http::Response& res,
-                    std::string_view rest) {
+    void HandlePush(const std::string& method, const http::Request& req, http::Response& res, std::string_view rest) {
         if (rest == "devices" && method == "POST") {
             // Signed in: the device is linked to the user. A bearer given must be a valid one.
             const std::string bearer = Bearer(req);
@@ -425,6 +425,11 @@ struct Server::Impl {
             return;
         }
         if (parts.size() == 2 && parts[0] == "config" && method == "PUT") {
+            // A preview: refused as the upload would be, and nothing stored or logged.
+            if (req.get_param_value("check") == "1") {
+                config::ConfigService::Check(parts[1], Body(req));
+                return Reply(res, json{{"key", parts[1]}, {"accepted", false}, {"valid", true}});
+            }
             config.Upload(parts[1], Body(req), [&](store::Connection& c) {
                 Audit(c, req, "PUT /v1/admin/config", {{"key", parts[1]}, {"bytes", req.body.size()}});
             });
@@ -433,6 +438,7 @@ struct Server::Impl {
         }
         if (parts.size() == 1 && parts[0] == "push" && method == "POST") {
             const json message = Body(req);
+            RefuseBlankEvent(message);
             // What was sent where; the data's keys only, its values are the message's business.
             json keys = json::array();
             if (const auto data = message.find("data"); data != message.end() && data->is_object()) {
@@ -455,6 +461,11 @@ struct Server::Impl {
             const auto start = body.is_object() ? body.find("startMs") : body.end();
             if (start == body.end() || !start->is_number_integer() || start->get<std::int64_t>() < 0) {
                 throw BadRequest("startMs: must be Unix milliseconds");
+            }
+            // A period that starts later takes scores made before it; moved back, they land in
+            // an archive that closed before they were made.
+            if (start->get<std::int64_t>() > common::UnixMillisNow()) {
+                throw BadRequest("startMs: the new period cannot start later than now").WithField("startMs");
             }
             const std::size_t archived = period.MoveTo(start->get<std::int64_t>(), [&](store::Connection& c, std::size_t n) {
                 Audit(c, req, "PUT /v1/admin/period", {{"startMs", start->get<std::int64_t>()}, {"archived", n}});
@@ -526,6 +537,18 @@ struct Server::Impl {
         throw NotFound("no such endpoint under /v1/admin/");
     }
 
+    // An event with no text at all would reach every device as an empty notice.
+    static void RefuseBlankEvent(const json& message) {
+        if (!message.is_object() || message.value("type", json()) != "send_event") return;
+        const auto data = message.find("data");
+        if (data != message.end() && data->is_object()) {
+            for (const auto& value : *data) {
+                if (!value.is_string() || value.get<std::string>().find_first_not_of(" \t\r\n") != std::string::npos) return;
+            }
+        }
+        throw BadRequest("data: a send_event message needs some text (a title or a message)").WithField("data");
+    }
+
     // Inside the action's own transaction: an action never lands without its entry.
     static void Audit(store::Connection& c, const http::Request& req, const std::string& action, const json& details) {
         admin::AuditLog::AppendIn(c, admin::AuditLog::ActorOf(Bearer(req)), action, details);
@@ -537,6 +560,11 @@ struct Server::Impl {
         const json body = Body(req);
         const auto count = body.is_object() ? body.find("CurrencyCount") : body.end();
         if (count == body.end()) throw BadRequest("CurrencyCount: is missing");
+        // The game's own record may hold any int32; an operator never sets a debt.
+        if (count->is_number_integer() && !count->is_number_unsigned() && count->get<std::int64_t>() < 0) {
+            throw ApiError(400, "bad_value", "CurrencyCount: must be 0 or more (got " + count->dump() + ")")
+                .WithField("CurrencyCount");
+        }
         queries.Player(userId);  // 404 for an unknown user
         if (tree::CheckKey(userId, limits)) throw BadRequest("the user id cannot name a record");
         const tree::Path path = {"Users", userId};
@@ -608,14 +636,13 @@ struct Server::Impl {
         } catch (const store::StoreConflict& e) {
             Conflict(res, e.what());
         } catch (const std::exception& e) {
-            spdlog::error("event=request_failed method={} path=\"{}\" error=\"{}\"", method, req.path.substr(0, 200),
-                          e.what());
+            spdlog::error("event=request_failed method={} path=\"{}\" error=\"{}\"", method, req.path.substr(0, 200), e.what());
             ReplyError(res, 500, "internal", "the server failed to handle the request");
         }
         if (options.logRequests) {
             const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-            spdlog::info("event=request method={} path=\"{}\" status={} us={}", method, req.path.substr(0, 200),
-                         res.status, us.count());
+            spdlog::info("event=request method={} path=\"{}\" status={} us={}", method, req.path.substr(0, 200), res.status,
+                         us.count());
         }
     }
 };

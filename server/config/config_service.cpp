@@ -19,8 +19,8 @@ ConfigService::ConfigService(store::Database& db) : _db(db) {
     // An upload through another process empties the reply held here.
     _db.Subscribe(kConfigChannel, [this](const std::string&) { Forget(); });
     _db.Write([](Connection& c) {
-        auto& insert = c.Prepare(
-            "INSERT INTO remote_config (key, value, updated_ms) VALUES (?, ?, 0) ON CONFLICT (key) DO NOTHING");
+        auto& insert =
+            c.Prepare("INSERT INTO remote_config (key, value, updated_ms) VALUES (?, ?, 0) ON CONFLICT (key) DO NOTHING");
         for (const std::string_view key : common::wire::kRemoteConfigKeys) {
             // Stored compact, as an upload would be.
             const std::string text = tree::Dump(json::parse(common::remote_config::InitialText(key)));
@@ -51,7 +51,7 @@ std::string ConfigService::FetchAll() {
     return body;
 }
 
-void ConfigService::Upload(const std::string& key, const json& table, const std::function<void(Connection&)>& alongside) {
+void ConfigService::Check(const std::string& key, const json& table) {
     if (!common::remote_config::IsKnownKey(key)) {
         throw NotFound("unknown configuration key \"" + key.substr(0, 64) + "\"");
     }
@@ -62,6 +62,10 @@ void ConfigService::Upload(const std::string& key, const json& table, const std:
         throw ApiError(400, "invalid_config", *error)
             .WithField(colon == std::string_view::npos ? "" : std::string(rest.substr(0, colon)));
     }
+}
+
+void ConfigService::Upload(const std::string& key, const json& table, const std::function<void(Connection&)>& alongside) {
+    Check(key, table);
     _db.Write([&](Connection& c) {
         c.Prepare("UPDATE remote_config SET value = ?, updated_ms = ? WHERE key = ?")
             .Bind(1, tree::Dump(table))

@@ -22,6 +22,8 @@ public:
 
     // Throws ApiError 400 with the validator's message when the table is refused. `alongside`
     // runs in the upload's own transaction (the operator's audit entry lands with it or not at all).
+    // Throws what Upload would refuse the table with; stores nothing.
+    static void Check(const std::string& key, const nlohmann::json& table);
     void Upload(const std::string& key, const nlohmann::json& table,
                 const std::function<void(store::Connection&)>& alongside = {});
 
@@ -30,7 +32,7 @@ private:
     std::mutex _mutex;
     void Forget();
 
-    std::string _cached;  // FetchAll's reply; emptied by every upload, here or in another process
+    std::string _cached;            // FetchAll's reply; emptied by every upload, here or in another process
     std::uint64_t _generation = 0;  // counts uploads, so a reply read across one is not held
 };
 

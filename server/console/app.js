@@ -1,4 +1,4 @@
-import { h, clear, notice } from './dom.js';
+import { h, clear, notice, leaving } from './dom.js';
 import { hasKey, signIn, forgetKey } from './api.js';
 import { periodPage } from './pages/period.js';
 import { boardsPage } from './pages/boards.js';
@@ -62,8 +62,13 @@ function showNav(signedIn) {
 }
 
 let generation = 0;
+let shownHash = location.hash;
+let restoring = null;
+const LOSE = 'This page has edits that are not uploaded. Leave it and lose them?';
 
 export async function route(message) {
+  leaving.guard = null;
+  shownHash = location.hash;
   const root = clear(main());
   const mine = ++generation;
   if (!hasKey()) {
@@ -93,13 +98,23 @@ export async function route(message) {
 }
 
 window.addEventListener('hashchange', () => {
+  if (restoring !== null && location.hash === restoring) { restoring = null; return; }  // put back below
+  if (leaving.guard && leaving.guard() && !window.confirm(LOSE)) {
+    restoring = shownHash;
+    location.hash = shownHash;
+    return;
+  }
   route().then(() => {
     const heading = main().querySelector('h1');
     if (heading) heading.focus();
   });
 });
 window.addEventListener('console-signed-out', (event) => route(`Signed out: ${event.detail}`));
+window.addEventListener('beforeunload', (event) => {
+  if (leaving.guard && leaving.guard()) { event.preventDefault(); event.returnValue = ''; }
+});
 document.getElementById('sign-out').addEventListener('click', () => {
+  if (leaving.guard && leaving.guard() && !window.confirm(LOSE)) return;
   forgetKey();
   route();
 });

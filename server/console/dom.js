@@ -27,6 +27,10 @@ export function clear(node) {
   return node;
 }
 
+// A page with unsaved edits sets `guard` (true: something would be lost); the router asks
+// before it leaves such a page and clears it on every page it shows.
+export const leaving = { guard: null };
+
 const SVG = 'http://www.w3.org/2000/svg';
 export function s(tag, attrs = {}, ...children) {
   const node = document.createElementNS(SVG, tag);
@@ -63,4 +67,27 @@ export function table(caption, headers, rows, emptyText = 'None.') {
 // A status line that screen readers announce.
 export function notice(kind, text) {
   return h('p', { class: `notice ${kind}`, role: kind === 'error' ? 'alert' : 'status' }, text);
+}
+
+// "1 entry", "2 entries": the count with the word that fits it.
+export function count(n, one, many) {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
+// Asks before an action that changes something: the question in `box`, focus on Cancel (so a
+// second Enter does not act), Escape cancels. `back` gets the focus again when it is left.
+export function confirmStep(box, question, yesLabel, onYes, back) {
+  const close = () => { box.hidden = true; clear(box); if (back) back.focus(); };
+  const cancel = h('button', { type: 'button', class: 'quiet', id: `${box.id || 'confirm'}-cancel` }, 'Cancel');
+  const yes = h('button', { type: 'button', id: `${box.id || 'confirm'}-yes` }, yesLabel);
+  cancel.addEventListener('click', close);
+  yes.addEventListener('click', () => { box.hidden = true; clear(box); onYes(); });
+  box.onkeydown = (event) => {
+    if (event.key === 'Escape') { event.preventDefault(); event.stopPropagation(); close(); }
+  };
+  clear(box).append(h('p', {}, question), h('div', { class: 'row' }, yes, cancel));
+  box.hidden = false;
+  box.setAttribute('role', 'alertdialog');
+  box.setAttribute('aria-label', 'Confirm');
+  cancel.focus();
 }

@@ -124,26 +124,29 @@ test('signing in keeps the key in the tab only, never in the page or the address
   assert.ok(!(await page.content()).includes(KEY));
 });
 
-test('a table edited with one bad field shows the server\'s message by it; fixed, it is served', async () => {
+test('a table edited with one bad field shows the server\'s message by it at preview; fixed, it is served', async () => {
   await go('config/FutureTwistConfigNew');
   const bad = page.locator('[data-field="Values[2].ObstacleSetMax"]');
+  const upload = page.getByRole('button', { name: 'Upload' });
   await page.locator('[data-field="BaseSpeed"]').fill('6.5');
   await bad.fill('5');
   await page.getByRole('button', { name: 'Preview changes' }).click();
-  await page.locator('.changes li', { hasText: 'Values[2].ObstacleSetMax' }).waitFor();
-  assert.equal(await page.locator('.changes li').count(), 2);
-  await page.getByRole('button', { name: 'Upload' }).click();
+  // The preview runs the server's check: the message is by the field before anything is uploaded.
   const message = page.locator('#f-FutureTwistConfigNew-Values-2--ObstacleSetMax-error');
   await message.getByText('must be at most 4').waitFor();
+  assert.equal(await page.locator('.changes li').count(), 2);
   assert.equal(await bad.getAttribute('aria-invalid'), 'true');
+  assert.equal(await upload.isDisabled(), true);
   assert.equal(await page.evaluate(() => document.activeElement.dataset.field), 'Values[2].ObstacleSetMax');
   await page.screenshot({ path: join(shots, 'config-refused-1440x900.png'), fullPage: true });
 
   await bad.fill('4');
   await page.getByRole('button', { name: 'Preview changes' }).click();
-  await page.getByRole('button', { name: 'Upload' }).click();
-  await page.getByText('FutureTwistConfigNew uploaded').waitFor();
+  await page.getByText('check passed').waitFor();
   assert.equal(await message.textContent(), '');
+  await upload.click();
+  await page.getByText('FutureTwistConfigNew uploaded').waitFor();
+  assert.doesNotMatch(await page.locator('#config-updated').textContent(), /never/);
 
   const guest = await call('POST', '/v1/auth/guest', { bearer: '' });
   const served = JSON.parse((await call('GET', '/v1/config', { bearer: guest.idToken })).values.FutureTwistConfigNew);
@@ -157,10 +160,20 @@ test('moving the period empties the weekly board and the archive holds last week
   await sleep(1100);  // the new start (to the second) after every seeded entry
   await go('period');
   const before = await page.locator('#period-current').textContent();
-  await page.getByRole('button', { name: 'Move the period' }).click();
+  // The confirmation starts on Cancel: Enter, or Escape, changes nothing.
+  const move = page.getByRole('button', { name: 'Move the period' });
+  for (const key of ['Enter', 'Escape']) {
+    await move.click();
+    await page.getByRole('button', { name: 'Yes, move it' }).waitFor();
+    await page.keyboard.press(key);
+    await page.locator('#period-confirm-box').waitFor({ state: 'hidden' });
+  }
+  assert.equal(await page.locator('#period-current').textContent(), before);
+  await move.click();
   await page.getByRole('button', { name: 'Yes, move it' }).click();
   await page.getByText('11 entries archived').waitFor();
   assert.notEqual(await page.locator('#period-current').textContent(), before);
+  assert.match(await page.locator('#period-counts').textContent(), /Run: 0 weekly entries/);
 
   await go('boards/Run');
   await page.locator('#weekly-board').getByText('No entries.').waitFor();
@@ -182,11 +195,20 @@ test('a player found by name prefix; a coin correction reaches the game and the 
   const userId = decodeURIComponent(new URL(page.url()).hash.split('/')[1]);
   if (first !== null) assert.equal(first.player, userId, 'the game signs in as the player the console found');
 
-  await page.getByLabel('Coins').fill('lots');
-  await page.getByRole('button', { name: 'Set coins' }).click();
+  const setCoins = async (text) => {
+    await page.getByLabel('Coins').fill(text);
+    await page.getByRole('button', { name: 'Set coins' }).click();
+    await page.getByRole('button', { name: 'Yes, set them' }).click();
+  };
+  await setCoins('lots');
   await page.locator('#coins-error').getByText('CurrencyCount').waitFor();
+  await setCoins('-5');
+  await page.locator('#coins-error').getByText('must be 0 or more').waitFor();
   await page.getByLabel('Coins').fill('777');
   await page.getByRole('button', { name: 'Set coins' }).click();
+  await page.getByText(/coins from .* to 777\?/).waitFor();
+  await page.screenshot({ path: join(shots, 'player-confirm-1440x900.png'), fullPage: true });
+  await page.getByRole('button', { name: 'Yes, set them' }).click();
   await page.getByText('Coins set to 777').waitFor();
   assert.equal(await page.locator('#player-coins').textContent(), '777');
 
@@ -213,9 +235,14 @@ test('a push to one device and to all shows how many it was delivered to', async
   await page.getByRole('button', { name: 'Send' }).click();
   await page.getByText('Delivered to 1 device (').waitFor();
 
+  assert.equal(await page.getByLabel('Title').inputValue(), '', 'cleared once sent');
   await page.getByLabel('Every device').check();
+  await page.getByRole('button', { name: 'Send' }).click();
+  await page.locator('#push-text-error').getByText('Write a title or a message').waitFor();
   await page.getByLabel('Title').fill('Double coins today');
   await page.getByRole('button', { name: 'Send' }).click();
+  await page.getByText('to every registered device?').waitFor();
+  await page.getByRole('button', { name: 'Yes, send to all' }).click();
   const shown = await page.locator('#push-result').getByText(/Delivered to \d+ devices? /).textContent();
   const polled = await call('GET', '/v1/push/messages?wait=0', { bearer: device.secret });
   assert.deepEqual(polled.messages.map((m) => m.data.title), ['Just you', 'Double coins today']);
@@ -243,8 +270,8 @@ test('screenshots of every page', async () => {
   const archive = await call('GET', '/v1/admin/boards/Run/archive');
   const pages = [['period', 'period'], ['boards', 'boards/Run'], ['archive', `boards/Run/archive/${archive.periods[0].startMs}`],
     ['alltime', 'boards/alltime'], ['players', `players/${PLAYER.slice(0, 3)}`],
-    ['player', `player/${players.players[0].userId}`], ['config', 'config/StackGameConfigNew'],
-    ['config-eggs', 'config/EggPriceConfig'], ['push', 'push'], ['analytics', 'analytics'], ['status', 'status'],
+    ['player', `player/${players.players[0].userId}`], ['player-none', 'player/seed-Run-0'], ['config', 'config/StackGameConfigNew'],
+    ['config-eggs', 'config/EggPriceConfig'], ['config-defaults', 'config/DefaultConfig'], ['push', 'push'], ['analytics', 'analytics'], ['status', 'status'],
     ['audit', 'audit']];
   for (const [width, height] of [[390, 844], [1440, 900]]) {
     await page.setViewportSize({ width, height });

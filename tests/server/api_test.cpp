@@ -435,7 +435,7 @@ TEST_F(ApiTest, PushReachesOneDeviceOrAll) {
 
     const json badType = {{"to", "all"}, {"type", "shout"}};
     EXPECT_EQ(client.Post("/v1/admin/push", Admin(), badType.dump(), "application/json")->status, 400);
-    const json nobody = {{"to", "no-such-device"}, {"type", "send_event"}};
+    const json nobody = {{"to", "no-such-device"}, {"type", "send_event"}, {"data", {{"title", "x"}}}};
     EXPECT_EQ(client.Post("/v1/admin/push", Admin(), nobody.dump(), "application/json")->status, 404);
     EXPECT_EQ(client.Get("/v1/push/messages?wait=0", Bearer(a["token"]))->status, 401) << "the token is not the secret";
 }

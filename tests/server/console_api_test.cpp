@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "common/remote_config.h"
 #include "common/time.h"
@@ -229,7 +231,8 @@ TEST_F(ConsoleApi, BoardsWeeklyArchivedAndAllTime) {
     EXPECT_EQ(weekly["periodStartMs"], Json(client.Get("/v1/tree/ServerTime", Bearer(a.token))));
 
     const std::int64_t start = weekly["periodStartMs"];
-    const auto moved = Put("/v1/admin/period", {{"startMs", start + 7 * kDay}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the new start after both scores
+    const auto moved = Put("/v1/admin/period", {{"startMs", common::UnixMillisNow()}});
     ASSERT_EQ(moved->status, 200);
     EXPECT_EQ(Json(moved)["archived"], 2);
     EXPECT_TRUE(Get("/v1/admin/boards/StackJump")["entries"].empty());
@@ -284,6 +287,70 @@ TEST_F(ConsoleApi, CoinCorrectionIsCheckedAndNewerThanTheRecord) {
     EXPECT_EQ(audit["entries"][0]["details"], (json{{"userId", p.id}, {"from", 3}, {"to", 900}}));
 }
 
+// What an operator could do by a slip is refused with the field named, and nothing of it lands:
+// a debt, a blank notice to every device, a period starting in the future.
+TEST_F(ConsoleApi, OperatorSlipsAreRefused) {
+    const Player p = Guest();
+    ASSERT_EQ(Put("/v1/tree/Users/" + p.id, {{"Id", p.id}, {"Version", 1}, {"CurrencyCount", 3}}, p.token)->status, 200);
+    const json device = Json(client.Post("/v1/push/devices", "", "application/json"));
+    const std::int64_t start = Json(client.Get("/v1/tree/ServerTime", Bearer(p.token)));
+    struct Case {
+        std::string what;
+        std::function<httplib::Result()> run;
+        std::string field;
+    };
+    const auto push = [&](const json& data) {
+        return [&, data] {
+            json message = {{"to", "all"}, {"type", "send_event"}};
+            if (!data.is_null()) message["data"] = data;
+            return Post("/v1/admin/push", message);
+        };
+    };
+    const Case cases[] = {
+        {"coins below 0",
+         [&] {
+             return Put("/v1/admin/players/" + p.id + "/coins", {{"CurrencyCount", -5}});
+         },
+         "CurrencyCount"},
+        {"push with no data", push(nullptr), "data"},
+        {"push with empty title and message", push({{"title", ""}, {"body", ""}}), "data"},
+        {"push of blanks", push({{"title", "  "}, {"body", "\n"}}), "data"},
+        {"period a month ahead",
+         [&] {
+             return Put("/v1/admin/period", {{"startMs", common::UnixMillisNow() + 30 * kDay}});
+         },
+         "startMs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto res = c.run();
+        EXPECT_EQ(res->status, 400) << res->body;
+        EXPECT_EQ(Json(res).value(json::json_pointer("/error/field"), std::string()), c.field) << res->body;
+    }
+    EXPECT_EQ(Json(client.Get("/v1/tree/Users/" + p.id, Bearer(p.token)))["CurrencyCount"], 3);
+    EXPECT_TRUE(Json(client.Get("/v1/push/messages?wait=0", Bearer(device["secret"])))["messages"].empty());
+    EXPECT_EQ(Json(client.Get("/v1/tree/ServerTime", Bearer(p.token))), start);
+    EXPECT_TRUE(Get("/v1/admin/audit")["entries"].empty());
+    EXPECT_EQ(Put("/v1/admin/players/" + p.id + "/coins", {{"CurrencyCount", 0}})->status, 200) << "zero is a balance";
+}
+
+// ?check=1 answers as the upload would and stores nothing: the console's preview.
+TEST_F(ConsoleApi, TableCheckStoresNothing) {
+    const json initially = Get("/v1/admin/config");
+    json table = json::parse(common::remote_config::InitialText("DefaultConfig"));
+    table["SoftSlotPrice"] = -5;
+    const auto refused = Put("/v1/admin/config/DefaultConfig?check=1", table);
+    ASSERT_EQ(refused->status, 400);
+    EXPECT_EQ(Json(refused)["error"]["field"], "SoftSlotPrice");
+    table["SoftSlotPrice"] = 12345;
+    const auto passed = Put("/v1/admin/config/DefaultConfig?check=1", table);
+    ASSERT_EQ(passed->status, 200) << passed->body;
+    EXPECT_EQ(Json(passed)["valid"], true);
+    EXPECT_EQ(Put("/v1/admin/config/NoSuchTable?check=1", table)->status, 404);
+    EXPECT_EQ(Get("/v1/admin/config"), initially);
+    EXPECT_TRUE(Get("/v1/admin/audit")["entries"].empty());
+}
+
 // An action and its audit entry are one transaction: while the log takes no entries (its table
 // gone), each action is refused and none of it lands.
 TEST_F(ConsoleApi, NoActionLandsWithoutItsAuditEntry) {
@@ -312,7 +379,7 @@ TEST_F(ConsoleApi, NoActionLandsWithoutItsAuditEntry) {
          }},
         {"push",
          [&] {
-             return Post("/v1/admin/push", {{"to", "all"}, {"type", "send_event"}});
+             return Post("/v1/admin/push", {{"to", "all"}, {"type", "send_event"}, {"data", {{"title", "Hi"}}}});
          },
          [&] {
              const json polled = Json(client.Get("/v1/push/messages?wait=0", Bearer(device["secret"])));
@@ -320,7 +387,7 @@ TEST_F(ConsoleApi, NoActionLandsWithoutItsAuditEntry) {
          }},
         {"period move",
          [&] {
-             return Put("/v1/admin/period", {{"startMs", start + 7 * kDay}});
+             return Put("/v1/admin/period", {{"startMs", common::UnixMillisNow()}});
          },
          [&] {
              EXPECT_EQ(Json(client.Get("/v1/tree/ServerTime", Bearer(p.token))), start);

@@ -1,14 +1,37 @@
 import { h, utc } from '../dom.js';
 import { get, query } from '../api.js';
 
+// Names of the players a page of entries mentions, looked up once each; null: no account now.
+const names = new Map();
+async function playerName(userId) {
+  if (!names.has(userId)) {
+    names.set(userId, get(`/v1/admin/players/${encodeURIComponent(userId)}`)
+      .then((p) => p.displayName || userId, () => null));
+  }
+  return names.get(userId);
+}
+
+const LABELS = { startMs: 'new start', userId: 'player', olderThanDays: 'older than (days)', dataKeys: 'data keys' };
+
+function value(k, v, name) {
+  if (k === 'userId' && typeof v === 'string') {
+    return name ? h('a', { href: `#player/${encodeURIComponent(v)}` }, name) : v;
+  }
+  if (/Ms$/.test(k) && Number.isInteger(v)) return utc(v);
+  if (v === null) return k === 'from' ? 'no record' : '—';
+  if (Array.isArray(v)) return v.length ? v.join(', ') : '—';
+  return typeof v === 'string' ? v : JSON.stringify(v);
+}
+
 // One entry a block, not a table row: its details stay readable at a phone's width.
-function entry(e) {
+async function entry(e) {
   const details = e.details && typeof e.details === 'object' ? Object.entries(e.details) : [];
+  const name = typeof e.details?.userId === 'string' ? await playerName(e.details.userId) : null;
   return h('li', {},
     h('div', { class: 'audit-head' }, h('strong', {}, e.action), h('span', { class: 'meta' }, utc(e.atMs))),
     h('div', { class: 'meta' }, 'by ', h('code', {}, e.actor)),
     details.length > 0
-      ? h('dl', { class: 'pairs' }, details.map(([k, v]) => [h('dt', {}, k), h('dd', {}, typeof v === 'string' ? v : JSON.stringify(v))]))
+      ? h('dl', { class: 'pairs' }, details.map(([k, v]) => [h('dt', {}, LABELS[k] || k), h('dd', {}, value(k, v, name))]))
       : null);
 }
 
@@ -18,7 +41,7 @@ export async function auditPage(root) {
   let before = null;
   const load = async () => {
     const page = await get(`/v1/admin/audit${query({ before, limit: 50 })}`);
-    list.append(...page.entries.map(entry));
+    list.append(...await Promise.all(page.entries.map(entry)));
     before = page.next;
     more.hidden = before === null || before === undefined;
   };

@@ -1,4 +1,4 @@
-import { h, clear, notice, utc } from '../dom.js';
+import { h, clear, notice, utc, leaving } from '../dom.js';
 import { get, put } from '../api.js';
 
 // The six tables, in the order an operator thinks of them.
@@ -35,7 +35,7 @@ function buildTable(key, table, fields) {
   if (top.length > 0) {
     parts.push(h('div', { class: 'fields' }, top.map(([name, value]) => {
       const { input, error } = fieldInput(key, name, value, fields);
-      return h('div', { class: 'field' }, h('label', { for: input.id }, name), input, error);
+      return h('div', { class: 'field' }, h('label', { for: input.id }, breakable(name)), input, error);
     })));
   }
   if (Array.isArray(table.Values) && table.Values.length > 0) {
@@ -79,54 +79,71 @@ function changes(fields) {
   return list;
 }
 
+// Fields marked with the server's message; false when the refusal names no field shown here.
+function markField(key, fields, e) {
+  const target = e.field && fields.get(e.field);
+  if (!target) return false;
+  target.input.setAttribute('aria-invalid', 'true');
+  target.error.append(e.message.replace(`${key}: ${e.field}: `, ''));
+  target.input.focus();
+  return true;
+}
+
 function editor(key, text, onUploaded) {
   const table = JSON.parse(text);
   const fields = new Map();
-  const preview = h('div', { class: 'preview', 'aria-live': 'polite' });
+  const preview = h('div', { class: 'preview', id: `preview-out-${key}`, 'aria-live': 'polite', tabindex: '-1' });
   const out = h('div', { class: 'form-message' });
-  const upload = h('button', { type: 'button', id: `upload-${key}`, hidden: true }, 'Upload');
+  // Active only once a preview of what is in the fields now passed the server's check.
+  const upload = h('button', { type: 'button', id: `upload-${key}`, disabled: true }, 'Upload');
   const reset = () => {
     for (const { input, error } of fields.values()) { clear(error); input.removeAttribute('aria-invalid'); }
     clear(out);
   };
   upload.addEventListener('click', async () => {
     reset();
+    upload.disabled = true;
     try {
       await put(`/v1/admin/config/${key}`, collect(table, fields));
-      out.append(notice('ok', `${key} uploaded: the game gets it at its next configuration fetch.`));
-      upload.hidden = true;
-      clear(preview);
-      onUploaded();
+      await onUploaded(notice('ok', `${key} uploaded: the game gets it at its next configuration fetch.`));
     } catch (e) {
-      const target = e.field && fields.get(e.field);
-      if (target) {
-        target.input.setAttribute('aria-invalid', 'true');
-        target.error.append(e.message.replace(`${key}: ${e.field}: `, ''));
-        target.input.focus();
-      } else {
-        out.append(notice('error', e.message));
-      }
+      if (!markField(key, fields, e)) out.append(notice('error', e.message));
     }
   });
-  const form = h('form', { class: 'card', id: `table-${key}`, onsubmit: (event) => {
-    event.preventDefault();
-    reset();
-    clear(preview);
-    const list = changes(fields);
-    if (list.length === 0) {
-      preview.append(h('p', { class: 'empty' }, 'Nothing changed.'));
-      upload.hidden = true;
-      return;
-    }
-    preview.append(h('h3', {}, 'What changes'), h('ul', { class: 'changes' }, list.map(([field, from, to]) =>
-      h('li', {}, h('code', {}, field), ': ', h('del', {}, JSON.stringify(from)), ' → ', h('ins', {}, JSON.stringify(to))))));
-    upload.hidden = false;
-    upload.focus();
-  } },
+  const form = h('form', { class: 'card', id: `table-${key}`,
+    oninput: () => {
+      if (!upload.disabled) { upload.disabled = true; clear(preview).append(h('p', { class: 'empty' }, 'Changed since the preview: preview again.')); }
+    },
+    onsubmit: async (event) => {
+      event.preventDefault();
+      reset();
+      clear(preview);
+      upload.disabled = true;
+      const list = changes(fields);
+      const show = () => preview.scrollIntoView({ block: 'nearest' });
+      if (list.length === 0) {
+        preview.append(h('p', { class: 'empty' }, 'Nothing changed.'));
+        return show();
+      }
+      const what = [h('h3', {}, 'What changes'), h('ul', { class: 'changes' }, list.map(([field, from, to]) =>
+        h('li', {}, h('code', {}, field), ': ', h('del', {}, JSON.stringify(from)), ' → ', h('ins', {}, JSON.stringify(to)))))];
+      try {
+        await put(`/v1/admin/config/${key}?check=1`, collect(table, fields));
+        preview.append(...what, notice('ok', 'The server’s check passed: upload to make it live.'));
+        upload.disabled = false;
+        show();
+        upload.focus();
+      } catch (e) {
+        const marked = markField(key, fields, e);
+        preview.append(...what, notice('error', marked ? `Not accepted: ${e.field} — see the message by the field.` : e.message));
+        if (!marked) show();
+      }
+    } },
   h('h2', {}, `${TITLES[key]} `, h('code', { class: 'key' }, key)),
   buildTable(key, table, fields),
   h('div', { class: 'row' }, h('button', { type: 'submit', id: `preview-${key}` }, 'Preview changes'), upload),
   preview, out);
+  form.unsaved = () => changes(fields).length > 0;
   return form;
 }
 
@@ -136,11 +153,15 @@ export async function configPage(root, [key = KEYS[0]]) {
     h('li', {}, h('a', { href: `#config/${k}`, 'aria-current': k === key ? 'page' : null }, TITLES[k])))));
   const holder = h('div', {});
   root.append(holder);
-  const load = async () => {
+  let form = null;
+  leaving.guard = () => form !== null && form.unsaved();
+  // Read again after an upload, so the page shows what is now stored and when.
+  const load = async (said) => {
     const config = await get('/v1/admin/config');
     const updated = config.updatedMs ? utc(config.updatedMs) : 'never';
-    clear(holder).append(h('p', { class: 'help' }, `Last upload of any table: ${updated}.`),
-      editor(key, config.values[key], () => {}));
+    form = editor(key, config.values[key], load);
+    clear(holder).append(h('p', { class: 'help', id: 'config-updated' }, `Last upload of any table: ${updated}.`), form);
+    if (said) form.append(said);
   };
   await load();
 }

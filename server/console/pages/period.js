@@ -1,58 +1,66 @@
-import { h, clear, notice, utc } from '../dom.js';
+import { h, clear, notice, utc, count, confirmStep } from '../dom.js';
 import { get, put, GAMES } from '../api.js';
 
 function toInputValue(ms) {
   return new Date(ms).toISOString().slice(0, 19);
 }
 
-export async function periodPage(root) {
-  const current = await get('/v1/tree/ServerTime');
-  const counts = await Promise.all(GAMES.map((g) => get(`/v1/admin/boards/${g}?limit=1000`)));
+// Built again after a move, so the counts shown are the ones now stored.
+export async function periodPage(root, _args, said) {
+  const [current, boards] = await Promise.all([get('/v1/tree/ServerTime'),
+    Promise.all(GAMES.map((g) => get(`/v1/admin/boards/${g}?limit=1000`)))]);
+  const now = toInputValue(Date.now());
   const when = h('input', { id: 'period-start', type: 'datetime-local', step: '1', required: true,
-    value: toInputValue(Date.now()), 'aria-describedby': 'period-help' });
+    value: now, max: now, 'aria-describedby': 'period-help period-error' });
+  const error = h('p', { id: 'period-error', class: 'field-error', 'aria-live': 'polite' });
   const out = h('div', { class: 'form-message' });
-  const confirmBox = h('div', { class: 'confirm', hidden: true });
+  if (said) out.append(said);
+  const confirmBox = h('div', { class: 'confirm', id: 'period-confirm-box', hidden: true });
   const moveButton = h('button', { type: 'submit', id: 'period-move' }, 'Move the period');
 
   const startMs = () => Date.parse(`${when.value}Z`);
+  const refuse = (text) => {
+    when.setAttribute('aria-invalid', 'true');
+    error.append(text);
+    when.focus();
+  };
+  const move = async (ms) => {
+    try {
+      const reply = await put('/v1/admin/period', { startMs: ms });
+      clear(root);
+      await periodPage(root, _args, notice('ok',
+        `The period now starts at ${utc(reply.ServerTime)}; ${count(reply.archived, 'entry', 'entries')} archived.`));
+      root.querySelector('#period-move')?.focus();
+    } catch (e) {
+      if (e.field === 'startMs') refuse(e.message.replace(/^startMs: /, ''));
+      else out.append(notice('error', e.message));
+    }
+  };
   const form = h('form', { class: 'card', onsubmit: (event) => {
     event.preventDefault();
-    clear(out);
+    clear(out); clear(error);
+    when.removeAttribute('aria-invalid');
     const ms = startMs();
-    if (!Number.isFinite(ms) || ms < 0) {
-      out.append(notice('error', 'Give a start date and time.'));
-      return;
-    }
-    const entries = counts.reduce((n, board) => n + board.entries.filter((e) => e.timeStamp < ms).length, 0);
-    clear(confirmBox).append(
-      h('p', {}, `Start the weekly period at ${utc(ms)}? ${entries} weekly ${entries === 1 ? 'entry' : 'entries'} older than that move to the archive.`),
-      h('button', { type: 'button', id: 'period-confirm', onclick: async () => {
-        confirmBox.hidden = true;
-        try {
-          const reply = await put('/v1/admin/period', { startMs: ms });
-          clear(current_).append(utc(reply.ServerTime));
-          out.append(notice('ok', `The period now starts at ${utc(reply.ServerTime)}; ${reply.archived} ${reply.archived === 1 ? 'entry' : 'entries'} archived.`));
-          moveButton.focus();
-        } catch (e) {
-          out.append(notice('error', e.message));
-        }
-      } }, 'Yes, move it'),
-      ' ',
-      h('button', { type: 'button', class: 'quiet', onclick: () => { confirmBox.hidden = true; moveButton.focus(); } }, 'Cancel'));
-    confirmBox.hidden = false;
-    confirmBox.querySelector('button').focus();
+    if (!Number.isFinite(ms) || ms < 0) return refuse('Give a start date and time.');
+    if (ms > Date.now()) return refuse('The new period cannot start later than now.');
+    const older = boards.reduce((n, board) => n + board.entries.filter((e) => e.timeStamp < ms).length, 0);
+    const verb = older === 1 ? 'moves' : 'move';
+    confirmStep(confirmBox,
+      `Start the weekly period at ${utc(ms)}? ${count(older, 'weekly entry', 'weekly entries')} older than that ${verb} to the archive.`,
+      'Yes, move it', () => move(ms), moveButton);
   } },
   h('h2', {}, 'Move the period'),
   h('label', { for: 'period-start' }, 'New start (UTC)'),
-  when,
-  h('p', { id: 'period-help', class: 'help' }, 'Weekly entries older than the new start move to the archive, as at a scheduled period start.'),
+  when, error,
+  h('p', { id: 'period-help', class: 'help' },
+    'Weekly entries older than the new start move to the archive, as at a scheduled period start. It cannot start later than now.'),
   moveButton, confirmBox, out);
 
-  const current_ = h('strong', { id: 'period-current' }, utc(current));
   root.append(
     h('section', { class: 'card' },
       h('h2', {}, 'Current period'),
-      h('p', {}, 'Started ', current_, '.'),
-      h('ul', { class: 'inline' }, GAMES.map((g, i) => h('li', {}, h('a', { href: `#boards/${g}` }, g), `: ${counts[i].entries.length} weekly entries`)))),
+      h('p', {}, 'Started ', h('strong', { id: 'period-current' }, utc(current)), '.'),
+      h('ul', { class: 'inline', id: 'period-counts' }, GAMES.map((g, i) => h('li', {}, h('a', { href: `#boards/${g}` }, g),
+        `: ${count(boards[i].entries.length, 'weekly entry', 'weekly entries')}`)))),
     form);
 }

@@ -224,7 +224,17 @@ Node& CharacterSelectScreenController::BuildTemplate(Node& parent) {
     engine::Button& select = build::PushButton(root, "Select", LocalizationManager::GetPhrase(EPhrase::Yeah),
                                                {360, 110, 1020, 250}, Palette::kCoral, Palette::kWhite);
     engine::Button& back = build::PushButton(root, "Back", "<", {60, 110, 300, 250}, Palette::kWell, Palette::kInk);
-    root.AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f});
+    // In a wide window the character stands on the left at full size and the grid on the right.
+    root.AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f})
+        .SetWide({1920.0f, 1080.0f}, {{"Title", {60, 960}},
+                                      {"Count", {1600, 965}},
+                                      {"Stage", {170, 400}},
+                                      {"CharacterInfo", {60, 220}},
+                                      {"Grid", {880, 200}},
+                                      {"BackLip", {100, 50}},
+                                      {"Back", {100, 60}},
+                                      {"SelectLip", {1180, 50}},
+                                      {"Select", {1180, 60}}});
     root.AddComponent<CharacterSelectScreenController>(count, select, info, selector, back);
     return root;
 }

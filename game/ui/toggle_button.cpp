@@ -5,6 +5,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 
+#include <vector>
+
 namespace UI {
 
 void ToggleButton::Awake() {
@@ -40,6 +42,13 @@ void ToggleButton::Show() {
     }
     if (_caption && !look.caption.empty()) {
         _caption->SetText(look.caption);
+    }
+    if (look.ink) {
+        std::vector<engine::Label*> texts;
+        GetNode().GetComponentsInChildren(texts, true);
+        for (engine::Label* text : texts) {
+            text->SetColor(*look.ink);
+        }
     }
     for (const Look* state : {&_spriteOn, &_spriteOff}) {
         if (state->stateChild.empty()) continue;

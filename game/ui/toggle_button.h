@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/render/color.h"
 
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -25,13 +26,15 @@ namespace UI {
 
 class ToggleButton final : public engine::Component {
 public:
-    // How the button looks in one state: the face colour, the caption (empty keeps the caption) and
+    // How the button looks in one state: the face colour, the caption (empty keeps the caption),
     // the child shown in this state only (its name; empty for none), which says the state in words
-    // so it does not rest on colour alone.
+    // so it does not rest on colour alone, and the colour of every text on the button (none keeps
+    // theirs), so that each state's face can have the text that reads on it.
     struct Look {
         engine::Color face;
         std::string caption;
         std::string stateChild;
+        std::optional<engine::Color> ink = std::nullopt;
     };
 
     ToggleButton(Look spriteOn, Look spriteOff) : _spriteOn(std::move(spriteOn)), _spriteOff(std::move(spriteOff)) {}

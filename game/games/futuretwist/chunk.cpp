@@ -135,6 +135,29 @@ void BlocksManager::DeactivateObstacleBlocks() {
     _scratch.clear();
 }
 
+namespace {
+// On the face now on top: further above the block's centre than off to its side.
+template <typename T>
+bool AnyOnTop(const engine::Node& block) {
+    std::vector<T*> found;
+    block.GetComponentsInChildren(found);
+    const glm::vec3 centre = block.WorldPosition();
+    return std::any_of(found.begin(), found.end(), [&centre](const T* c) {
+        const glm::vec3 d = c->GetNode().WorldPosition() - centre;
+        return d.y > std::abs(d.x);
+    });
+}
+}  // namespace
+
+bool BlocksManager::SafeToStandOn() const {
+    const engine::Node& node = GetNode();
+    if (!node.ActiveInTree() || node.LocalPosition() != _origPos || (blockMove && blockMove->Moving())) {
+        return false;  // sunk with a fall, or sliding away behind the runner
+    }
+    // Spikes come with the block, walls with a placement.
+    return !AnyOnTop<KillPlayerObstacle>(node) && !AnyOnTop<ObstacleBlockController>(node);
+}
+
 // --- ChunkController -----------------------------------------------------------------------------
 
 ChunkController::ChunkController(Def def, std::vector<BlocksManager*> authoredBlocks)
@@ -368,6 +391,29 @@ bool ChunkGenerator::AnyRotating() const {
         }
     }
     return false;
+}
+
+std::optional<float> ChunkGenerator::SafeBlockAhead(float z) const {
+    std::optional<float> best;
+    if (!content) {
+        return best;
+    }
+    for (std::size_t i = 0; i < content->ChildCount(); ++i) {
+        const auto* chunk = content->Child(i).GetComponent<ChunkController>();
+        if (chunk == nullptr || !chunk->GetNode().ActiveInTree()) {
+            continue;
+        }
+        for (const engine::Ref<BlocksManager>& block : chunk->Blocks()) {
+            if (!block) {
+                continue;
+            }
+            const float centre = block->GetNode().WorldPosition().z;
+            if (centre >= z && (!best || centre < *best) && block->SafeToStandOn()) {
+                best = centre;
+            }
+        }
+    }
+    return best;
 }
 
 void ChunkGenerator::ResetAllPlatforms() {

@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -78,6 +79,8 @@ public:
     void MoveDown();
     // Gives back every obstacle block and pickup placed on this block.
     void DeactivateObstacleBlocks();
+    // Where it was laid, and nothing that stops or kills the runner on the face now on top.
+    bool SafeToStandOn() const;
 
     void Awake() override;
     void OnDisable() override { ResetPlatformBlock(); }
@@ -183,6 +186,8 @@ public:
 
     // Whether any chunk on the track is turning.
     bool AnyRotating() const;
+    // The centre z of the nearest block at or ahead of `z` that is safe to stand on, if one is laid.
+    std::optional<float> SafeBlockAhead(float z) const;
     const glm::vec3& LastChunkPosition() const { return _lastChunkPosition; }
     bool IsBuilding() const { return static_cast<bool>(_build); }
 

@@ -33,7 +33,6 @@ using PlayerSavesResource::PlayerData;
 
 constexpr float kStartDelay = 1.0f;
 constexpr float kPowerupColorPeriod = 0.2f;
-constexpr glm::vec3 kForward{0.0f, 0.0f, 1.0f};
 
 // The table's row `index`, or its last row past the end (the table holds at least one row).
 const LevelManager::Entity& RowOrLast(int index) {
@@ -332,7 +331,7 @@ void LevelManager::OnPlayerFallHandler() {
         return;
     }
     PlayEffect(Audio::SfxClipName::Lose);
-    _lastPlayerPosition = player->GetNode().WorldPosition() + kForward;
+    _lastPlayerPosition = player->GetNode().WorldPosition();
     _lastPlayerRotation = player->GetNode().WorldRotation();
     player->PlayerFall();
     After(2.0f, [this] { ShowEndGamePopup(); });
@@ -360,12 +359,24 @@ void LevelManager::RevivePlayer() {
         return;
     }
     PlayEffect(Audio::SfxClipName::Revive);
-    player->Revive();
     _playerRevived = true;
-    player->GetNode().SetWorldPosition(_lastPlayerPosition);
+    // Not where the run ended: the block under a fallen runner has sunk, and spikes or a wall may
+    // be on top; it stands on the first block ahead that is clear, its sunk block put back.
+    if (BlocksManager* under = player->CurrentBlock()) {
+        under->ResetPlatformBlock();
+    }
+    glm::vec3 spot = _lastPlayerPosition;
+    if (platformGenerator) {
+        spot.z = platformGenerator->SafeBlockAhead(spot.z).value_or(spot.z);
+    }
+    player->GetNode().SetWorldPosition(spot);
     player->GetNode().SetWorldRotation(_lastPlayerRotation);
-    player->GetNode().SetActive(true);
+    player->GetNode().SetActive(true);  // before the revive, whose blinking needs it active
+    player->Revive();
     player->Run();
+    if (mainCam) {
+        mainCam->SnapBehindTarget();
+    }
 }
 
 void LevelManager::ResetTutorial() {

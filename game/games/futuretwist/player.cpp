@@ -26,6 +26,7 @@ constexpr float kGrowTime = 0.25f;
 constexpr float kCatchDistance = 5.0f;
 constexpr float kMinTurnDistance = 0.5f;  // the turn stays defined even right over the runner
 constexpr float kDistanceScoreStep = 5.0f;
+constexpr float kReviveGraceSeconds = 1.5f;
 
 LevelManager* Hub() { return LevelManager::InstanceIfAny(); }
 TwistRunner* HubRunner() {
@@ -80,10 +81,16 @@ void TwistRunner::Start() {
 }
 
 void TwistRunner::Update() {
+    const float dt = engine::Time::DeltaTime();
+    if (_reviveGrace > 0.0f) {
+        _reviveGrace -= dt;
+        if (_reviveGrace <= 0.0f && _characterAnimator) {
+            _characterAnimator->ToggleInvincibilityEffect(false);
+        }
+    }
     if (!_canRun) {
         return;
     }
-    const float dt = engine::Time::DeltaTime();
     GetNode().Translate(direction * speed * dt);
     if (speed < maxSpeed) {
         if (LevelManager* hub = Hub()) {
@@ -167,6 +174,10 @@ void TwistRunner::Revive() {
     if (playerMove) {
         playerMove->Stop();
     }
+    _reviveGrace = kReviveGraceSeconds;
+    if (_characterAnimator) {
+        _characterAnimator->ToggleInvincibilityEffect(true);
+    }
 }
 
 void TwistRunner::DoInvincibilityEffect() {
@@ -247,7 +258,7 @@ void ObstacleSensor::OnTriggerEnter(engine::Collider& other) {
 void KillPlayerObstacle::OnTriggerEnter(engine::Collider& other) {
     LevelManager* hub = Hub();
     TwistRunner* runner = HubRunner();
-    if (IsPlayer(other) && runner && !runner->IsInvincible()) {
+    if (IsPlayer(other) && runner && !runner->IsInvincible() && !runner->InReviveGrace()) {
         hub->OnPlayerDeathHandler();
     }
 }
@@ -300,6 +311,14 @@ void PowerupPickup::OnTriggerEnter(engine::Collider& other) {
 void MyCameraFollow::Start() {
     if (target && camTransform) {
         offset = camTransform->WorldPosition() - target->GetNode().WorldPosition();
+    }
+}
+
+void MyCameraFollow::SnapBehindTarget() {
+    velocity = glm::vec3(0.0f);
+    if (target && camTransform) {
+        camTransform->SetWorldPosition(target->GetNode().WorldPosition() + offset);
+        camTransform->SetWorldRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     }
 }
 

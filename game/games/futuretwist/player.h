@@ -53,6 +53,8 @@ public:
     void StopRun();
     void KillPlayer();
     void PlayerFall();
+    // Back to life, running, and for a moment (blinking) proof against spikes so that the player
+    // can get their bearings before the first twist.
     void Revive();
     // A second power-up restarts the full duration and grows from the current scale.
     void DoInvincibilityEffect();
@@ -64,6 +66,7 @@ public:
     bool CanRun() const { return _canRun; }
     bool IsRunning() const { return _isRunning; }
     bool IsInvincible() const { return _isInvincible; }
+    bool InReviveGrace() const { return _reviveGrace > 0.0f; }
     BlocksManager* CurrentBlock() const;
     Game::Animation::CharacterAnimatorController* CharacterAnimator() const { return _characterAnimator.Get(); }
 
@@ -92,6 +95,7 @@ private:
     engine::BodyConstraints _origConstraints = engine::BodyConstraints::None;
     glm::vec3 _playerOrigSize{1.0f};
     engine::RoutineId _invincibility;
+    float _reviveGrace = 0.0f;  // seconds left
 };
 
 // Under the runner: the block it stands on, and the block it leaves slides back.
@@ -142,6 +146,8 @@ public:
     MyCameraFollow(TwistRunner& runner, engine::Node& camera) : target(runner), camTransform(camera) {}
 
     void StartFollow() { _startFollow = true; }
+    // Straight back to its place behind the runner: a revived runner is not caught where it stands.
+    void SnapBehindTarget();
     bool Following() const { return _startFollow; }
 
     void Start() override;

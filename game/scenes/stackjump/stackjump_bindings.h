@@ -19,6 +19,7 @@
 #include "game/games/stackjump/score_controller.h"
 #include "game/games/stackjump/tutorial.h"
 #include "game/localisation/localization_manager.h"
+#include "game/scenes/stackjump/stackjump_hud.h"
 #include "game/ui/hint_card.h"
 #include "game/ui/tap_input.h"
 
@@ -123,7 +124,7 @@ public:
         }
         _flash->SetColor(engine::Rgb(0xffffff, 0.45f * (1.0f - k) * (1.0f - k)));
         _word->SetColor(engine::Color(_word->GetColor().r, _word->GetColor().g, _word->GetColor().b, 1.0f - k * k));
-        const float pop = 1.0f + 0.35f * (1.0f - k) * (1.0f - k);
+        const float pop = 1.0f + (kPerfectPop - 1.0f) * (1.0f - k) * (1.0f - k);
         _word->GetNode().SetLocalScale(glm::vec3(pop, pop, 1.0f));
     }
 
@@ -135,6 +136,7 @@ private:
         _burst->GetNode().SetWorldPosition(feet);
         _burst->Emit(static_cast<std::size_t>(24 + 6 * combo));
         _flash->GetNode().SetActive(true);
+        PlacePerfectWord(_word->GetNode());  // the window may have changed shape since the last one
         _word->GetNode().SetActive(true);
         _t = 0.0f;
     }

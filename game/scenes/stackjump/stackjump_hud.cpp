@@ -44,7 +44,33 @@ Node& Panel(Node& parent, std::string name, glm::vec2 anchor, glm::vec2 size, gl
     return node;
 }
 
+constexpr glm::vec2 kScoreSize{320.0f, 150.0f};
+constexpr float kScoreTop = 110.0f;  // from the top of the safe area
+constexpr glm::vec2 kPerfectSize{800.0f, 140.0f};
+constexpr float kPerfectWordWidth = 560.0f;  // "Perfect!" as drawn, with a little room
+constexpr float kPerfectGap = 40.0f;
+constexpr float kPerfectUnderCombo = 390.0f;  // its middle from the top: clear of the combo at its largest pop
+
 }  // namespace
+
+void PlacePerfectWord(engine::Node& word) {
+    auto* rect = word.GetComponent<engine::UiRect>();
+    if (rect == nullptr) {
+        return;
+    }
+    const glm::ivec2 screen = engine::Screen::Size();
+    const auto* area = word.Parent() ? word.Parent()->GetComponent<engine::UiRect>() : nullptr;
+    const float areaWidth = area ? area->Size().x : 0.0f;
+    const float beside = areaWidth * 0.5f - kScoreSize.x * 0.5f - kPerfectGap;  // from the score to the edge
+    // Kept from the top, not the middle: from the middle it rode up over the score on a wide screen.
+    if (screen.x > screen.y && beside >= kPerfectWordWidth * kPerfectPop) {
+        rect->Place({0.5f, 1.0f}, {kPerfectWordWidth, kPerfectSize.y},
+                    {-(kScoreSize.x * 0.5f + kPerfectGap + beside * 0.5f), -(kScoreTop + kScoreSize.y * 0.5f)});
+    } else {
+        rect->Place({0.5f, 1.0f}, kPerfectSize, {0.0f, -kPerfectUnderCombo});
+    }
+    rect->SetPivot({0.5f, 0.5f});  // it pops about its middle
+}
 
 Hud BuildHud(engine::Scene& scene) {
     Hud hud;
@@ -77,7 +103,7 @@ Hud BuildHud(engine::Scene& scene) {
     safe.AddComponent<engine::SafeAreaRect>();
     hud.safe = &safe;
 
-    Node& scorePanel = Panel(safe, "Score", {0.5f, 1.0f}, {320.0f, 150.0f}, {0.0f, -110.0f}, 60.0f, Palette::kCard);
+    Node& scorePanel = Panel(safe, "Score", {0.5f, 1.0f}, kScoreSize, {0.0f, -kScoreTop}, 60.0f, Palette::kCard);
     hud.score = &build::Text(build::Box(scorePanel, "Value", {10, 10, 310, 140}), "0", 96.0f, Palette::kInk,
                              engine::FontFace::Bold, engine::HAlign::Center);
     Node& combo = Panel(safe, "Combo", {0.5f, 1.0f}, {300.0f, 70.0f}, {0.0f, -225.0f}, 35.0f, Palette::kCoral);
@@ -92,7 +118,8 @@ Hud BuildHud(engine::Scene& scene) {
     }
 
     Node& perfect = safe.AddChild("Perfect");
-    perfect.AddComponent<engine::UiRect>().Place({0.5f, 0.5f}, {800.0f, 140.0f}, {0.0f, 420.0f});
+    perfect.AddComponent<engine::UiRect>();
+    PlacePerfectWord(perfect);
     hud.perfect = &build::Text(perfect, "Perfect!", 110.0f, Rgb(0xff6fa8), engine::FontFace::Bold, engine::HAlign::Center);
 
     Node& ready = Panel(safe, "Ready", {0.5f, 0.5f}, {640.0f, 150.0f}, {0.0f, -330.0f}, 60.0f, Palette::kCard);

@@ -42,6 +42,11 @@ struct Hud {
 
 Hud BuildHud(engine::Scene& scene);
 
+// Where "Perfect!" shows, for the screen's shape now: under the combo, or, on a wide screen with
+// room beside the score, there (under the combo it would meet the "+N" over the character).
+void PlacePerfectWord(engine::Node& word);
+inline constexpr float kPerfectPop = 1.35f;  // its largest scale, as it first shows
+
 // The floating "+N" texts rise from the character's place on screen.
 Utils::FloatingTextController::Placement ScreenPlacement(engine::Camera& camera, engine::Canvas& canvas);
 

@@ -25,7 +25,8 @@ using PlayerSavesResource::PlayerData;
 
 namespace {
 
-// Dark enough for the white caption to read (5.3:1), plainly apart from the bright "on" colours.
+// Dark enough for the white caption to read (5.3:1), plainly apart from the bright "on" colours,
+// which are too pale for white: on them the text is ink (5:1 and more).
 constexpr engine::Color kOff = Palette::kMuted;
 
 // A flat pill (no lip, so the whole face changes with the state).
@@ -40,7 +41,8 @@ ToggleButton& BuildToggle(engine::Node& panel, std::string name, glm::vec4 box, 
     PhraseText(node, "Caption", {10, 46, width - 10, height - 4}, phrase, std::move(english), 44.0f, Palette::kWhite);
     PhraseText(node, "On", {10, 6, width - 10, 54}, EPhrase::On, "On", 32.0f, Palette::kWhite, engine::FontFace::Regular);
     PhraseText(node, "Off", {10, 6, width - 10, 54}, EPhrase::Off, "Off", 32.0f, Palette::kWhite, engine::FontFace::Regular);
-    return node.AddComponent<ToggleButton>(ToggleButton::Look{on, {}, "On"}, ToggleButton::Look{kOff, {}, "Off"});
+    return node.AddComponent<ToggleButton>(ToggleButton::Look{on, {}, "On", Palette::kInk},
+                                           ToggleButton::Look{kOff, {}, "Off", Palette::kWhite});
 }
 
 engine::Button& BuildLink(engine::Node& panel, std::string name, glm::vec4 box, EPhrase phrase, std::string english) {

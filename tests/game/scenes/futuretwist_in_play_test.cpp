@@ -39,13 +39,9 @@ protected:
         LocalizationManager::SetLanguage(ELanguage::English);
         SetTwistTutorialPassed(true);
     }
-    void TearDown() override {
-        Rig::TearDown();
-    }
+    void TearDown() override { Rig::TearDown(); }
 
-    static void SetTwistTutorialPassed(bool passed) {
-        FutureTwist::TutorialManager::SetTutorialPassed(passed);
-    }
+    static void SetTwistTutorialPassed(bool passed) { FutureTwist::TutorialManager::SetTutorialPassed(passed); }
     void Load(glm::ivec2 window) {
         app->GetSubsystem<engine::NullRenderer>()->SetScreenSize(window);
         scenes::RegisterScenes();
@@ -128,6 +124,29 @@ TEST_F(TwistInPlayTest, TheCameraClosingInOnAStandingRunnerKeepsItInViewUntilThe
         EXPECT_TRUE(Hub().player->IsDead()) << "the camera catches a runner that stands";
         EXPECT_LT(closest, 5.5f) << "watched down to the catch";
     }
+}
+
+// A revive after the camera's catch: the runner is back on the track ahead of where it stood, the
+// camera back behind it (not still within catching distance), and it runs on for a while with
+// nobody touching anything.
+TEST_F(TwistInPlayTest, ARevivedRunnerCaughtByTheCameraRunsOnWithNoInput) {
+    Load({1280, 720});
+    RunUntil([] { return Hub().GameStarted(); }, "the run starts");
+    RunUntil([] { return Hub().player->CanRun(); }, "the runner sets off");
+    RunUntil([] { return Hub().player->IsDead(); }, "the camera catches the runner standing at a wall");
+    const float caughtAt = Need("Runner").WorldPosition().z;
+    RunUntil([] { return Hub().EndGamePopupsShown() == 1; }, "the offer of a revive");
+
+    Hub().RevivePlayer();  // what the countdown's end raises
+    const Node& runner = Need("Runner");
+    EXPECT_GE(runner.WorldPosition().z, caughtAt);
+    EXPECT_GT(runner.WorldPosition().z - Need("CameraRig").WorldPosition().z, 10.0f) << "the camera is back behind";
+    for (int frame = 0; frame < 60 * 2; ++frame) {
+        app->Frame();
+        ASSERT_FALSE(Hub().player->IsDead()) << "down again " << frame << " frames after the revive";
+    }
+    EXPECT_GT(runner.WorldPosition().z, caughtAt + 5.0f) << "and running";
+    EXPECT_EQ(Hub().EndGamePopupsShown(), 1);
 }
 
 // The runner at its feet and head, and, once it is in view, the wall the tutorial stops it at.

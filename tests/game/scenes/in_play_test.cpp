@@ -23,6 +23,7 @@
 #include "game/games/stackjump/game_controller.h"
 #include "game/games/stackjump/jump_logic.h"
 #include "game/games/stackjump/player_controller.h"
+#include "game/games/stackjump/score_controller.h"
 #include "game/games/stackjump/tutorial.h"
 #include "game/localisation/localization_manager.h"
 #include "game/meta/character_container_manager.h"
@@ -57,9 +58,7 @@ protected:
         Games::Run::TutorialFlag::SetTutorialPassed(true);
         LocalizationManager::SetLanguage(ELanguage::English);
     }
-    void TearDown() override {
-        Rig::TearDown();
-    }
+    void TearDown() override { Rig::TearDown(); }
 
     void Load(const char* scene, glm::ivec2 window = {540, 960}) {
         app->GetSubsystem<engine::NullRenderer>()->SetScreenSize(window);
@@ -131,6 +130,7 @@ struct HudCase {
     const char* scene;
     glm::ivec2 window;
     std::vector<const char*> parts;
+    bool perfect = false;  // with what a perfect stack shows
 };
 
 void PrintTo(const HudCase& c, std::ostream* os) { *os << c.scene << " at " << c.window.x << "x" << c.window.y; }
@@ -140,6 +140,10 @@ class HudLayout : public InPlayTest, public ::testing::WithParamInterface<HudCas
 TEST_P(HudLayout, EveryPartIsOnScreenAndNoneCoversAnother) {
     const HudCase& c = GetParam();
     Load(c.scene, c.window);
+    if (c.perfect) {
+        Need<StackJump::ScoreController>("Blocks").OnComboChangeEvent.Raise(1);
+        app->Frame();  // at about its largest pop
+    }
     std::vector<std::array<glm::vec2, 2>> boxes;
     for (const char* part : c.parts) {
         const std::string path = std::string("Canvas/Safe/") + part;
@@ -159,8 +163,8 @@ TEST_P(HudLayout, EveryPartIsOnScreenAndNoneCoversAnother) {
 INSTANTIATE_TEST_SUITE_P(Shapes, HudLayout,
                          ::testing::Values(HudCase{"Run", {540, 960}, {"ScoreCard", "LivesCard", "Pause"}},
                                            HudCase{"Run", {1280, 720}, {"ScoreCard", "LivesCard", "Pause"}},
-                                           HudCase{"StackJump", {540, 960}, {"Score", "Pause"}},
-                                           HudCase{"StackJump", {1280, 720}, {"Score", "Pause"}}),
+                                           HudCase{"StackJump", {540, 960}, {"Score", "Pause", "Perfect"}, true},
+                                           HudCase{"StackJump", {1280, 720}, {"Score", "Pause", "Perfect"}, true}),
                          [](const auto& c) {
                              return std::string(c.param.scene) + (c.param.window.x > c.param.window.y ? "Landscape" : "Portrait");
                          });

@@ -1,7 +1,7 @@
 // The consent popup (once by itself, its answers, learn more), the settings switches, the rating
 // prompt's events, and the keyboard: Escape and Enter on the top popup.
-#include "tests/game/ui/end_of_game_rig.h"
 #include "support/contrast.h"
+#include "tests/game/ui/end_of_game_rig.h"
 
 #include "game/meta/character_unlock_screen.h"
 #include "game/ui/keyboard_navigation.h"
@@ -116,18 +116,25 @@ TEST_F(SettingsPopupsTest, SettingsSwitchesStoreAndLinksOpenTheirPages) {
     EXPECT_EQ(said(settings.SoundButton()), "On");
     EXPECT_EQ(said(settings.VibrationButton()), "Off");
 
+    // The caption and the state's word read on the face of either state (the faces differ per switch).
+    const auto expectLegible = [](const UI::ToggleButton* toggle, const char* state) {
+        const engine::Color face = toggle->GetComponent<engine::Image>()->GetColor();
+        for (const char* text : {"Caption", state}) {
+            EXPECT_GE(Contrast(toggle->GetNode().Find(text)->GetComponent<engine::Label>()->GetColor(), face), 4.5f)
+                << text << " on the " << toggle->GetNode().Name() << " switch's " << state << " face";
+        }
+    };
+    expectLegible(settings.SoundButton(), "On");
+    expectLegible(settings.VibrationButton(), "Off");
+
     Tap(*settings.SoundButton()->GetComponent<engine::Button>());
     EXPECT_FALSE(PlayerData::EnabledSound());
     EXPECT_EQ(said(settings.SoundButton()), "Off");
-    const engine::Color offFace = settings.SoundButton()->GetComponent<engine::Image>()->GetColor();
-    for (const char* text : {"Caption", "Off"}) {
-        EXPECT_GE(Contrast(settings.SoundButton()->GetNode().Find(text)->GetComponent<engine::Label>()->GetColor(), offFace),
-                  4.5f)
-            << text << " on the off face";
-    }
+    expectLegible(settings.SoundButton(), "Off");
     Tap(*settings.VibrationButton()->GetComponent<engine::Button>());
     EXPECT_TRUE(PlayerData::EnabledVibrations());
     EXPECT_EQ(said(settings.VibrationButton()), "On");
+    expectLegible(settings.VibrationButton(), "On");
 
     settings.TermsAndServices();
     settings.PrivacyPolicy();

@@ -7,6 +7,9 @@
 #include "game/audio/music_manager.h"
 #include "game/audio/sound_manager.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace twist_test {
 namespace {
 
@@ -113,7 +116,9 @@ TEST_F(TwistRunnerTest, TapsCountOnlyOnceTheRunIsOnAndWhileTheRunnerLives) {
     EXPECT_EQ(score->ScoreCount(), 1);
 }
 
-TEST_F(TwistRunnerTest, ASecondDeathIsIgnoredAndAReviveStandsOneUnitAheadOfTheFall) {
+// The revive stands the runner on the nearest block ahead with no spikes on top (spikes on a side
+// are no bar), and for a moment spikes do not end the run.
+TEST_F(TwistRunnerTest, ASecondDeathIsIgnoredAndAReviveStandsOnTheFirstClearBlockAheadForAMomentProofAgainstSpikes) {
     SetTutorialPassed(true);
     Build();
     StartRun();
@@ -127,10 +132,33 @@ TEST_F(TwistRunnerTest, ASecondDeathIsIgnoredAndAReviveStandsOneUnitAheadOfTheFa
     EXPECT_EQ(hub->EndGamePopupsShown(), 1) << "once, two seconds after the fall";
     EXPECT_FALSE(runner->GetNode().ActiveSelf());
 
+    std::vector<Node*> ahead;  // the blocks laid ahead of the fall, nearest first
+    for (std::size_t i = 0; i < content->ChildCount(); ++i) {
+        for (const auto& block : content->Child(i).GetComponent<ChunkController>()->Blocks()) {
+            if (block->GetNode().ActiveInTree() && block->GetNode().WorldPosition().z >= fellAt.z) {
+                ahead.push_back(&block->GetNode());
+            }
+        }
+    }
+    std::sort(ahead.begin(), ahead.end(), [](Node* a, Node* b) { return a->WorldPosition().z < b->WorldPosition().z; });
+    ASSERT_GE(ahead.size(), 2u);
+    const auto spikes = [](Node& block, glm::vec3 at) -> KillPlayerObstacle& {
+        Node& node = block.AddChild("Spikes");
+        node.SetLocalPosition(at);
+        return node.AddComponent<KillPlayerObstacle>();
+    };
+    auto& onTop = spikes(*ahead[0], {0.0f, 1.35f, 0.0f});
+    spikes(*ahead[1], {1.35f, 0.0f, 0.0f});
+
     hub->RevivePlayer();
     EXPECT_TRUE(runner->IsRunning());
-    EXPECT_EQ(runner->GetNode().WorldPosition(), fellAt + glm::vec3(0, 0, 1));
+    EXPECT_EQ(runner->GetNode().WorldPosition(), glm::vec3(fellAt.x, fellAt.y, ahead[1]->WorldPosition().z));
     EXPECT_TRUE(hub->PlayerRevived());
+    onTop.OnTriggerEnter(*playerCollider);
+    EXPECT_FALSE(runner->IsDead()) << "not at once";
+    app.RunFrames(100);
+    onTop.OnTriggerEnter(*playerCollider);
+    EXPECT_TRUE(runner->IsDead()) << "but after a moment";
 }
 
 TEST_F(TwistRunnerTest, TheCameraCatchesAStandingRunnerOnlyAfterTheTutorial) {

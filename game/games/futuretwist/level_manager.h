@@ -34,7 +34,7 @@ namespace FutureTwist {
 
 class ChunkGenerator;
 class ForegroundGenerator;
-class MyCameraFollow;
+class TwistCameraFollow;
 class TwistRunner;
 class PoolManager;
 class ScoreController;
@@ -140,7 +140,7 @@ public:
         PoolManager* poolManager = nullptr;
         ChunkGenerator* platformGenerator = nullptr;
         engine::Node* playerStartOrigin = nullptr;
-        MyCameraFollow* mainCam = nullptr;
+        TwistCameraFollow* mainCam = nullptr;
         ScoreController* scoreController = nullptr;
         ZoneController* zoneController = nullptr;
         ForegroundGenerator* foreground = nullptr;
@@ -182,7 +182,7 @@ public:
     engine::Ref<PoolManager> poolManager;
     engine::Ref<ChunkGenerator> platformGenerator;
     engine::Ref<engine::Node> playerStartOrigin;
-    engine::Ref<MyCameraFollow> mainCam;
+    engine::Ref<TwistCameraFollow> mainCam;
     engine::Ref<ScoreController> scoreController;
     engine::Ref<ZoneController> zoneController;
     engine::Ref<ForegroundGenerator> foreground;

@@ -308,13 +308,13 @@ void PowerupPickup::OnTriggerEnter(engine::Collider& other) {
 
 // --- Camera --------------------------------------------------------------------------------------
 
-void MyCameraFollow::Start() {
+void TwistCameraFollow::Start() {
     if (target && camTransform) {
         offset = camTransform->WorldPosition() - target->GetNode().WorldPosition();
     }
 }
 
-void MyCameraFollow::SnapBehindTarget() {
+void TwistCameraFollow::SnapBehindTarget() {
     velocity = glm::vec3(0.0f);
     if (target && camTransform) {
         camTransform->SetWorldPosition(target->GetNode().WorldPosition() + offset);
@@ -322,7 +322,7 @@ void MyCameraFollow::SnapBehindTarget() {
     }
 }
 
-void MyCameraFollow::LateUpdate() {
+void TwistCameraFollow::LateUpdate() {
     if (!_startFollow || !target) {
         return;
     }
@@ -352,7 +352,7 @@ void MyCameraFollow::LateUpdate() {
 // Closing in from its usual distance along a fixed line of sight, the camera would lose the runner
 // off the bottom-left of a narrow screen well before the catch; it turns just enough to keep the
 // runner where it was framed, with no roll.
-glm::quat MyCameraFollow::CloseInTurn(float behind) const {
+glm::quat TwistCameraFollow::CloseInTurn(float behind) const {
     const glm::vec3 framed = -offset;
     if (!(behind < framed.z)) {
         return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);

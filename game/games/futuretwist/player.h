@@ -141,9 +141,9 @@ public:
 
 // Follows the runner from behind; while the runner stands it drifts forward, and once it comes
 // within 5 units the runner falls.
-class MyCameraFollow final : public engine::Component {
+class TwistCameraFollow final : public engine::Component {
 public:
-    MyCameraFollow(TwistRunner& runner, engine::Node& camera) : target(runner), camTransform(camera) {}
+    TwistCameraFollow(TwistRunner& runner, engine::Node& camera) : target(runner), camTransform(camera) {}
 
     void StartFollow() { _startFollow = true; }
     // Straight back to its place behind the runner: a revived runner is not caught where it stands.

@@ -76,7 +76,7 @@ CameraRig BuildCamera(engine::Scene& scene, TwistRunner& runner, const glm::vec3
         .fieldOfView = 46.0f, .farPlane = 260.0f, .clear = engine::ClearMode::DepthOnly, .depth = 1, .cullingMask = kWorldLayer});
     auto& shake = cameraNode.AddComponent<engine::CameraShake>();
     shake.SetInfluence({0.06f, 0.06f, 0.015f});  // the death shake's magnitude of 4 stays a jolt, not a blur
-    auto& follow = rig.AddComponent<MyCameraFollow>(runner, rig);
+    auto& follow = rig.AddComponent<TwistCameraFollow>(runner, rig);
     return {follow, camera, shake};
 }
 

@@ -13,7 +13,7 @@ class Scene;
 
 namespace FutureTwist {
 class DistanceTracker;
-class MyCameraFollow;
+class TwistCameraFollow;
 class TwistRunner;
 class ZoneController;
 }  // namespace FutureTwist
@@ -28,7 +28,7 @@ struct Runner {
 Runner BuildRunner(engine::Scene& scene, const glm::vec3& start);
 
 struct CameraRig {
-    FutureTwist::MyCameraFollow& follow;
+    FutureTwist::TwistCameraFollow& follow;
     engine::Camera& camera;
     engine::CameraShake& shake;
 };

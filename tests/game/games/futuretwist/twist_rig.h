@@ -124,7 +124,7 @@ protected:
 
             Node& rig = scene.CreateNode("CameraRig");
             rig.SetLocalPosition({0, 5, -10});
-            camera = &rig.AddComponent<MyCameraFollow>(*runner, rig);
+            camera = &rig.AddComponent<TwistCameraFollow>(*runner, rig);
 
             Node& pools = scene.CreateNode("Pools");
             Node& parents = pools.AddChild("Parents");
@@ -211,7 +211,7 @@ protected:
     TwistRunner* runner = nullptr;
     engine::Collider* playerCollider = nullptr;
     DistanceTracker* distance = nullptr;
-    MyCameraFollow* camera = nullptr;
+    TwistCameraFollow* camera = nullptr;
     SpawnSet* chunkSet = nullptr;
     SpawnSet* obstacleSet = nullptr;
     SpawnSet* markerSet = nullptr;

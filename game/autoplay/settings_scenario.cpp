@@ -47,6 +47,10 @@ engine::Routine PlaySettings(Bot& bot) {
             co_return;
         }
         consent = "deny";
+    } else {
+        // No consent question: the start-up's own popup may still be up, and a player comes after it.
+        co_await bot.WaitFor([] { return PopupsController::Instance().TopPopup() == nullptr; },
+                             "the start-up popups to go", 60 * 30);
     }
 
     // The main screen's settings button comes with the menus; the popup is the same either way.

@@ -35,7 +35,7 @@ engine::Routine PlaySettings(Bot& bot) {
     const bool consentAsked = engine::Settings::GetInt("adConsentAsked", 0) == 1;
     std::string consent = "skipped";
     if (!consentAsked) {
-        // It comes once the splash's cover has faded (5 s after the clip).
+        // It comes once the splash's cover has gone (a moment after the clip).
         co_await bot.WaitFor([] { return Top<UI::Popups::AdExperiencePopup>() != nullptr; }, "the consent popup",
                              60 * 30);
         co_await bot.WaitFrames(kSettle);

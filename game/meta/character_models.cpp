@@ -144,8 +144,9 @@ std::vector<Blueprint> Blueprints() {
     // An upright penguin with flippers.
     {
         Blueprint b{.name = "Penguin", .hip = 0.2f};
-        b.body = {{Primitive::Capsule, {0, 0.36f, 0}, {0.44f, 0.2f, 0.4f}, "Body"},
-                  {Primitive::Capsule, {0, 0.33f, 0.06f}, {0.34f, 0.17f, 0.32f}, "Belly"}};
+        // The body reaches down to the feet (its top where it was): it used to end a tenth above them.
+        b.body = {{Primitive::Capsule, {0, 0.31f, 0}, {0.44f, 0.25f, 0.4f}, "Body"},
+                  {Primitive::Capsule, {0, 0.285f, 0.06f}, {0.34f, 0.215f, 0.32f}, "Belly"}};
         b.head = {{0, 0.62f, 0},
                   {{Primitive::Sphere, {0, 0.08f, 0}, {0.36f, 0.32f, 0.34f}, "Body"},
                    {Primitive::Sphere, {0, 0.07f, 0.07f}, {0.26f, 0.2f, 0.24f}, "Belly"},

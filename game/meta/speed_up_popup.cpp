@@ -5,8 +5,11 @@
 #include "game/meta/egg_rarity_sprite_table.h"
 #include "game/services/ads_manager.h"
 #include "game/shared/palette.h"
+#include "game/startup/connection_worker.h"
 #include "game/ui/popups/popup_frame.h"
 #include "game/ui/popups/popups_controller.h"
+#include "game/ui/popups/reward_video_button.h"
+#include "game/ui/popups/video_offer_note.h"
 #include "game/ui/string_helper.h"
 
 #include "engine/core/log.h"
@@ -25,18 +28,22 @@ SpeedUpPopup::SpeedUpPopup(engine::Label& speedUpText, engine::Image& eggImage, 
     : _speedUpText(speedUpText), _eggImage(eggImage), _yesButton(yesButton), _noButton(noButton) {}
 
 engine::Node& SpeedUpPopup::BuildTemplate(engine::Node& parent) {
-    const UI::Popups::PopupFrame frame = UI::Popups::BuildPopupFrame(parent, std::string(PopupKey), {880.0f, 900.0f});
-    build::Text(build::Box(frame.panel, "Title", {50, 780, 830, 870}), LocalizationManager::GetPhrase(EPhrase::SpeedUpHeader),
+    const UI::Popups::PopupFrame frame = UI::Popups::BuildPopupFrame(parent, std::string(PopupKey), {880.0f, 960.0f});
+    build::Text(build::Box(frame.panel, "Title", {50, 840, 830, 930}), LocalizationManager::GetPhrase(EPhrase::SpeedUpHeader),
                 64.0f, Palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
-    build::Rounded(build::Box(frame.panel, "Well", {290, 430, 590, 750}), 60.0f, Palette::kWell);
-    engine::Node& egg = build::Box(frame.panel, "Egg", {340, 450, 540, 700});
+    build::Rounded(build::Box(frame.panel, "Well", {290, 490, 590, 810}), 60.0f, Palette::kWell);
+    engine::Node& egg = build::Box(frame.panel, "Egg", {340, 510, 540, 760});
     auto& eggImage = egg.AddComponent<engine::Image>();
-    engine::Label& text = build::Text(build::Box(frame.panel, "Body", {60, 250, 820, 410}), "", 42.0f, Palette::kMuted,
+    engine::Label& text = build::Text(build::Box(frame.panel, "Body", {60, 310, 820, 470}), "", 42.0f, Palette::kMuted,
                                       engine::FontFace::Regular, engine::HAlign::Center);
     engine::Button& yes = build::PushButton(frame.panel, "Yes", LocalizationManager::GetPhrase(EPhrase::SpeedUpYeah),
                                             {460, 60, 820, 200}, Palette::kCoral, Palette::kWhite);
+    // A video offer like the revive and the doubled coins: clickable while a video is ready, and
+    // offline the note says why it leads only to the no-connection message.
+    yes.GetNode().AddComponent<UI::Popups::RewardVideoButton>();
     engine::Button& no = build::PushButton(frame.panel, "No", LocalizationManager::GetPhrase(EPhrase::SpeedUpNo),
                                            {60, 60, 420, 200}, Palette::kWell, Palette::kInk);
+    UI::Popups::VideoOfferNote::Build(frame.panel, {40, 226, 840, 286});
     frame.root.AddComponent<SpeedUpPopup>(text, eggImage, yes, no);
     return frame.root;
 }
@@ -53,6 +60,11 @@ void SpeedUpPopup::Awake() {
     if (_noButton) {
         _no = _noButton->OnClick.Add([this] { OnNoButtonPressed(); });
     }
+}
+
+// Refreshes the reachability the note shows and the video request will check.
+void SpeedUpPopup::OnEnable() {
+    if (ConnectionWorker* connection = ConnectionWorker::Instance()) connection->Ping();
 }
 
 void SpeedUpPopup::Init(EEggRarity rarity) {

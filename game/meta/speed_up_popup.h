@@ -1,5 +1,6 @@
 #pragma once
 // Offers to shorten a hatching egg by one watched video. Each button raises its event, then closes.
+// Offline it says, as the other video offers do, that videos need a connection.
 
 #include "game/shared/types.h"
 #include "game/ui/popups/base_popup.h"
@@ -32,6 +33,7 @@ public:
     void OnNoButtonPressed();
 
     void Awake() override;
+    void OnEnable() override;
     // Escape declines the offer, as "not now" does.
     engine::Button* BackButton() const override { return _noButton.Get(); }
 

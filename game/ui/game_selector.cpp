@@ -30,7 +30,11 @@ using namespace Palette;
 
 GameCardView::GameCardView(EMiniGame game, engine::Label& name, engine::Image& picture, engine::Image& outline,
                            engine::Node* playBadge, float selectedScale)
-    : _gameId(game), _gameNameLabel(name), _gameImage(picture), _outlineImage(outline), _playBadge(playBadge),
+    : _gameId(game),
+      _gameNameLabel(name),
+      _gameImage(picture),
+      _outlineImage(outline),
+      _playBadge(playBadge),
       _selectedScale(selectedScale) {}
 
 void GameCardView::Awake() { ToggleGameCard(false); }
@@ -192,7 +196,7 @@ void GameSelectorController::Select(GameCardView& card, bool withSound) {
     PlayerSavesResource::UserDataManager::SetUserSelectedGame(card.GameId());
     if (withSound) {
         Audio::AudioLibrary::PlayAudioClip(card.GameId() != EMiniGame::None ? Audio::SfxClipName::Selection
-                                                                          : Audio::SfxClipName::ButtonInactivePress);
+                                                                            : Audio::SfxClipName::ButtonInactivePress);
     }
 }
 
@@ -254,10 +258,10 @@ namespace {
 
 engine::Color CardColour(EMiniGame game) {
     switch (game) {
-        case EMiniGame::Run: return kSky;
-        case EMiniGame::StackJump: return engine::Rgb(0xff8fb1);
-        case EMiniGame::FutureTwist: return kMint;
-        default: return kLilac;
+    case EMiniGame::Run: return kSky;
+    case EMiniGame::StackJump: return engine::Rgb(0xff8fb1);
+    case EMiniGame::FutureTwist: return kMint;
+    default: return kLilac;
     }
 }
 
@@ -282,10 +286,13 @@ GameCardView& BuildCard(Node& parent, EMiniGame game) {
                                               engine::FontFace::Bold, engine::HAlign::Center);
     // Says what tapping the middle card does; shown on the selected card only.
     Node& play = card.AddChild("PlayBadge");
-    play.AddComponent<engine::UiRect>().Place({0.5f, 0.0f}, {250.0f, 64.0f}, {0.0f, -36.0f});  // clear of the name
-    engine::build::Rounded(play, 32.0f, kCoral);
-    Node& playText = engine::build::Box(play, "Label", {12, 6, 238, 58});
-    engine::build::Text(playText, "", 36.0f, kWhite, engine::FontFace::Bold, engine::HAlign::Center);
+    // Under the card, clear of its edge and its name.
+    auto& playRect = play.AddComponent<engine::UiRect>();
+    playRect.Place({0.5f, 0.0f}, {250.0f, 56.0f}, {0.0f, -4.0f});
+    playRect.SetPivot({0.5f, 1.0f});
+    engine::build::Rounded(play, 28.0f, kCoral);
+    Node& playText = engine::build::Box(play, "Label", {12, 4, 238, 52});
+    engine::build::Text(playText, "", 34.0f, kWhite, engine::FontFace::Bold, engine::HAlign::Center);
     playText.AddComponent<Localisation::LocalizationComponent>(EPhrase::TapToPlay);
     auto& view = card.AddComponent<GameCardView>(game, name, image, outline, &play);
     card.AddComponent<GameSelectorSwipe>(view);

@@ -75,9 +75,12 @@ HintCard& BuildHintCard(engine::Node& safe, const HintCardDef& def) {
     build::Rounded(
         build::Box(card, "Accent", {def.width * 0.5f - 50.0f, def.height - 26.0f, def.width * 0.5f + 50.0f, def.height - 14.0f}),
         6.0f, Palette::kCoral);
-    engine::Label& text = build::Text(build::Box(card, "Text", {50, 100, def.width - 50, def.height - 36}), "", 54.0f,
+    engine::Label& text = build::Text(build::Box(card, "Text", {50, 100, def.width - 50, def.height - 36}), "", def.fontSize,
                                       Palette::kInk, engine::FontFace::Bold, engine::HAlign::Center);
     text.SetWrap(true);
+    // A hint longer than its card has room for drops its font rather than spilling onto the
+    // continue line or past the card; the card's height sets how many lines a hint may take.
+    text.SetOverflow(engine::Overflow::Shrink);
     engine::Label& more = build::Text(build::Box(card, "Continue", {50, 28, def.width - 50, 92}), "", 38.0f, Palette::kCoral,
                                       engine::FontFace::Bold, engine::HAlign::Center);
     // Room for any hint and continue line, so that a hint shown during play allocates nothing.

@@ -35,6 +35,7 @@ struct HintCardDef {
     float wideMargin = -1.0f;
     float width = 940.0f;
     float height = 300.0f;
+    float fontSize = 54.0f;    // the hint's; the continue line's is fixed
     float armSeconds = 0.15f;  // real time after showing before a press dismisses
 };
 

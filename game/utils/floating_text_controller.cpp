@@ -2,6 +2,7 @@
 
 #include "engine/core/node.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Utils {
@@ -17,13 +18,24 @@ void FloatingTextController::ShowFloatingText(long long points) {
     if (_floatingTextQueue.empty() || !_target) {
         return;
     }
-    const engine::Ref<FloatingText> text = _floatingTextQueue[_queueFront];
-    _queueFront = (_queueFront + 1) % _floatingTextQueue.size();
+    const std::size_t count = _floatingTextQueue.size();
+    const std::size_t shown = _queueFront;
+    const engine::Ref<FloatingText> text = _floatingTextQueue[shown];
+    _queueFront = (_queueFront + 1) % count;
     if (!text) {
         return;
     }
     const glm::vec3 world = _target->WorldPosition();
     text->Show(_placement ? _placement(world) : world, points);
+    // The older texts, newest first: each at least a line above the one shown after it.
+    float floor = text->Height() + text->LineHeight();
+    for (std::size_t back = 1; back < count; ++back) {
+        FloatingText* older = _floatingTextQueue[(shown + count - back) % count].Get();
+        if (older == nullptr || !older->IsFloating()) break;
+        const float height = older->Height();
+        if (height < floor) older->Lift(floor - height);
+        floor = std::max(height, floor) + older->LineHeight();
+    }
 }
 
 }  // namespace Utils

@@ -1,7 +1,8 @@
 #pragma once
 // Floating score texts at a target (the character), drawn from a small ring of reusable labels:
 // each show takes the label at the front of the queue and puts it at the back, so with N labels
-// the (N + 1)-th text restarts the first one's float.
+// the (N + 1)-th text restarts the first one's float. Texts shown in quick succession would print
+// over each other into one blot: each still floating is lifted to stand a line above the next newer.
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"

@@ -138,7 +138,8 @@ Node& FullScreen(Node& parent, std::string name) {
 
 // Tutorial cards never cover the runner, the track or its walls. In portrait those fill the lower
 // part of the screen, so the cards sit under the score over the sky; in landscape the track runs up
-// the middle, so they stand narrower on its left, over the grass.
+// the middle, so they stand on its left, short and wide between the corner buttons and the grass
+// beside the track, in a smaller font, so that a hint reads in one or two lines.
 constexpr float kShowingDuration = 1.0f;
 constexpr float kCardTop = 250.0f;  // below the score and the corner buttons
 constexpr float kCardLeft = 60.0f;
@@ -147,8 +148,9 @@ UI::HintCardDef TutorialCardDef(bool landscape) {
     // A little taller than the shared card's default: three lines of Spanish and the continue line.
     UI::HintCardDef def{.side = UI::HintSide::Top, .margin = kCardTop, .height = 330.0f, .armSeconds = kShowingDuration};
     if (landscape) {
-        def.width = 620.0f;
-        def.height = 470.0f;
+        def.width = 820.0f;
+        def.height = 250.0f;
+        def.fontSize = 44.0f;
     }
     return def;
 }

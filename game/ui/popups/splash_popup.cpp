@@ -91,7 +91,7 @@ private:
 
 }  // namespace
 
-SplashPopup::SplashPopup(engine::RawImage& video, float duration) : _video(video), _duration(duration) {}
+SplashPopup::SplashPopup(engine::RawImage& video, float duration, float hold) : _video(video), _duration(duration), _hold(hold) {}
 
 engine::Node& SplashPopup::BuildTemplate(engine::Node& parent) {
     engine::Node& root = parent.AddChild(std::string(PopupKey));
@@ -149,6 +149,8 @@ void SplashPopup::Start() { _canvasGroup = GetNode().GetComponent<engine::Group>
 
 // The clip keeps its shape on any window: fitted inside it, the rest of the screen in its backdrop.
 void SplashPopup::Update() {
+    // A long first frame (the scene's loading) counts as no more than a short one.
+    if (!VideoPlaying()) _cardInView += std::min(engine::Time::UnscaledDeltaTime(), 0.1f);
     if (!VideoPlaying() || !_video->GetTexture()) return;
     const glm::vec2 screen = engine::Screen::Size();
     const glm::vec2 clip = _video->GetTexture()->Size();
@@ -183,7 +185,7 @@ void SplashPopup::PlayVideo(const std::filesystem::path& clip, float volume, std
 bool SplashPopup::VideoPlaying() const { return _player && _player->IsPlaying(); }
 
 engine::Routine SplashPopup::FadeOut(std::function<void()> onComplete) {
-    while (VideoPlaying()) co_await engine::Wait::NextFrame();
+    while (VideoPlaying() || _hold > _cardInView) co_await engine::Wait::NextFrame();
     for (float elapsed = 0.0f; _duration > elapsed;) {
         if (_canvasGroup) _canvasGroup->SetAlpha(1.0f - elapsed / _duration);
         elapsed += engine::Time::UnscaledDeltaTime();

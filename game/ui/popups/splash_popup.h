@@ -8,7 +8,9 @@
 //   splash.PlayVideo(clip, volume);
 //   initializer.Initialize([&] { return splash.FadeOut([&] { splash.Close(); }); }, ...);
 //
-// The fade runs on the unscaled frame clock: headless, it takes frames, not real time.
+// The card stays opaque for a short while after it comes into view (so it is seen, and the menu
+// beneath has drawn), then goes quickly: a long fade would show the card see-through over the menu.
+// Both run on the unscaled frame clock: headless, they take frames, not real time.
 
 #include "game/ui/popups/base_popup.h"
 
@@ -31,7 +33,10 @@ class SplashPopup final : public BasePopup {
 public:
     static constexpr std::string_view PopupKey = "SplashPopup";
 
-    explicit SplashPopup(engine::RawImage& video, float duration = 5.0f);
+    static constexpr float kHoldSeconds = 0.5f;
+    static constexpr float kFadeSeconds = 0.25f;
+
+    explicit SplashPopup(engine::RawImage& video, float duration = kFadeSeconds, float hold = kHoldSeconds);
 
     static engine::Node& BuildTemplate(engine::Node& parent);
 
@@ -41,13 +46,14 @@ public:
     // True while the clip is on screen.
     bool VideoPlaying() const;
 
-    // Waits for the clip to end, then takes the popup's transparency from 1 to 0 over `_duration`
-    // seconds, then calls `onComplete` (if set).
+    // Waits for the clip to end and for the card to have been in view `_hold` seconds, then takes
+    // the popup's transparency from 1 to 0 over `_duration` seconds, then calls `onComplete` (if set).
     engine::Routine FadeOut(std::function<void()> onComplete);
     // The fade, then the close.
     void CloseAsync() override;
 
     float Duration() const { return _duration; }
+    float Hold() const { return _hold; }
     float Alpha() const;
 
     void Start() override;
@@ -58,6 +64,8 @@ private:
     engine::Ref<engine::VideoPlayer> _player;
     engine::Ref<engine::Group> _canvasGroup;  // fetched in Start
     float _duration;
+    float _hold;
+    float _cardInView = 0.0f;  // seconds the card has shown, the clip over
     bool _closing = false;
 };
 

@@ -207,4 +207,33 @@ TEST_F(TwistInPlayTest, TheTutorialCardsNeverCoverTheRunnerOrTheWallAndTheTwistP
     }
 }
 
+// In landscape the cards (the messages' and the twist prompt's are built alike) stand beside the
+// track, short and wide: every hint, in either language, reads in one or two lines at a readable
+// size (a narrow card wrapped them to four, the last a stray word).
+TEST_F(TwistInPlayTest, EveryTutorialHintReadsInOneOrTwoLinesInLandscape) {
+    SetTwistTutorialPassed(false);
+    Load({1280, 720});
+    auto& card = *Need("Canvas/Safe/Hint").GetComponent<UI::HintCard>();
+    const engine::Label& text = card.Text();
+    const auto laidOut = [&](const std::string& hint) {
+        card.Show(hint);
+        app->RunFrames(2);
+        return text.TextSize().y * text.FontSize() / text.ShownFontSize();  // at the card's own font size
+    };
+    const float oneLine = laidOut("Go!");
+    ASSERT_GT(oneLine, 0.0f);
+    for (const ELanguage language : {ELanguage::English, ELanguage::Spanish}) {
+        LocalizationManager::SetLanguage(language);
+        for (const EPhrase phrase :
+             {EPhrase::FutureTwistTutorial1, EPhrase::FutureTwistTutorial2, EPhrase::FutureTwistTutorial3,
+              EPhrase::FutureTwistTutorial3Desktop, EPhrase::FutureTwistTutorial4, EPhrase::FutureTwistTutorial5,
+              EPhrase::FutureTwistTutorial6, EPhrase::FutureTwistGetReady, EPhrase::FutureTwistTwistNowDesktop}) {
+            const std::string hint = LocalizationManager::GetPhrase(phrase);
+            SCOPED_TRACE(hint);
+            EXPECT_LE(laidOut(hint), 2.5f * oneLine);
+            EXPECT_GE(text.ShownFontSize(), 0.75f * text.FontSize()) << "shrunk too far to read";
+        }
+    }
+}
+
 }  // namespace

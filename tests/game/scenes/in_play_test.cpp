@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/prefs.h"
+#include "engine/ui/group.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_rect.h"
 #include "game/games/futuretwist/constants.h"
@@ -126,19 +127,26 @@ TEST_F(InPlayTest, RunCameraComesBackToItsPlaceAfterEveryHitAndKeepsTheRunnerOnS
 }
 
 // What each game's HUD shows in play, at both window shapes: inside the screen, none over another.
+// A first game (its tutorial to come) has the same HUD in the same places from its first frames,
+// the pause among them: nothing appears or moves a moment into the run.
 struct HudCase {
     const char* scene;
     glm::ivec2 window;
     std::vector<const char*> parts;
     bool perfect = false;  // with what a perfect stack shows
+    bool firstGame = false;
 };
 
-void PrintTo(const HudCase& c, std::ostream* os) { *os << c.scene << " at " << c.window.x << "x" << c.window.y; }
+void PrintTo(const HudCase& c, std::ostream* os) {
+    *os << c.scene << " at " << c.window.x << "x" << c.window.y << (c.firstGame ? ", first game" : "");
+}
 
 class HudLayout : public InPlayTest, public ::testing::WithParamInterface<HudCase> {};
 
 TEST_P(HudLayout, EveryPartIsOnScreenAndNoneCoversAnother) {
     const HudCase& c = GetParam();
+    Games::Run::TutorialFlag::SetTutorialPassed(!c.firstGame);
+    SetTutorialPassed(!c.firstGame);
     Load(c.scene, c.window);
     if (c.perfect) {
         Need<StackJump::ScoreController>("Blocks").OnComboChangeEvent.Raise(1);
@@ -163,10 +171,15 @@ TEST_P(HudLayout, EveryPartIsOnScreenAndNoneCoversAnother) {
 INSTANTIATE_TEST_SUITE_P(Shapes, HudLayout,
                          ::testing::Values(HudCase{"Run", {540, 960}, {"ScoreCard", "LivesCard", "Pause"}},
                                            HudCase{"Run", {1280, 720}, {"ScoreCard", "LivesCard", "Pause"}},
+                                           HudCase{"Run", {540, 960}, {"ScoreCard", "LivesCard", "Pause"}, false, true},
+                                           HudCase{"Run", {1280, 720}, {"ScoreCard", "LivesCard", "Pause"}, false, true},
                                            HudCase{"StackJump", {540, 960}, {"Score", "Pause", "Perfect"}, true},
-                                           HudCase{"StackJump", {1280, 720}, {"Score", "Pause", "Perfect"}, true}),
+                                           HudCase{"StackJump", {1280, 720}, {"Score", "Pause", "Perfect"}, true},
+                                           HudCase{"StackJump", {540, 960}, {"Score", "Pause"}, false, true}),
                          [](const auto& c) {
-                             return std::string(c.param.scene) + (c.param.window.x > c.param.window.y ? "Landscape" : "Portrait");
+                             return std::string(c.param.scene) +
+                                    (c.param.window.x > c.param.window.y ? "Landscape" : "Portrait") +
+                                    (c.param.firstGame ? "FirstGame" : "");
                          });
 
 TEST_F(InPlayTest, RunHintsNameTheDesktopControlsAndLeaveTheRunnerInView) {
@@ -364,21 +377,25 @@ TEST_F(InPlayTest, EscapePausesEveryGameAndEscapeOrEnterResumes) {
     }
 }
 
-// The pause is off while StackJump's tutorial runs: its button is not on show looking live, and
-// neither it nor Escape pauses; once the tutorial is over a click on it pauses.
-TEST_F(StackJumpTest, ThePauseButtonShowsOnlyWhenItPausesAndAClickOnItPauses) {
+// The pause is off while StackJump's tutorial runs: its button keeps its place but is faded and flat
+// (its lip hidden), not looking live, and neither a click on it nor Escape pauses; once the tutorial
+// is over it is whole and a click on it pauses.
+TEST_F(StackJumpTest, ThePauseButtonLooksLiveOnlyWhenItPausesAndAClickOnItPauses) {
     SetTutorialPassed(false);
     Load("StackJump");
     app->RunFrames(10);
-    EXPECT_FALSE(Scenes::FindNode("Canvas/Safe/Pause")->ActiveSelf());
+    const auto fade = [] { return Need<engine::Group>("Canvas/Safe/Pause").Alpha(); };
+    ASSERT_TRUE(Scenes::FindNode("Canvas/Safe/Pause")->ActiveInTree()) << "in its place from the start";
+    EXPECT_LT(fade(), 0.5f);
     EXPECT_FALSE(Scenes::FindNode("Canvas/Safe/PauseLip")->ActiveSelf());
     Press(engine::Key::Escape);
+    Tap("Canvas/Safe/Pause");
     app->RunFrames(40);
     EXPECT_EQ(ShownPause(), nullptr);
 
     Need<StackJump::Tutorial>("Tutorial").TutorialOver();
     app->Frame();
-    ASSERT_TRUE(Scenes::FindNode("Canvas/Safe/Pause")->ActiveInTree());
+    EXPECT_FLOAT_EQ(fade(), 1.0f);
     EXPECT_TRUE(Scenes::FindNode("Canvas/Safe/PauseLip")->ActiveInTree());
     Tap("Canvas/Safe/Pause");
     app->RunFrames(40);

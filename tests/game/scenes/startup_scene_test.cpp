@@ -1,6 +1,7 @@
 #include "engine/app/gallery.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/input/input.h"
+#include "engine/ui/group.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_rect.h"
 #include "game/audio/music_manager.h"
@@ -144,13 +145,15 @@ TEST(StartupSceneTest, ConsentPopupShowsOnTheFirstStartOnlyAfterTheSplash) {
 }
 
 // Start-up greets the player twice, once as the publisher clip starts and once as the branded cover
-// comes into view; the cover then stays long enough to be read; and the menu's music is back at full
-// level whenever the main scene starts (a mini-game leaves it at 0.8).
+// comes into view; the cover then stays whole for its hold and goes in a fraction of a second,
+// never lingering see-through over the menu; and the menu's music is back at full level whenever
+// the main scene starts (a mini-game leaves it at 0.8).
 TEST(StartupSceneTest, GreetingsFrameTheClipTheCoverStaysAndTheMenuMusicIsAtFullLevel) {
     pt::testing::StartupRig rig;
     rig.Boot({"adConsentAsked=1"}, /*offline=*/true);
     std::vector<std::string> lines;
     int coverFrames = 0;
+    int seeThroughFrames = 0;
     const auto video = [] { return engine::Scenes::FindNode(std::string(kSplashPopup) + "/Video"); };
     for (int frame = 0; frame < 60 * 60; ++frame) {
         rig.app->Frame();
@@ -159,12 +162,16 @@ TEST(StartupSceneTest, GreetingsFrameTheClipTheCoverStaysAndTheMenuMusicIsAtFull
             lines.push_back(voice->Clip()->Name());
         }
         if (engine::Scenes::FindNode(kSplashPopup) == nullptr) break;
-        if (video() == nullptr || !video()->ActiveInTree()) ++coverFrames;
+        if (video() != nullptr && video()->ActiveInTree()) continue;
+        const auto* fade = engine::Scenes::FindNode(kSplashPopup)->GetComponent<engine::Group>();
+        ++(fade == nullptr || fade->Alpha() >= 1.0f ? coverFrames : seeThroughFrames);
     }
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_NE(lines[0].find("Greeting1"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("Greeting2"), std::string::npos) << lines[1];
-    EXPECT_GE(coverFrames, 60 * 3) << "the cover was gone after " << coverFrames << " frames";
+    EXPECT_GE(coverFrames, 30 - 1)  // half a second
+        << "the cover began to go after " << coverFrames << " frames";
+    EXPECT_LE(seeThroughFrames, 20) << "the cover lingered see-through over the menu";
 
     Audio::SoundManager::Music()->ChangeVolume(0.8f);
     engine::Scenes::Load("MainScene");

@@ -2,6 +2,8 @@
 // kept across scene loads, and the errors of a missing or wrong template.
 #include "game/ui/popups/popups_controller.h"
 #include "game/localisation/localization_manager.h"
+#include "game/meta/meta_templates.h"
+#include "game/meta/speed_up_popup.h"
 #include "game/ui/popups/okay_popup.h"
 #include "game/ui/popups/popup_templates.h"
 #include "game/ui/popups/quit_popup.h"
@@ -53,6 +55,7 @@ class PopupsControllerTest : public uitest::UiFixture {
 protected:
     PopupsControllerTest() {
         UI::Popups::RegisterPopupTemplates();
+        RegisterMetaTemplates();
         engine::Resources::RegisterTemplate("Popups/MislabelledPopup", OkayPopup::BuildTemplate);
         engine::Resources::RegisterTemplate("Popups/CountingPopup", [](engine::Node& parent) -> engine::Node& {
             engine::Node& root = parent.AddChild("CountingPopup");
@@ -187,6 +190,7 @@ TEST_F(PopupsControllerTest, EveryPopupWindowIsWholeOnPortraitAndLandscapeScreen
         ExpectWholeOnScreen<UI::Popups::RewardsPopup>(app, *ui, size);
         ExpectWholeOnScreen<UI::Popups::QuitPopup>(app, *ui, size);
         ExpectWholeOnScreen<UI::Popups::RateUsPopup>(app, *ui, size);
+        ExpectWholeOnScreen<SpeedUpPopup>(app, *ui, size);
     }
 }
 
@@ -197,7 +201,9 @@ void ExpectVideoNoteClear(engine::App& app, engine::UiSystem& ui, const char* ab
     T& popup = PopupsController::Instance().Show<T>();
     app.RunFrames(30);
     engine::Node& panel = *popup.GetNode().Find("Window/Panel");
-    engine::Node& note = *panel.Find("VideoNote");
+    engine::Node* found = panel.Find("VideoNote");
+    ASSERT_NE(found, nullptr) << T::PopupKey << " offers a video without saying when it cannot play";
+    engine::Node& note = *found;
     note.GetComponent<UI::Popups::VideoOfferNote>()->SetEnabled(false);  // both lines on show, whatever the network
     const auto& band = *note.GetComponent<engine::UiRect>();
     for (const char* line : {"NoConnection", "Failed"}) {
@@ -219,7 +225,7 @@ void ExpectVideoNoteClear(engine::App& app, engine::UiSystem& ui, const char* ab
     app.RunFrames(1);
 }
 
-TEST_F(PopupsControllerTest, TheVideoNoteHasRoomOfItsOwnOnTheReviveAndRewardsPopups) {
+TEST_F(PopupsControllerTest, TheVideoNoteHasRoomOfItsOwnOnEveryVideoOffer) {
     for (const ELanguage language : {ELanguage::English, ELanguage::Spanish}) {
         Localisation::LocalizationManager::SetLanguage(language);
         for (const glm::ivec2 size : {glm::ivec2{540, 960}, glm::ivec2{1280, 720}}) {
@@ -228,6 +234,7 @@ TEST_F(PopupsControllerTest, TheVideoNoteHasRoomOfItsOwnOnTheReviveAndRewardsPop
             screen->SetScreenSize(size);
             ExpectVideoNoteClear<UI::Popups::RetryPopup>(app, *ui, "Body", "Yes");
             ExpectVideoNoteClear<UI::Popups::RewardsPopup>(app, *ui, "Video", "Collect");
+            ExpectVideoNoteClear<SpeedUpPopup>(app, *ui, "Body", "Yes");
         }
     }
 }

@@ -1,8 +1,8 @@
-// The start-up cover: its fade runs on frames (headless: no real time), waits for the publisher
-// clip, and closes once however often it is asked.
+// The start-up cover: its hold and fade run on frames (headless: no real time), wait for the
+// publisher clip, and it closes once however often it is asked.
+#include "game/ui/popups/splash_popup.h"
 #include "game/ui/popups/popup_templates.h"
 #include "game/ui/popups/popups_controller.h"
-#include "game/ui/popups/splash_popup.h"
 
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -44,24 +44,40 @@ protected:
     fs::path dir = fs::temp_directory_path() / ("pt_splash_" + std::to_string(::getpid()));
 };
 
-TEST_F(SplashPopupTest, CloseFadesOutOverItsDurationThenClosesOnce) {
+// The card is seen whole for its hold, then goes quickly: a slow fade shows it see-through over the
+// menu coming in beneath.
+TEST_F(SplashPopupTest, CloseHoldsTheCardOpaqueThenFadesQuicklyAndClosesOnce) {
     SplashPopup& popup = Show();
     const engine::Ref<SplashPopup> ref(popup);
     ASSERT_GT(popup.Duration(), 0.0f);
+    EXPECT_LE(popup.Duration(), 0.5f);
+    const int holdFrames = static_cast<int>(popup.Hold() * 60.0f);
     const int fadeFrames = static_cast<int>(popup.Duration() * 60.0f);
     EXPECT_FLOAT_EQ(popup.Alpha(), 1.0f);
     popup.CloseAsync();
     popup.CloseAsync();  // a second ask starts no second fade
-    app.RunFrames(static_cast<std::uint64_t>(fadeFrames / 2));
+    app.RunFrames(static_cast<std::uint64_t>(holdFrames - 3));
+    EXPECT_FLOAT_EQ(popup.Alpha(), 1.0f) << "opaque while the card is held";
+    app.RunFrames(static_cast<std::uint64_t>(3 + fadeFrames / 2));
     ASSERT_TRUE(ref);
-    EXPECT_NEAR(ref->Alpha(), 0.5f, 0.05f);
+    EXPECT_GT(ref->Alpha(), 0.2f);
+    EXPECT_LT(ref->Alpha(), 0.8f);
     app.RunFrames(static_cast<std::uint64_t>(fadeFrames / 2 + 3));
     EXPECT_FALSE(ref) << "closed at the end of the fade";
 }
 
+// The menu came in late (a slow sign-in): the card has been seen, so the fade starts at once.
+TEST_F(SplashPopupTest, ACardSeenLongerThanItsHoldFadesAtOnce) {
+    SplashPopup& popup = Show();
+    app.RunFrames(static_cast<std::uint64_t>(popup.Hold() * 60.0f) + 5);
+    popup.CloseAsync();
+    app.RunFrames(3);
+    EXPECT_LT(popup.Alpha(), 1.0f);
+}
+
 TEST_F(SplashPopupTest, AFadeOfNoDurationCompletesAtOnce) {
     engine::Node& node = canvasNode->AddChild("Splash");
-    auto& popup = node.AddComponent<SplashPopup>(node.AddChild("Video").AddComponent<engine::RawImage>(), 0.0f);
+    auto& popup = node.AddComponent<SplashPopup>(node.AddChild("Video").AddComponent<engine::RawImage>(), 0.0f, 0.0f);
     int done = 0;
     popup.StartRoutine(popup.FadeOut([&] { ++done; }));
     app.RunFrames(1);
@@ -79,7 +95,8 @@ TEST_F(SplashPopupTest, TheFadeWaitsForTheClipToEnd) {
     EXPECT_FLOAT_EQ(popup.Alpha(), 1.0f);
     app.RunFrames(12);
     EXPECT_FALSE(popup.VideoPlaying());
-    app.RunFrames(static_cast<std::uint64_t>(popup.Duration() * 60.0f) + 2);
+    EXPECT_FLOAT_EQ(popup.Alpha(), 1.0f);
+    app.RunFrames(static_cast<std::uint64_t>((popup.Hold() + popup.Duration()) * 60.0f) + 2);
     EXPECT_EQ(done, 1);
 }
 
@@ -91,7 +108,7 @@ TEST_F(SplashPopupTest, AMissingClipIsLoggedAndTheCoverShowsAtOnce) {
     EXPECT_EQ(log.Count("nowhere.mkv", engine::log::Level::Error), 1u);
     int done = 0;
     popup.StartRoutine(popup.FadeOut([&] { ++done; }));
-    app.RunFrames(static_cast<std::uint64_t>(popup.Duration() * 60.0f) + 2);
+    app.RunFrames(static_cast<std::uint64_t>((popup.Hold() + popup.Duration()) * 60.0f) + 2);
     EXPECT_EQ(done, 1);
 }
 

@@ -78,6 +78,32 @@ TEST_F(FloatingTextTest, TheFourthTextOfThreeLabelsRestartsTheFirstLabel) {
     EXPECT_EQ(labels[1]->Text(), "+5") << "the ring goes on in list order";
 }
 
+// Texts shown a frame or two apart would print over each other: each older one stands a line above
+// the next, however the target moved, for as long as they float.
+TEST_F(FloatingTextTest, TextsShownInQuickSuccessionStackALineApart) {
+    FloatingTextController& controller = Controller(4);
+    for (engine::Label* label : labels) label->SetFontSize(60.0f);
+    app.RunFrames(1);
+    const float line = texts[0]->LineHeight();
+    ASSERT_GT(line, 0.0f);
+    struct Show {
+        float targetY;
+        int framesAfter;
+    };
+    for (const Show show : {Show{0.0f, 1}, Show{0.0f, 2}, Show{-30.0f, 1}, Show{20.0f, 0}}) {
+        target.SetLocalPosition({0.0f, show.targetY, 0.0f});
+        controller.ShowFloatingText(1);
+        app.RunFrames(static_cast<std::uint64_t>(show.framesAfter));
+    }
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int newer = 1; newer < 4; ++newer) {
+            EXPECT_GE(texts[newer - 1]->Height() - texts[newer]->Height(), line - 0.01f) << "text " << newer - 1;
+        }
+        app.RunFrames(1);
+    }
+}
+
 TEST(TriggerColliderWrapperTest, MakesItsColliderATriggerAndForwardsEveryContact) {
     engine::App app{engine::AppOptions{.headless = true}};
     app.AddSubsystem(std::make_unique<engine::PhysicsWorld>());

@@ -159,9 +159,11 @@ std::optional<Violation> ScreenWatch::CheckCamera() {
     const bool shaking = shake->ActiveShakes() > 0;
     const double now = engine::Time::GameTime();
     // The rest is where the camera settles before anything shakes it: a calm frame on which it
-    // holds still relative to what it follows (a rig that eases after its target is not there yet).
+    // holds still relative to what it follows (a rig that eases after its target is not there yet),
+    // while time runs (a hint that freezes the game stops a rig half way).
     const glm::vec3 offset = CameraOffset();
-    if (!shaking && !_everShaken && glm::length(offset - _lastOffset) < 1e-3f) {
+    const bool timeRuns = engine::Time::DeltaTime() > 0.0f;
+    if (!shaking && !_everShaken && timeRuns && glm::length(offset - _lastOffset) < 1e-3f) {
         _restOffset = offset;
     }
     _lastOffset = offset;

@@ -329,6 +329,14 @@ void Plot(const fs::path& file, const Report& r, const Report* base) {
     std::vector<double> xs;
     for (const auto& [skill, _] : r.coinsPerMinute) xs.push_back(skill);
     const double xmin = xs.front() - 0.05, xmax = xs.back() + 0.05;
+    // One line with its points over the skills: solid for the tables reported, dashed for the base.
+    const auto series = [&pls, &xs](std::vector<double>& ys, int colour, bool solid) {
+        pls.col0(colour);
+        pls.lsty(solid ? 1 : 2);
+        pls.width(2);
+        pls.line(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
+        pls.poin(static_cast<PLINT>(xs.size()), xs.data(), ys.data(), 17);
+    };
 
     // Left: coins per minute by skill, one line per mini-game (dashed: the base tables).
     double ymax = 1;
@@ -348,11 +356,7 @@ void Plot(const fs::path& file, const Report& r, const Report* base) {
             if (!rep || !rep->games.contains(game)) continue;
             std::vector<double> ys;
             for (double x : xs) ys.push_back(rep->games.at(game).at(x).coinsPerMinute);
-            pls.col0(colour);
-            pls.lsty(rep == &r ? 1 : 2);
-            pls.width(2);
-            pls.line(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
-            pls.poin(static_cast<PLINT>(xs.size()), xs.data(), ys.data(), 17);
+            series(ys, colour, rep == &r);
         }
         pls.lsty(1);
         pls.ptex(xmin + 0.02, legendY, 1, 0, 0, game.c_str());
@@ -385,11 +389,7 @@ void Plot(const fs::path& file, const Report& r, const Report* base) {
             if (!rep) continue;
             std::vector<double> ys;
             for (double x : xs) ys.push_back(std::log10(std::max(rep->milestones.at(x)[i].playMinutes / 60, 1e-3)));
-            pls.col0(colour);
-            pls.lsty(rep == &r ? 1 : 2);
-            pls.width(2);
-            pls.line(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
-            pls.poin(static_cast<PLINT>(xs.size()), xs.data(), ys.data(), 17);
+            series(ys, colour, rep == &r);
         }
         pls.lsty(1);
         pls.ptex(xmax - 0.02, legendY, 1, 0, 1, r.milestones.begin()->second[i].name.c_str());

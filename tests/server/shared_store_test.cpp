@@ -5,6 +5,9 @@
 #include <atomic>
 #include <future>
 #include <map>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "server_process.h"
 
@@ -28,6 +31,32 @@ bool Eventually(Fn done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// Within 10 s, ends the other session of this database that `waiting` (a condition on
+// pg_stat_activity) finds, after running `first` in the same transaction; raises `otherwise` when
+// none comes.
+void EndSessionWaiting(TestDatabase& db, const std::string& first, const std::string& waiting, const std::string& otherwise) {
+    std::string sql = R"SQL(
+DO $$ BEGIN
+  FIRST
+  FOR i IN 1..200 LOOP
+    IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE WAITING AND datname = current_database()
+               AND pid <> pg_backend_pid()) THEN
+      PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE WAITING
+        AND datname = current_database() AND pid <> pg_backend_pid();
+      RETURN;
+    END IF;
+    PERFORM pg_sleep(0.05);
+    PERFORM pg_stat_clear_snapshot();  -- else the loop sees the first look again
+  END LOOP;
+  RAISE EXCEPTION 'OTHERWISE';
+END $$;
+)SQL";
+    const std::pair<std::string_view, std::string> marks[] = {
+        {"FIRST", first}, {"WAITING", waiting}, {"WAITING", waiting}, {"OTHERWISE", otherwise}};
+    for (const auto& [mark, text] : marks) sql.replace(sql.find(mark), mark.size(), text);
+    db.Exec(sql);
 }
 
 class SharedStore : public ::testing::Test {
@@ -246,21 +275,7 @@ CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT OR UPDATE ON tree DEFERRABLE 
         const json entry = {{"Id", "slow"}, {"ScoreCount", 7}, {"Name", "p"}, {"TimeStamp", 1}};
         return servers[0]->Client().Put("/v1/tree/Scores/Run/slow", Admin(), entry.dump(), "application/json");
     });
-    db->Exec(R"SQL(
-DO $$ BEGIN
-  FOR i IN 1..200 LOOP
-    IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND query = 'COMMIT'
-               AND datname = current_database() AND pid <> pg_backend_pid()) THEN
-      PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND query = 'COMMIT'
-        AND datname = current_database() AND pid <> pg_backend_pid();
-      RETURN;
-    END IF;
-    PERFORM pg_sleep(0.05);
-    PERFORM pg_stat_clear_snapshot();  -- else the loop sees the first look again
-  END LOOP;
-  RAISE EXCEPTION 'no COMMIT waited in the trigger';
-END $$;
-)SQL");
+    EndSessionWaiting(*db, "", "wait_event = 'PgSleep' AND query = 'COMMIT'", "no COMMIT waited in the trigger");
     const auto res = put.get();
     ASSERT_TRUE(res) << servers[0]->Log();
     EXPECT_EQ(res->status, 200) << res->body;
@@ -276,22 +291,8 @@ TEST_F(SharedStore, AReadWhoseConnectionIsCutRunsAgain) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return servers[1]->Client().Get("/v1/tree/Scores/Run/r", Admin());
     });
-    db->Exec(R"SQL(
-DO $$ BEGIN
-  LOCK TABLE tree IN ACCESS EXCLUSIVE MODE;
-  FOR i IN 1..200 LOOP
-    IF EXISTS (SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()
-               AND pid <> pg_backend_pid()) THEN
-      PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event_type = 'Lock'
-        AND datname = current_database() AND pid <> pg_backend_pid();
-      RETURN;
-    END IF;
-    PERFORM pg_sleep(0.05);
-    PERFORM pg_stat_clear_snapshot();  -- else the loop sees the first look again
-  END LOOP;
-  RAISE EXCEPTION 'no read waited for the lock';
-END $$;
-)SQL");
+    EndSessionWaiting(*db, "LOCK TABLE tree IN ACCESS EXCLUSIVE MODE;", "wait_event_type = 'Lock'",
+                      "no read waited for the lock");
     const auto res = get.get();
     ASSERT_TRUE(res) << servers[1]->Log();
     EXPECT_EQ(res->status, 200) << res->body;

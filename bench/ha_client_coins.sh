@@ -34,14 +34,7 @@ local_coins() {
 cloud_coins() {
   curl -sf -H "Authorization: Bearer $admin" "$API/v1/tree/Users" | jq '[.[] | .CurrencyCount] | add'
 }
-primary() {
-  local i url
-  for i in $(seq 1 "$NODES"); do
-    url="NODE${i}_REST"
-    if curl -sf -o /dev/null "${!url}/primary"; then echo "$i"; return 0; fi
-  done
-  return 1
-}
+primary() { scripts/ha-cluster primary "$work/cluster"; }
 
 echo "== the game against the cluster"
 game before

@@ -48,14 +48,7 @@ sql() {  # NODE SQL…: runs on that node's PostgreSQL, prints the rows
   PGPASSWORD="$superuser" psql -XAtq -v ON_ERROR_STOP=1 -h "${!at%:*}" -p "${!at##*:}" -U postgres -d pockettrio -F ' ' "$@"
 }
 
-primary() {  # prints the number of the node whose Patroni answers /primary
-  local i url
-  for i in $(seq 1 "$NODES"); do
-    url="NODE${i}_REST"
-    if curl -sf -o /dev/null "${!url}/primary"; then echo "$i"; return 0; fi
-  done
-  return 1
-}
+primary() { scripts/ha-cluster primary "$work/cluster"; }
 
 first="$(primary)"
 sql "$first" <<'SQL'

@@ -17,19 +17,29 @@
 
 namespace {
 
-TEST(PortraitColumnTest, BoxesStayAsDrawnInPortraitAndFitWholeInLandscape) {
-    engine::App app(engine::AppOptions{.headless = true});
-    app.AddSubsystem(std::make_unique<engine::UiSystem>());
-    auto& screen = app.AddSubsystem(std::make_unique<engine::NullRenderer>());
-    engine::Node& canvas = engine::Scenes::Active().CreateNode("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    engine::Node& root = canvas.AddChild("Screen");
-    root.AddComponent<engine::UiRect>().Stretch();
-    engine::Node& title = engine::build::Box(root, "Title", {60, 1770, 760, 1870});
-    engine::Node& back = engine::build::Box(root, "Back", {60, 110, 300, 250});
-    engine::Node& backdrop = root.AddChild("Backdrop");  // stretched: follows the window itself
+// A stretched screen on a canvas, in a window each case sizes.
+class PortraitColumnTest : public ::testing::Test {
+protected:
+    PortraitColumnTest() {
+        app.AddSubsystem(std::make_unique<engine::UiSystem>());
+        screen = &app.AddSubsystem(std::make_unique<engine::NullRenderer>());
+        engine::Node& canvas = engine::Scenes::Active().CreateNode("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        root = &canvas.AddChild("Screen");
+        root->AddComponent<engine::UiRect>().Stretch();
+    }
+
+    engine::App app{engine::AppOptions{.headless = true}};
+    engine::NullRenderer* screen = nullptr;
+    engine::Node* root = nullptr;
+};
+
+TEST_F(PortraitColumnTest, BoxesStayAsDrawnInPortraitAndFitWholeInLandscape) {
+    engine::Node& title = engine::build::Box(*root, "Title", {60, 1770, 760, 1870});
+    engine::Node& back = engine::build::Box(*root, "Back", {60, 110, 300, 250});
+    engine::Node& backdrop = root->AddChild("Backdrop");  // stretched: follows the window itself
     backdrop.AddComponent<engine::UiRect>().Stretch();
-    auto& column = root.AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f});
+    auto& column = root->AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f});
 
     const auto rect = [](engine::Node& n) -> engine::UiRect& { return *n.GetComponent<engine::UiRect>(); };
     struct Case {
@@ -41,7 +51,7 @@ TEST(PortraitColumnTest, BoxesStayAsDrawnInPortraitAndFitWholeInLandscape) {
     for (const Case c :
          {Case{"portrait", {540, 960}, true}, Case{"landscape", {1280, 720}, false}, Case{"portrait again", {540, 960}, true}}) {
         SCOPED_TRACE(c.name);
-        screen.SetScreenSize(c.window);
+        screen->SetScreenSize(c.window);
         app.RunFrames(2);
         if (c.asDrawn) {
             EXPECT_EQ(column.Scale(), 1.0f);
@@ -65,17 +75,10 @@ TEST(PortraitColumnTest, BoxesStayAsDrawnInPortraitAndFitWholeInLandscape) {
 
 // With a wide arrangement a landscape window shows it (at full size where it fits, shrunk whole where
 // it does not), and a portrait one the portrait drawing.
-TEST(PortraitColumnTest, AWideArrangementStandsInALandscapeWindow) {
-    engine::App app(engine::AppOptions{.headless = true});
-    app.AddSubsystem(std::make_unique<engine::UiSystem>());
-    auto& screen = app.AddSubsystem(std::make_unique<engine::NullRenderer>());
-    engine::Node& canvas = engine::Scenes::Active().CreateNode("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    engine::Node& root = canvas.AddChild("Screen");
-    root.AddComponent<engine::UiRect>().Stretch();
-    engine::Node& stage = engine::build::Box(root, "Stage", {250, 1230, 830, 1750});
-    engine::Node& grid = engine::build::Box(root, "Grid", {60, 300, 1020, 1050});
-    auto& column = root.AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f});
+TEST_F(PortraitColumnTest, AWideArrangementStandsInALandscapeWindow) {
+    engine::Node& stage = engine::build::Box(*root, "Stage", {250, 1230, 830, 1750});
+    engine::Node& grid = engine::build::Box(*root, "Grid", {60, 300, 1020, 1050});
+    auto& column = root->AddComponent<UI::PortraitColumn>(glm::vec2{1080.0f, 1920.0f});
     column.SetWide({1920.0f, 1080.0f}, {{"Stage", {170, 400}}, {"Grid", {880, 200}}});
 
     const auto rect = [](engine::Node& n) -> engine::UiRect& { return *n.GetComponent<engine::UiRect>(); };
@@ -88,7 +91,7 @@ TEST(PortraitColumnTest, AWideArrangementStandsInALandscapeWindow) {
     for (const Case c : {Case{"landscape", {1280, 720}, {170, 400}, true}, Case{"nearly square", {1280, 1024}, {}, false},
                          Case{"portrait", {540, 960}, {250, 1230}, true}}) {
         SCOPED_TRACE(c.name);
-        screen.SetScreenSize(c.window);
+        screen->SetScreenSize(c.window);
         app.RunFrames(2);
         EXPECT_EQ(column.Scale() == 1.0f, c.fullSize);
         if (c.fullSize) {
